@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+// The kinds of failure that end a load of a system file.
+enum class FailureKind {
+    FileNotFound,
+    ReadPastEnd,
+    InvalidArgument,
+    TypeMismatch,
+    Overflow,
+    OutOfRange,
+};
+
+// Thrown by the record parsers and the loader's steps; only the loader catches it.
+struct LoadError {
+    FailureKind kind;
+    QString detail; // what was found, for the author of the file
+};
+
+// The short name of a kind as the check tool writes it, such as "type-mismatch".
+QString failureKindName(FailureKind kind);
+// The kind as it begins the loader's message, such as "Type mismatch".
+QString failureKindTitle(FailureKind kind);
+// A piece of a line quoted in a message, shortened when long so the message stays readable.
+QString quoted(const QString& found);

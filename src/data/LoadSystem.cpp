@@ -1,0 +1,239 @@
+#include "LoadSystem.h"
+
+#include "CountLine.h"
+#include "LineReading.h"
+#include "SystemFileReader.h"
+
+namespace {
+const QString errorTitle = QStringLiteral("Error");
+
+bool isEndLine(const QString& line)
+{
+    return line.startsWith(QStringLiteral("//")) && line.endsWith(QStringLiteral("End"));
+}
+
+QString shortenedLink(const QString& link)
+{
+    return link.size() <= 30 ? link : link.left(20) + QStringLiteral("...") + link.right(10);
+}
+
+// What one load shows in the lists and labels, kept here and handed to the controls in one go
+// at the end of the load or before its message, so that large files do not fill the widgets
+// entry by entry.
+struct PendingDisplay {
+    QStringList raceNames;
+    QStringList classNames;
+    QString notes;
+    bool notesChanged = false;
+    std::optional<QString> systemName;
+    std::optional<QString> link;
+
+    void showOn(Controls& controls)
+    {
+        if (!raceNames.isEmpty())
+            controls.appendEntries(ListControl::cmbRace, raceNames);
+        if (!classNames.isEmpty())
+            controls.appendEntries(ListControl::cmbClass, classNames);
+        if (systemName)
+            controls.setCaption(LabelControl::lblSystem, *systemName);
+        if (notesChanged)
+            controls.setCaption(LabelControl::lblNotes, notes);
+        if (link) {
+            controls.setLinkVisible(true);
+            controls.setLinkTooltip(*link);
+            controls.setCaption(LabelControl::lblLink,
+                                QStringLiteral("Visit Link (") + shortenedLink(*link) + u')');
+        }
+    }
+};
+
+void emptyDisplay(Controls& controls)
+{
+    controls.clearList(ListControl::cmbRace);
+    controls.clearList(ListControl::cmbClass);
+    for (LabelControl label : {LabelControl::lblSystem, LabelControl::lblHD}) {
+        controls.setCaption(label, QString());
+    }
+    controls.setText(TextControl::txtBAB, QString());
+    for (LabelControl label :
+         {LabelControl::lblSkillPoints, LabelControl::lblSaves, LabelControl::lblMSaves})
+        controls.setCaption(label, QString());
+    controls.setText(TextControl::txtRaceAbilities, QString());
+    controls.setText(TextControl::txtClassSkills, QString());
+    controls.setCaption(LabelControl::lblNotes, QString());
+    controls.setButtonEnabled(ButtonControl::cmdReroll, false);
+    for (int i = 0; i < 6; ++i) {
+        controls.setStatText(i, QString());
+        controls.setModText(i, QString());
+    }
+    controls.setLinkVisible(false);
+}
+
+// A count line: the count takes the number even when it is below 1, but the table is replaced
+// only by a count of at least 1.
+template <typename Table>
+void readCountLine(const QString& line, qint16& count, Table& table)
+{
+    const qint16 n = readCount(line);
+    count = n;
+    if (n == -32768)
+        throw LoadError{FailureKind::Overflow,
+                        QStringLiteral("the count -32768 leaves no room for its last slot")};
+    if (n < 1)
+        throw LoadError{FailureKind::OutOfRange,
+                        quoted(line) + QStringLiteral(" is not a count of at least 1")};
+    table.assign(size_t(n), {});
+}
+
+template <typename Table>
+void checkSlot(const Table& table, qint16 slot, const QString& what, const QString& countKey)
+{
+    if (table.empty())
+        throw LoadError{FailureKind::OutOfRange, QStringLiteral("a ") + what +
+                                                     QStringLiteral(" line comes before any \"") +
+                                                     countKey + QStringLiteral("\" section")};
+    if (size_t(slot) >= table.size())
+        throw LoadError{FailureKind::OutOfRange,
+                        QStringLiteral("one ") + what +
+                            QStringLiteral(" line more than the %1 that \"").arg(table.size()) +
+                            countKey + QStringLiteral("\" declares")};
+}
+
+class Load {
+public:
+    Load(GameSystem& system, Controls& controls) : system(system), controls(controls) {}
+
+    void run()
+    {
+        QString key; // empty while no section is open
+        qint16 counter = 0;
+        pending.notes = controls.caption(LabelControl::lblNotes);
+        while (!reader.atEnd()) {
+            QString line = reader.readLine();
+            if (isEndLine(line)) {
+                key.clear();
+                if (reader.atEnd())
+                    throw LoadError{FailureKind::ReadPastEnd,
+                                    quoted(line) + QStringLiteral(" is the last line; \"//EOF\" "
+                                                                  "or another section must "
+                                                                  "follow it")};
+                line = reader.readLine();
+            }
+            if (line == QStringLiteral("//EOF"))
+                break;
+            if (key.isEmpty()) {
+                if (line.size() < 2)
+                    throw LoadError{FailureKind::InvalidArgument,
+                                    quoted(line) + QStringLiteral(" where a section header such "
+                                                                  "as \"//Races\" should be")};
+                key = line.mid(2);
+                counter = 0;
+                continue;
+            }
+            handleContent(key, line, counter);
+        }
+    }
+
+    SystemFileReader reader;
+    PendingDisplay pending;
+
+private:
+    void handleContent(const QString& key, const QString& line, qint16& counter)
+    {
+        if (key == u"System") {
+            pending.systemName = line;
+        } else if (key == u"RaceCount") {
+            readCountLine(line, system.RaceCount, system.Races);
+        } else if (key == u"Races") {
+            checkSlot(system.Races, counter, QStringLiteral("race"), QStringLiteral("RaceCount"));
+            clsRace& race = system.raceAt(counter);
+            race.insertRace(line);
+            pending.raceNames.append(race.Name);
+            ++counter;
+        } else if (key == u"SkillCount") {
+            readCountLine(line, system.SkillCount, system.Skills);
+        } else if (key == u"Skills") {
+            const qsizetype separator = findSeparator(line, 0, QStringLiteral("the skill's name"));
+            checkSlot(system.Skills, counter, QStringLiteral("skill"),
+                      QStringLiteral("SkillCount"));
+            system.Skills[size_t(counter)] = {line.left(separator), line.mid(separator + 1)};
+            ++counter;
+        } else if (key == u"ClassCount") {
+            readCountLine(line, system.ClassCount, system.Classes);
+        } else if (key == u"Classes") {
+            checkSlot(system.Classes, counter, QStringLiteral("class"),
+                      QStringLiteral("ClassCount"));
+            clsClass& record = system.classAt(counter);
+            record.insertClass(line, system.SkillCount);
+            pending.classNames.append(record.Name);
+            ++counter;
+        } else if (key == u"Notes") {
+            pending.notes += line + QStringLiteral("\r\n");
+            pending.notesChanged = true;
+        } else if (key == u"NotesLink") {
+            pending.link = line;
+        }
+    }
+
+    GameSystem& system;
+    Controls& controls;
+};
+} // namespace
+
+QString failureMessage(const QString& description, const QString& path)
+{
+    return description + QStringLiteral(": \"") + path +
+           QStringLiteral("\"\r\n\r\nPlease open a valid system file.");
+}
+
+std::optional<LoadFailure> loadSystemFile(GameSystem& system, Controls& controls)
+{
+    emptyDisplay(controls);
+    Load load(system, controls);
+    if (!load.reader.open(system.System)) {
+        controls.setButtonEnabled(ButtonControl::cmdGenerate, false);
+        return LoadFailure{FailureKind::FileNotFound, 0,
+                           failureMessage(QStringLiteral("File not found or cannot be opened"),
+                                          system.System)};
+    }
+    try {
+        load.run();
+    } catch (const LoadError& error) {
+        const int line = load.reader.lineNumber();
+        load.reader.close();
+        load.pending.showOn(controls);
+        controls.setButtonEnabled(ButtonControl::cmdGenerate, false);
+        const QString description = failureKindTitle(error.kind) +
+                                    QStringLiteral(" in line %1: ").arg(line) + error.detail;
+        return LoadFailure{error.kind, line, failureMessage(description, system.System)};
+    }
+    load.reader.close();
+    load.pending.showOn(controls);
+    controls.setButtonEnabled(ButtonControl::cmdGenerate, true);
+    return std::nullopt;
+}
+
+std::optional<LoadFailure> LoadSystem(GameSystem& system, Controls& controls)
+{
+    // A failure asks for another file at once; that load runs here, in turn, rather than
+    // nested inside the failed one, so a long run of bad files cannot exhaust the stack.
+    std::optional<LoadFailure> first;
+    for (;;) {
+        std::optional<LoadFailure> failure = loadSystemFile(system, controls);
+        if (!failure)
+            return first;
+        if (!first)
+            first = failure;
+        controls.showMessageBox(failure->message, errorTitle);
+        system.System = controls.ShowOpenDialog();
+        if (system.System.isEmpty())
+            return first;
+    }
+}
+
+void Change(GameSystem& system, Controls& controls)
+{
+    system.System = controls.ShowOpenDialog();
+    if (!system.System.isEmpty())
+        LoadSystem(system, controls);
+}

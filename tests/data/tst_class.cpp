@@ -1,0 +1,168 @@
+#include "LoadError.h"
+#include "clsClass.h"
+
+#include <QTest>
+
+class TestClass final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void readsLine_data();
+    void readsLine();
+    void readsFlags_data();
+    void readsFlags();
+    void rejectsBrokenLine_data();
+    void rejectsBrokenLine();
+    void secondLineReplacesFirst();
+    void failureKeepsEarlierFields();
+    void emptyRecordHasNoClassSkills();
+};
+
+void TestClass::readsLine_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("hitDie");
+    QTest::addColumn<QString>("bab");
+    QTest::addColumn<QString>("saves"); // good/moderate flags of Fort, Ref, Will as G, M or -
+    QTest::addColumn<int>("skillPoints");
+
+    QTest::newRow("scout") << QStringLiteral("Scout;d8;3:4;MOM;6;OO-") << QStringLiteral("Scout")
+                           << QStringLiteral("d8") << QStringLiteral("3:4") << QStringLiteral("MGM")
+                           << 6;
+    QTest::newRow("any separators") << QStringLiteral("Scout;d8;3:4;MOM 6 OO-")
+                                    << QStringLiteral("Scout") << QStringLiteral("d8")
+                                    << QStringLiteral("3:4") << QStringLiteral("MGM") << 6;
+    QTest::newRow("lower-case letters are poor")
+        << QStringLiteral("X;d6; 1:1 ;omx;0;") << QStringLiteral("X") << QStringLiteral("d6")
+        << QStringLiteral(" 1:1 ") << QStringLiteral("---") << 0;
+    QTest::newRow("empty fields") << QStringLiteral(";;;OOO;9;") << QString() << QString()
+                                  << QString() << QStringLiteral("GGG") << 9;
+}
+
+void TestClass::readsLine()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, name);
+    QFETCH(QString, hitDie);
+    QFETCH(QString, bab);
+    QFETCH(QString, saves);
+    QFETCH(int, skillPoints);
+
+    clsClass record;
+    record.insertClass(line, 5);
+    QCOMPARE(record.Name, name);
+    QCOMPARE(record.HitDie, hitDie);
+    QCOMPARE(record.BAB, bab);
+    const auto grade = [](bool good, bool moderate) -> char16_t {
+        return good && moderate ? u'!' : good ? u'G' : moderate ? u'M' : u'-';
+    };
+    QString read;
+    read += QChar(grade(record.FortSave, record.FortMod));
+    read += QChar(grade(record.RefSave, record.RefMod));
+    read += QChar(grade(record.WillSave, record.WillMod));
+    QCOMPARE(read, saves);
+    QCOMPARE(record.SkillBonus, qint16(skillPoints));
+}
+
+void TestClass::readsFlags_data()
+{
+    QTest::addColumn<QString>("flags");
+    QTest::addColumn<int>("skillCount");
+    QTest::addColumn<QString>("expected"); // 1 class skill, 0 not
+
+    QTest::newRow("last flag repeats") << QStringLiteral("OO-") << 5 << QStringLiteral("11000");
+    QTest::newRow("last O repeats") << QStringLiteral("-O") << 4 << QStringLiteral("0111");
+    QTest::newRow("extra flags ignored") << QStringLiteral("OOOO") << 2 << QStringLiteral("11");
+    QTest::newRow("empty string") << QString() << 3 << QStringLiteral("000");
+    QTest::newRow("lower-case o") << QStringLiteral("oO") << 2 << QStringLiteral("01");
+}
+
+void TestClass::readsFlags()
+{
+    QFETCH(QString, flags);
+    QFETCH(int, skillCount);
+    QFETCH(QString, expected);
+
+    clsClass record;
+    record.insertClass(QStringLiteral("C;d6;1:2;OOO;2;") + flags, qint16(skillCount));
+    QString read;
+    for (qint16 i = 0; i < skillCount; ++i)
+        read += record.returnValue(i) ? u'1' : u'0';
+    QCOMPARE(read, expected);
+    QVERIFY(!record.returnValue(qint16(skillCount)));
+    QVERIFY(!record.returnValue(-1));
+}
+
+void TestClass::rejectsBrokenLine_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<int>("skillCount");
+    QTest::addColumn<int>("kind");
+
+    QTest::newRow("no skills") << QStringLiteral("C;d6;1:2;OOO;2;O") << 0
+                               << int(FailureKind::OutOfRange);
+    QTest::newRow("no semicolon after name") << QStringLiteral("C") << 3
+                                             << int(FailureKind::InvalidArgument);
+    QTest::newRow("no semicolon after BAB") << QStringLiteral("C;d6;1:2") << 3
+                                            << int(FailureKind::InvalidArgument);
+    QTest::newRow("three letters only") << QStringLiteral("C;d6;1:2;OOO") << 3
+                                        << int(FailureKind::InvalidArgument);
+    QTest::newRow("digit missing") << QStringLiteral("C;d6;1:2;OOO;") << 3
+                                   << int(FailureKind::TypeMismatch);
+    QTest::newRow("ends after digit") << QStringLiteral("C;d6;1:2;OOO;2") << 3
+                                      << int(FailureKind::InvalidArgument);
+    QTest::newRow("letter for skill points") << QStringLiteral("C;d6;1:2;OOO;x;OO") << 3
+                                             << int(FailureKind::TypeMismatch);
+    QTest::newRow("nothing after BAB") << QStringLiteral("C;d6;1:2;") << 3
+                                       << int(FailureKind::InvalidArgument);
+    QTest::newRow("name of 32767 characters")
+        << QString(32767, u'n') + QStringLiteral(";d6;1:2;OOO;2;O") << 3
+        << int(FailureKind::Overflow);
+}
+
+void TestClass::rejectsBrokenLine()
+{
+    QFETCH(QString, line);
+    QFETCH(int, skillCount);
+    QFETCH(int, kind);
+    clsClass record;
+    try {
+        record.insertClass(line, qint16(skillCount));
+        QFAIL("the line was accepted");
+    } catch (const LoadError& error) {
+        QCOMPARE(int(error.kind), kind);
+    }
+}
+
+void TestClass::secondLineReplacesFirst()
+{
+    clsClass record;
+    record.insertClass(QStringLiteral("A;d12;1:1;OOO;4;OOOOO"), 5);
+    record.insertClass(QStringLiteral("B;d4;1:2;---;2;-O"), 2);
+    QCOMPARE(record.Name, QStringLiteral("B"));
+    QVERIFY(!record.FortSave && !record.RefSave && !record.WillSave);
+    QVERIFY(!record.returnValue(0));
+    QVERIFY(record.returnValue(1));
+    QVERIFY(!record.returnValue(2)); // past the second call's skill count
+}
+
+void TestClass::failureKeepsEarlierFields()
+{
+    clsClass record;
+    record.insertClass(QStringLiteral("A;d12;1:1;OOO;4;OOO"), 3);
+    QVERIFY_THROWS_EXCEPTION(LoadError, record.insertClass(QStringLiteral("B;d4;1:2;MMM;"), 3));
+    QCOMPARE(record.Name, QStringLiteral("B"));
+    QVERIFY(record.WillMod);
+    QCOMPARE(record.SkillBonus, qint16(4));
+    QVERIFY(!record.returnValue(0)); // the flag table was rebuilt before the line was read
+}
+
+void TestClass::emptyRecordHasNoClassSkills()
+{
+    const clsClass record;
+    QVERIFY(!record.returnValue(0));
+}
+
+QTEST_APPLESS_MAIN(TestClass)
+#include "tst_class.moc"

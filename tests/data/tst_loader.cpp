@@ -1,0 +1,331 @@
+#include "LoaderFixture.h"
+
+using namespace Qt::StringLiterals;
+
+class TestLoader final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void loadsExample();
+    void failsWithKindAndLine_data();
+    void failsWithKindAndLine();
+    void succeeds_data();
+    void succeeds();
+    void messageNamesFailureAndFile();
+    void failureKeepsWhatWasRead();
+    void countLineKeepsOldTableBelowOne();
+    void listFillsEarlierTable();
+    void countsCarryOverButDisplayEmpties();
+    void shortensLink_data();
+    void shortensLink();
+    void emptiesDisplayButNotScores();
+    void failurePathLoadsChosenFile();
+    void failurePathCancelled();
+    void longRunOfBadFiles();
+    void missingFile();
+};
+
+void TestLoader::loadsExample()
+{
+    LoaderFixture fixture;
+    QVERIFY(!fixture.loadPath(QStringLiteral(KINSMITH_FIXTURES "/sample.stm")));
+    const auto& controls = fixture.controls;
+    const auto& system = fixture.system;
+    QCOMPARE(controls.caption(LabelControl::lblSystem), u"Sample Heroic Rules"_s);
+    QCOMPARE(system.RaceCount, qint16(2));
+    QCOMPARE(fixture.entries(ListControl::cmbRace), (QStringList{u"Lowlander"_s, u"River Folk"_s}));
+    QCOMPARE(system.Races[1]->DexBonus, qint16(2));
+    QCOMPARE(system.Races[1]->WisBonus, qint16(-2));
+    QCOMPARE(system.SkillCount, qint16(3));
+    QCOMPARE(system.Skills[2][0], u"Listen"_s);
+    QCOMPARE(system.Skills[2][1], u"Wis"_s);
+    QCOMPARE(fixture.entries(ListControl::cmbClass), (QStringList{u"Soldier"_s, u"Scholar"_s}));
+    const clsClass& soldier = *system.Classes[0];
+    const clsClass& scholar = *system.Classes[1];
+    QVERIFY(soldier.returnValue(0) && !soldier.returnValue(1) && soldier.returnValue(2));
+    QVERIFY(!scholar.returnValue(0) && scholar.returnValue(1) && scholar.returnValue(2));
+    QCOMPARE(controls.caption(LabelControl::lblNotes),
+             u"Roll the scores first, then pick a race and a class.\r\nSkill points are per level.\r\n"_s);
+    QVERIFY(controls.linkVisible());
+    QCOMPARE(controls.linkTooltip(), u"rules/sample-heroic-rules-reference.html"_s);
+    QCOMPARE(controls.caption(LabelControl::lblLink), u"Visit Link (rules/sample-heroic-...rence.html)"_s);
+    QVERIFY(controls.buttonEnabled(ButtonControl::cmdGenerate));
+    QVERIFY(!controls.buttonEnabled(ButtonControl::cmdReroll));
+    QCOMPARE(controls.selectedIndex(ListControl::cmbRace), -1);
+    QVERIFY(controls.messages.isEmpty());
+}
+
+void TestLoader::failsWithKindAndLine_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("line");
+
+    const int pastEnd = int(FailureKind::ReadPastEnd);
+    const int invalid = int(FailureKind::InvalidArgument);
+    const int mismatch = int(FailureKind::TypeMismatch);
+    const int overflow = int(FailureKind::Overflow);
+    const int range = int(FailureKind::OutOfRange);
+
+    QTest::newRow("end line last, with line end") << "//System\nX\n//End\n"_ba << pastEnd << 3;
+    QTest::newRow("end line last, without line end") << "//System\nX\n//End"_ba << pastEnd << 3;
+    QTest::newRow("blank line after end line") << "//System\nX\n//End\n\n//EOF\n"_ba << invalid << 4;
+    QTest::newRow("one-character header") << "/\n"_ba << invalid << 1;
+    QTest::newRow("count not a number") << "//RaceCount\nabc\n//End\n//EOF\n"_ba << mismatch << 2;
+    QTest::newRow("empty count") << "//SkillCount\n\n//End\n//EOF\n"_ba << mismatch << 2;
+    QTest::newRow("missing end line before next header")
+        << "//RaceCount\n2\n//Races\n"_ba << mismatch << 3;
+    QTest::newRow("end line with trailing blank in count")
+        << "//ClassCount\n2\n//End \n//EOF\n"_ba << mismatch << 3;
+    QTest::newRow("count too large") << "//RaceCount\n32768\n//End\n//EOF\n"_ba << overflow << 2;
+    QTest::newRow("count zero") << "//RaceCount\n0\n//End\n//EOF\n"_ba << range << 2;
+    QTest::newRow("count negative") << "//ClassCount\n-4\n//End\n//EOF\n"_ba << range << 2;
+    QTest::newRow("count -32768") << "//SkillCount\n-32768\n//End\n//EOF\n"_ba << overflow << 2;
+    QTest::newRow("races without a table") << "//Races\nA;+0,+0,+0,+0,+0,+0,\n"_ba << range << 2;
+    QTest::newRow("race beyond count")
+        << "//RaceCount\n1\n//End\n//Races\nA;+0,+0,+0,+0,+0,+0,\nB;+0,+0,+0,+0,+0,+0,\n"_ba
+        << range << 6;
+    QTest::newRow("skill without semicolon")
+        << "//SkillCount\n1\n//End\n//Skills\nClimb\n//End\n//EOF\n"_ba << invalid << 5;
+    QTest::newRow("skill without a table") << "//Skills\nClimb;Str\n"_ba << range << 2;
+    QTest::newRow("skill beyond count")
+        << "//SkillCount\n1\n//End\n//Skills\nA;Str\nB;Dex\n"_ba << range << 6;
+    QTest::newRow("class before skill count")
+        << "//ClassCount\n1\n//End\n//Classes\nC;d6;1:2;OOO;2;O\n"_ba << range << 5;
+    QTest::newRow("classes without a table")
+        << "//SkillCount\n1\n//End\n//Classes\nC;d6;1:2;OOO;2;O\n"_ba << range << 5;
+    QTest::newRow("broken race line")
+        << "//RaceCount\n1\n//End\n//Races\nA;+0,+x,+0,+0,+0,+0,\n"_ba << mismatch << 5;
+    QTest::newRow("broken class line")
+        << "//SkillCount\n1\n//End\n//ClassCount\n1\n//End\n//Classes\nC;d6;1:2;OOO;2\n"_ba
+        << invalid << 8;
+    QTest::newRow("second end line opens section End")
+        << "//System\nX\n//End\n//End\n//RaceCount\n2\n//End\n"_ba << pastEnd << 7;
+}
+
+void TestLoader::failsWithKindAndLine()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(int, kind);
+    QFETCH(int, line);
+    LoaderFixture fixture;
+    const std::optional<LoadFailure> failure = fixture.load(file);
+    QVERIFY(failure);
+    QCOMPARE(int(failure->kind), kind);
+    QCOMPARE(failure->line, line);
+    QVERIFY(!fixture.controls.buttonEnabled(ButtonControl::cmdGenerate));
+    QCOMPARE(fixture.controls.messages.size(), 1);
+    QCOMPARE(fixture.controls.messages[0].title, u"Error"_s);
+    QCOMPARE(fixture.controls.messages[0].text, failure->message);
+    QCOMPARE(fixture.controls.chooserCalls, 1);
+    QCOMPARE(fixture.system.System, QString());
+}
+
+void TestLoader::succeeds_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("system");
+    QTest::addColumn<QString>("notes");
+    QTest::addColumn<QStringList>("races");
+
+    QTest::newRow("empty file") << QByteArray() << QString() << QString() << QStringList{};
+    QTest::newRow("only EOF") << "//EOF\n"_ba << QString() << QString() << QStringList{};
+    QTest::newRow("end line then EOF") << "//System\nX\n//End\n//EOF"_ba << u"X"_s << QString()
+                                       << QStringList{};
+    QTest::newRow("file ends inside a section") << "//Notes\nA\nB"_ba << QString()
+                                                << u"A\r\nB\r\n"_s << QStringList{};
+    QTest::newRow("blank notes line and blank system name")
+        << "//System\nX\n\n//End\n//Notes\n\n//End\n//EOF\n"_ba << QString() << u"\r\n"_s
+        << QStringList{};
+    QTest::newRow("EOF inside notes") << "//Notes\nA\n//EOF\nB\n//End\n"_ba << QString()
+                                      << u"A\r\n"_s << QStringList{};
+    QTest::newRow("end line with a blank is a note") << "//Notes\n//End \n//End\n//EOF\n"_ba
+                                                     << QString() << u"//End \r\n"_s
+                                                     << QStringList{};
+    QTest::newRow("unknown and misspelt sections skipped")
+        << "//races\nA;+0,+0,+0,+0,+0,+0,\n//End\n//System \nY\n//End\n//Extra\n\n//End\n//EOF\n"_ba
+        << QString() << QString() << QStringList{};
+    QTest::newRow("two-character header opens nothing")
+        << "//\n//System\nZ\n//End\n//EOF\n"_ba << u"Z"_s << QString() << QStringList{};
+    QTest::newRow("two end lines skip the next section")
+        << "//System\nX\n//End\n//End\n//Notes\nhidden\n//End\n//Notes\nshown\n//End\n//EOF\n"_ba
+        << u"X"_s << u"shown\r\n"_s << QStringList{};
+    QTest::newRow("last System line wins, notes sections add up")
+        << "//System\nA\nB\n//End\n//Notes\n1\n//End\n//Notes\n2\n//End\n//EOF\n"_ba << u"B"_s
+        << u"1\r\n2\r\n"_s << QStringList{};
+    QTest::newRow("fewer races than declared")
+        << "//RaceCount\n3\n//End\n//Races\nA ;+0,+0,+0,+0,+0,+0,\nB;+0,+0,+0,+0,+0,+0,\n//End\n//EOF\n"_ba
+        << QString() << QString() << QStringList{u"A "_s, u"B"_s};
+    QTest::newRow("second races section refills from slot 0")
+        << "//RaceCount\n2\n//End\n//Races\nA;+0,+0,+0,+0,+0,+0,\n//End\n//Races\nB;+0,+0,+0,+0,+0,+0,\nC;+0,+0,+0,+0,+0,+0,\n//End\n//EOF\n"_ba
+        << QString() << QString() << QStringList{u"A"_s, u"B"_s, u"C"_s};
+    QTest::newRow("lone LF and CR line ends") << "//System\rX\n//End\r//EOF"_ba << u"X"_s
+                                              << QString() << QStringList{};
+}
+
+void TestLoader::succeeds()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, system);
+    QFETCH(QString, notes);
+    QFETCH(QStringList, races);
+    LoaderFixture fixture;
+    QVERIFY(!fixture.loadPath(fixture.write(file)));
+    QCOMPARE(fixture.controls.caption(LabelControl::lblSystem), system);
+    QCOMPARE(fixture.controls.caption(LabelControl::lblNotes), notes);
+    QCOMPARE(fixture.entries(ListControl::cmbRace), races);
+    QVERIFY(fixture.controls.buttonEnabled(ButtonControl::cmdGenerate));
+    QVERIFY(!fixture.controls.linkVisible());
+}
+
+void TestLoader::messageNamesFailureAndFile()
+{
+    LoaderFixture fixture;
+    const auto failure = fixture.load("//RaceCount\nabc\n//End\n//EOF\n"_ba);
+    const QString path = fixture.folder.filePath(u"f1.stm"_s);
+    QCOMPARE(failure->message, u"Type mismatch in line 2: \"abc\" is not a count: \""_s + path +
+                                   u"\"\r\n\r\nPlease open a valid system file."_s);
+}
+
+void TestLoader::failureKeepsWhatWasRead()
+{
+    LoaderFixture fixture;
+    QVERIFY(!fixture.loadPath(QStringLiteral(KINSMITH_FIXTURES "/sample.stm")));
+    const auto failure = fixture.load(
+        "//System\nBroken\n//End\n//NotesLink\nhttp://x\n//End\n//RaceCount\n2\n//End\n"
+        "//Races\nA;+1,+0,+0,+0,+0,+0,\nB;+1,+2,+3\n//End\n//EOF\n"_ba);
+    QVERIFY(failure);
+    QCOMPARE(fixture.entries(ListControl::cmbRace), QStringList{u"A"_s});
+    QVERIFY(fixture.entries(ListControl::cmbClass).isEmpty());
+    QCOMPARE(fixture.controls.caption(LabelControl::lblSystem), u"Broken"_s);
+    QVERIFY(fixture.controls.linkVisible());
+    QCOMPARE(fixture.system.RaceCount, qint16(2));
+    QCOMPARE(fixture.system.Races[1]->Name, u"B"_s); // partly filled record stays in its slot
+    QCOMPARE(fixture.system.Races[1]->ConBonus, qint16(3));
+    QCOMPARE(fixture.system.ClassCount, qint16(2)); // from the earlier load
+    QVERIFY(!fixture.controls.buttonEnabled(ButtonControl::cmdGenerate));
+}
+
+void TestLoader::countLineKeepsOldTableBelowOne()
+{
+    LoaderFixture fixture;
+    QVERIFY(!fixture.loadPath(QStringLiteral(KINSMITH_FIXTURES "/sample.stm")));
+    QVERIFY(fixture.load("//RaceCount\n0\n//End\n//EOF\n"_ba));
+    QCOMPARE(fixture.system.RaceCount, qint16(0));
+    QCOMPARE(fixture.system.Races.size(), size_t(2));
+}
+
+void TestLoader::listFillsEarlierTable()
+{
+    LoaderFixture fixture;
+    QVERIFY(!fixture.loadPath(QStringLiteral(KINSMITH_FIXTURES "/sample.stm")));
+    QVERIFY(!fixture.load("//Races\nNew;+0,+0,+0,+0,+0,+0,\n//End\n//EOF\n"_ba));
+    QCOMPARE(fixture.system.RaceCount, qint16(2));
+    QCOMPARE(fixture.entries(ListControl::cmbRace), QStringList{u"New"_s});
+    QCOMPARE(fixture.system.Races[0]->Name, u"New"_s);
+    QCOMPARE(fixture.system.Races[1]->Name, u"River Folk"_s);
+}
+
+void TestLoader::countsCarryOverButDisplayEmpties()
+{
+    LoaderFixture fixture;
+    QVERIFY(!fixture.loadPath(QStringLiteral(KINSMITH_FIXTURES "/sample.stm")));
+    QVERIFY(!fixture.load("//System\nOther\n//End\n//EOF\n"_ba));
+    QCOMPARE(fixture.system.ClassCount, qint16(2));
+    QCOMPARE(fixture.system.SkillCount, qint16(3));
+    QVERIFY(fixture.entries(ListControl::cmbClass).isEmpty());
+    QVERIFY(!fixture.controls.linkVisible());
+    QCOMPARE(fixture.controls.caption(LabelControl::lblNotes), QString());
+    // the hidden link keeps its caption and tooltip
+    QCOMPARE(fixture.controls.linkTooltip(), u"rules/sample-heroic-rules-reference.html"_s);
+}
+
+void TestLoader::shortensLink_data()
+{
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QString>("caption");
+
+    const QString thirty = u"https://example.org/abcdefghij"_s;
+    QTest::newRow("30 characters shown whole") << thirty << u"Visit Link ("_s + thirty + u")"_s;
+    QTest::newRow("31 characters shortened")
+        << thirty + u"k"_s << u"Visit Link (https://example.org/...bcdefghijk)"_s;
+    QTest::newRow("empty") << QString() << u"Visit Link ()"_s;
+}
+
+void TestLoader::shortensLink()
+{
+    QFETCH(QString, link);
+    QFETCH(QString, caption);
+    LoaderFixture fixture;
+    QVERIFY(!fixture.load("//NotesLink\nfirst\n"_ba + link.toUtf8() + "\n//End\n//EOF\n"_ba));
+    QVERIFY(fixture.controls.linkVisible());
+    QCOMPARE(fixture.controls.linkTooltip(), link);
+    QCOMPARE(fixture.controls.caption(LabelControl::lblLink), caption);
+}
+
+void TestLoader::emptiesDisplayButNotScores()
+{
+    LoaderFixture fixture;
+    auto& controls = fixture.controls;
+    controls.setCaption(LabelControl::lblHD, u"d8"_s);
+    controls.setText(TextControl::txtBAB, u"table"_s);
+    controls.setText(TextControl::txtClassSkills, u"skills"_s);
+    controls.setStatText(5, u"12"_s);
+    controls.setModText(0, u"+1"_s);
+    controls.setButtonEnabled(ButtonControl::cmdReroll, true);
+    controls.selectMethod(2);
+    QVERIFY(!fixture.load("//EOF\n"_ba));
+    QCOMPARE(controls.caption(LabelControl::lblHD), QString());
+    QCOMPARE(controls.text(TextControl::txtBAB), QString());
+    QCOMPARE(controls.text(TextControl::txtClassSkills), QString());
+    QCOMPARE(controls.statText(5), QString());
+    QCOMPARE(controls.modText(0), QString());
+    QVERIFY(!controls.buttonEnabled(ButtonControl::cmdReroll));
+    QVERIFY(controls.methodSelected(2));
+}
+
+void TestLoader::failurePathLoadsChosenFile()
+{
+    LoaderFixture fixture;
+    fixture.controls.queueChooserAnswer(QStringLiteral(KINSMITH_FIXTURES "/sample.stm"));
+    const auto failure = fixture.load("//End\n"_ba);
+    QCOMPARE(int(failure->kind), int(FailureKind::ReadPastEnd));
+    QCOMPARE(fixture.controls.messages.size(), 1);
+    QCOMPARE(fixture.system.System, QStringLiteral(KINSMITH_FIXTURES "/sample.stm"));
+    QCOMPARE(fixture.entries(ListControl::cmbRace).size(), 2);
+    QVERIFY(fixture.controls.buttonEnabled(ButtonControl::cmdGenerate));
+}
+
+void TestLoader::failurePathCancelled()
+{
+    LoaderFixture fixture;
+    QVERIFY(fixture.load("/\n"_ba));
+    QCOMPARE(fixture.system.System, QString());
+    QVERIFY(!fixture.controls.buttonEnabled(ButtonControl::cmdGenerate));
+    QCOMPARE(fixture.controls.chooserCalls, 1);
+}
+
+void TestLoader::longRunOfBadFiles()
+{
+    LoaderFixture fixture;
+    const QString bad = fixture.write("//RaceCount\nx\n"_ba);
+    for (int i = 0; i < 5000; ++i)
+        fixture.controls.queueChooserAnswer(bad);
+    fixture.controls.queueChooserAnswer(QStringLiteral(KINSMITH_FIXTURES "/sample.stm"));
+    QVERIFY(fixture.loadPath(bad));
+    QCOMPARE(fixture.controls.messages.size(), 5001);
+    QVERIFY(fixture.controls.buttonEnabled(ButtonControl::cmdGenerate));
+}
+
+void TestLoader::missingFile()
+{
+    LoaderFixture fixture;
+    const QString path = fixture.folder.filePath(u"none.stm"_s);
+    const auto failure = fixture.loadPath(path);
+    QCOMPARE(int(failure->kind), int(FailureKind::FileNotFound));
+    QCOMPARE(failure->line, 0);
+    QVERIFY(failure->message.endsWith(u": \""_s + path + u"\"\r\n\r\nPlease open a valid system file."_s));
+}
+
+QTEST_APPLESS_MAIN(TestLoader)
+#include "tst_loader.moc"

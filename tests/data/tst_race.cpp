@@ -1,0 +1,117 @@
+#include "LoadError.h"
+#include "clsRace.h"
+
+#include <QTest>
+
+class TestRace final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void readsLine_data();
+    void readsLine();
+    void rejectsBrokenLine_data();
+    void rejectsBrokenLine();
+    void keepsMembersReadBeforeFailure();
+    void formattingTwiceChangesNothing();
+};
+
+using Bonuses = QList<int>;
+
+void TestRace::readsLine_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<Bonuses>("bonuses");
+    QTest::addColumn<QString>("abilities");
+
+    const QString mark = QStringLiteral("\u00B7 ");
+    QTest::newRow("example") << QStringLiteral("Sample;+2,-2,+0,+0,+1,+0,Keen eyes\\Nimble")
+                             << QStringLiteral("Sample") << Bonuses{2, -2, 0, 0, 1, 0}
+                             << mark + QStringLiteral("Keen eyes\r\n") + mark +
+                                    QStringLiteral("Nimble");
+    QTest::newRow("empty name, bare list")
+        << QStringLiteral(";+0;+0;+0;+0;+0;+0;") << QString() << Bonuses{0, 0, 0, 0, 0, 0} << mark;
+    QTest::newRow("two digits and blanks beside one digit")
+        << QStringLiteral("Big ;10x 5y4 z-9 +1 99 Strong") << QStringLiteral("Big ")
+        << Bonuses{10, 5, 4, -9, 1, 99} << mark + QStringLiteral("Strong");
+    QTest::newRow("list ends in backslash, doubled backslash")
+        << QStringLiteral("R;+0;+0;+0;+0;+0;+0;A\\\\B\\") << QStringLiteral("R")
+        << Bonuses{0, 0, 0, 0, 0, 0}
+        << mark + QStringLiteral("A\r\n") + mark + QStringLiteral("\r\n") + mark +
+               QStringLiteral("B\r\n") + mark;
+    QTest::newRow("later semicolons are text")
+        << QStringLiteral("A;+0;+1;+0;+0;+0;+0;x;y") << QStringLiteral("A")
+        << Bonuses{0, 1, 0, 0, 0, 0} << mark + QStringLiteral("x;y");
+}
+
+void TestRace::readsLine()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, name);
+    QFETCH(Bonuses, bonuses);
+    QFETCH(QString, abilities);
+
+    clsRace race;
+    race.insertRace(line);
+    QCOMPARE(race.Name, name);
+    const Bonuses read{race.StrBonus, race.DexBonus, race.ConBonus,
+                       race.IntBonus, race.WisBonus, race.ChaBonus};
+    QCOMPARE(read, bonuses);
+    QCOMPARE(race.Abilities, abilities);
+}
+
+void TestRace::rejectsBrokenLine_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<int>("kind");
+
+    QTest::newRow("no semicolon") << QStringLiteral("Human +0 +0") << int(FailureKind::InvalidArgument);
+    QTest::newRow("letters in a field") << QStringLiteral("R;+x;+0;+0;+0;+0;+0;")
+                                        << int(FailureKind::TypeMismatch);
+    QTest::newRow("blank field") << QStringLiteral("R;  ;+0;+0;+0;+0;+0;")
+                                 << int(FailureKind::TypeMismatch);
+    QTest::newRow("nothing after the name") << QStringLiteral("R;") << int(FailureKind::TypeMismatch);
+    QTest::newRow("ends inside the fields") << QStringLiteral("R;+0;+0;+0")
+                                            << int(FailureKind::InvalidArgument);
+    QTest::newRow("17 characters after the semicolon")
+        << QStringLiteral("R;+0;+0;+0;+0;+0;+0") << int(FailureKind::InvalidArgument);
+    QTest::newRow("one character left for a field")
+        << QStringLiteral("R;+0;+0;+0;+0;+0;5") << int(FailureKind::InvalidArgument);
+}
+
+void TestRace::rejectsBrokenLine()
+{
+    QFETCH(QString, line);
+    QFETCH(int, kind);
+    clsRace race;
+    try {
+        race.insertRace(line);
+        QFAIL("the line was accepted");
+    } catch (const LoadError& error) {
+        QCOMPARE(int(error.kind), kind);
+    }
+}
+
+void TestRace::keepsMembersReadBeforeFailure()
+{
+    clsRace race;
+    race.Abilities = QStringLiteral("old");
+    race.WisBonus = 7;
+    QVERIFY_THROWS_EXCEPTION(LoadError, race.insertRace(QStringLiteral("Elf;+1;+2;+3;xx;+0;+0;")));
+    QCOMPARE(race.Name, QStringLiteral("Elf"));
+    QCOMPARE(race.ConBonus, qint16(3));
+    QCOMPARE(race.WisBonus, qint16(7));
+    QCOMPARE(race.Abilities, QStringLiteral("old"));
+}
+
+void TestRace::formattingTwiceChangesNothing()
+{
+    clsRace race;
+    race.insertRace(QStringLiteral("R;+0;+0;+0;+0;+0;+0;A\\B"));
+    const QString once = race.Abilities;
+    race.formatAbilities();
+    QCOMPARE(race.Abilities, once);
+}
+
+QTEST_APPLESS_MAIN(TestRace)
+#include "tst_race.moc"
