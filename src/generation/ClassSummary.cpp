@@ -1,0 +1,74 @@
+#include "ClassSummary.h"
+
+#include <QStringList>
+
+#include <cmath>
+
+namespace {
+QString buildAttackTable(int numerator, int denominator)
+{
+    QString table;
+    for (int level = 1; level <= 20; ++level) {
+        const int base = level * numerator / denominator;
+        if (level > 1)
+            table += QStringLiteral("\r\n");
+        table += QString::number(level) + u'\t' + u'+' + QString::number(base);
+        for (int extra = base - 5; extra >= 1 && extra >= base - 15; extra -= 5)
+            table += QStringLiteral("/+") + QString::number(extra);
+    }
+    return table;
+}
+
+QString saveList(bool fortitude, bool reflex, bool will)
+{
+    QStringList names;
+    if (fortitude)
+        names.append(QStringLiteral("Fortitude"));
+    if (reflex)
+        names.append(QStringLiteral("Reflex"));
+    if (will)
+        names.append(QStringLiteral("Will"));
+    return names.join(QStringLiteral(", "));
+}
+} // namespace
+
+const QString& attackTable(const QString& BAB)
+{
+    static const QString full = buildAttackTable(1, 1);
+    static const QString threeQuarter = buildAttackTable(3, 4);
+    static const QString half = buildAttackTable(1, 2);
+    if (BAB == u"1:1")
+        return full;
+    if (BAB == u"3:4")
+        return threeQuarter;
+    return half;
+}
+
+ClassSummary summarizeClass(const clsClass& record, const GameSystem& system)
+{
+    ClassSummary summary;
+    summary.hitDie = record.HitDie;
+    summary.attackTable = attackTable(record.BAB);
+    summary.goodSaves = saveList(record.FortSave, record.RefSave, record.WillSave);
+    summary.moderateSaves = saveList(record.FortMod, record.RefMod, record.WillMod);
+    summary.skillPoints = QString::number(record.SkillBonus) + QStringLiteral(" + Int modifier");
+    const qint16 skillCount = system.SkillCount;
+    for (qint16 i = 0; i < skillCount; ++i) {
+        if (!record.returnValue(i))
+            continue;
+        // A row the loader never filled reads as two empty texts.
+        const auto row = size_t(i) < system.Skills.size() ? system.Skills[size_t(i)]
+                                                           : std::array<QString, 2>{};
+        if (!summary.classSkills.isEmpty())
+            summary.classSkills += QStringLiteral("\r\n");
+        summary.classSkills += row[0] + QStringLiteral(" (") + row[1] + u')';
+    }
+    return summary;
+}
+
+QString modifierText(qint16 score)
+{
+    // The floor of (s - 10) / 2 for every score, odd scores of 11 and more included.
+    const int value = int(std::floor((score - 10) / 2.0));
+    return score >= 10 ? u'+' + QString::number(value) : QString::number(value);
+}
