@@ -10,8 +10,9 @@ const char* const checkUsage = "usage: kinsmith check [--json] FILE...\n"
 
 QString grade(bool good, bool moderate)
 {
-    return good ? QStringLiteral("good") : moderate ? QStringLiteral("moderate")
-                                                    : QStringLiteral("poor");
+    return good       ? QStringLiteral("good")
+           : moderate ? QStringLiteral("moderate")
+                      : QStringLiteral("poor");
 }
 
 QStringList entries(const MemoryControls& controls, ListControl list)
@@ -116,8 +117,8 @@ void writeSummary(std::FILE* out, const QString& file, const std::optional<LoadF
     QString report = file + QStringLiteral(": ");
     if (failure) {
         QString message = failure->message;
-        report += QStringLiteral("FAILED\n  ") + message.replace(QStringLiteral("\r\n"),
-                                                                   QStringLiteral("\n  "));
+        report += QStringLiteral("FAILED\n  ") +
+                  message.replace(QStringLiteral("\r\n"), QStringLiteral("\n  "));
         report += u'\n';
     } else {
         report += QStringLiteral("OK\n");

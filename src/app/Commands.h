@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QStringList>
-
 #include <cstdio>
 
 // The subcommands of the kinsmith tool. Each takes the arguments after its name and returns

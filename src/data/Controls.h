@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QStringList>
-
 #include <functional>
 
 // The few operations through which the logic reaches the window's controls. The Qt window
@@ -11,7 +10,15 @@
 
 enum class ListControl { cmbRace, cmbClass };
 
-enum class LabelControl { lblSystem, lblHD, lblSkillPoints, lblSaves, lblMSaves, lblNotes, lblLink };
+enum class LabelControl {
+    lblSystem,
+    lblHD,
+    lblSkillPoints,
+    lblSaves,
+    lblMSaves,
+    lblNotes,
+    lblLink
+};
 
 enum class TextControl { txtBAB, txtRaceAbilities, txtClassSkills };
 

@@ -4,7 +4,6 @@
 #include "clsRace.h"
 
 #include <QString>
-
 #include <array>
 #include <optional>
 #include <vector>

@@ -41,6 +41,7 @@ QString failureKindTitle(FailureKind kind)
 QString quoted(const QString& found)
 {
     constexpr qsizetype longest = 60;
-    const QString shown = found.size() > longest ? found.left(longest) + QStringLiteral("...") : found;
+    const QString shown =
+        found.size() > longest ? found.left(longest) + QStringLiteral("...") : found;
     return u'"' + shown + u'"';
 }

@@ -71,8 +71,7 @@ void emptyDisplay(Controls& controls)
 
 // A count line: the count takes the number even when it is below 1, but the table is replaced
 // only by a count of at least 1.
-template <typename Table>
-void readCountLine(const QString& line, qint16& count, Table& table)
+template <typename Table> void readCountLine(const QString& line, qint16& count, Table& table)
 {
     const qint16 n = readCount(line);
     count = n;
@@ -192,9 +191,9 @@ std::optional<LoadFailure> loadSystemFile(GameSystem& system, Controls& controls
     Load load(system, controls);
     if (!load.reader.open(system.System)) {
         controls.setButtonEnabled(ButtonControl::cmdGenerate, false);
-        return LoadFailure{FailureKind::FileNotFound, 0,
-                           failureMessage(QStringLiteral("File not found or cannot be opened"),
-                                          system.System)};
+        return LoadFailure{
+            FailureKind::FileNotFound, 0,
+            failureMessage(QStringLiteral("File not found or cannot be opened"), system.System)};
     }
     try {
         load.run();
@@ -203,8 +202,8 @@ std::optional<LoadFailure> loadSystemFile(GameSystem& system, Controls& controls
         load.reader.close();
         load.pending.showOn(controls);
         controls.setButtonEnabled(ButtonControl::cmdGenerate, false);
-        const QString description = failureKindTitle(error.kind) +
-                                    QStringLiteral(" in line %1: ").arg(line) + error.detail;
+        const QString description =
+            failureKindTitle(error.kind) + QStringLiteral(" in line %1: ").arg(line) + error.detail;
         return LoadFailure{error.kind, line, failureMessage(description, system.System)};
     }
     load.reader.close();

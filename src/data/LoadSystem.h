@@ -8,7 +8,7 @@
 
 struct LoadFailure {
     FailureKind kind;
-    int line = 0; // the line being handled, from 1; 0 when the file could not be opened
+    int line = 0;    // the line being handled, from 1; 0 when the file could not be opened
     QString message; // the whole text of the message box
 };
 

@@ -3,7 +3,6 @@
 #include "Controls.h"
 
 #include <QQueue>
-
 #include <array>
 
 // Controls kept in memory: every control's state is recorded and can be read back. The message

@@ -1,7 +1,6 @@
 #include "SystemFileReader.h"
 
 #include <QFileInfo>
-
 #include <cstring>
 
 bool isValidUtf8(const char* data, qsizetype size)

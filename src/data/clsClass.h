@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <vector>
 
 // One character class of the game system, read from one line of the "Classes" section.

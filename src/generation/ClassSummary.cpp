@@ -1,7 +1,6 @@
 #include "ClassSummary.h"
 
 #include <QStringList>
-
 #include <cmath>
 
 namespace {
@@ -57,8 +56,8 @@ ClassSummary summarizeClass(const clsClass& record, const GameSystem& system)
         if (!record.returnValue(i))
             continue;
         // A row the loader never filled reads as two empty texts.
-        const auto row = size_t(i) < system.Skills.size() ? system.Skills[size_t(i)]
-                                                           : std::array<QString, 2>{};
+        const auto row =
+            size_t(i) < system.Skills.size() ? system.Skills[size_t(i)] : std::array<QString, 2>{};
         if (!summary.classSkills.isEmpty())
             summary.classSkills += QStringLiteral("\r\n");
         summary.classSkills += row[0] + QStringLiteral(" (") + row[1] + u')';

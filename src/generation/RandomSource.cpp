@@ -22,7 +22,8 @@ void SystemRandom::reseed()
         return;
     std::random_device entropy;
     const auto now = std::chrono::high_resolution_clock::now().time_since_epoch().count();
-    std::seed_seq sequence{std::uint32_t(now), std::uint32_t(std::uint64_t(now) >> 32), entropy(),
-                           entropy(), entropy(), entropy()};
+    std::seed_seq sequence{std::uint32_t(now), std::uint32_t(std::uint64_t(now) >> 32),
+                           entropy(),          entropy(),
+                           entropy(),          entropy()};
     engine.seed(sequence);
 }

@@ -3,7 +3,6 @@
 #include "RandomSource.h"
 
 #include <QString>
-
 #include <array>
 
 // One six-sided die from a uniform value 0 <= r < 1.

@@ -78,24 +78,27 @@ void TestCheckCommand::exitStatus()
 
 void TestCheckCommand::jsonOfExample()
 {
-    const Run result = run({u"check"_s, u"--json"_s, QStringLiteral(KINSMITH_FIXTURES "/sample.stm")});
+    const Run result =
+        run({u"check"_s, u"--json"_s, QStringLiteral(KINSMITH_FIXTURES "/sample.stm")});
     QCOMPARE(result.status, 0);
     const QList<QJsonObject> objects = jsonLines(result.out);
     QCOMPARE(objects.size(), 1);
     const QJsonObject& o = objects[0];
-    const QStringList keys{u"file"_s,       u"ok"_s,        u"error"_s,      u"system"_s,
-                           u"notes"_s,      u"link"_s,      u"raceList"_s,   u"classList"_s,
-                           u"raceCount"_s,  u"skillCount"_s, u"classCount"_s, u"races"_s,
-                           u"skills"_s,     u"classes"_s,   u"generateEnabled"_s};
+    const QStringList keys{u"file"_s,      u"ok"_s,         u"error"_s,          u"system"_s,
+                           u"notes"_s,     u"link"_s,       u"raceList"_s,       u"classList"_s,
+                           u"raceCount"_s, u"skillCount"_s, u"classCount"_s,     u"races"_s,
+                           u"skills"_s,    u"classes"_s,    u"generateEnabled"_s};
     QStringList sortedKeys = keys;
     sortedKeys.sort();
     QCOMPARE(o.keys(), sortedKeys);
     QCOMPARE(o[u"ok"_s].toBool(), true);
     QVERIFY(o[u"error"_s].isNull());
     QCOMPARE(o[u"system"_s].toString(), u"Sample Heroic Rules"_s);
-    QCOMPARE(o[u"notes"_s].toString(),
-             u"Roll the scores first, then pick a race and a class.\r\nSkill points are per level.\r\n"_s);
-    QCOMPARE(o[u"link"_s][u"caption"_s].toString(), u"Visit Link (rules/sample-heroic-...rence.html)"_s);
+    QCOMPARE(
+        o[u"notes"_s].toString(),
+        u"Roll the scores first, then pick a race and a class.\r\nSkill points are per level.\r\n"_s);
+    QCOMPARE(o[u"link"_s][u"caption"_s].toString(),
+             u"Visit Link (rules/sample-heroic-...rence.html)"_s);
     QCOMPARE(o[u"link"_s][u"target"_s].toString(), u"rules/sample-heroic-rules-reference.html"_s);
     QCOMPARE(o[u"raceList"_s].toArray(), (QJsonArray{u"Lowlander"_s, u"River Folk"_s}));
     QCOMPARE(o[u"classList"_s].toArray(), (QJsonArray{u"Soldier"_s, u"Scholar"_s}));
@@ -125,8 +128,9 @@ void TestCheckCommand::jsonOfFailureCarriesOver()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("//Races\r\nNew;+1,+1,+1,+1,+1,+1,\r\nX\r\n");
     file.close();
-    const Run result = run({u"check"_s, u"--json"_s, QStringLiteral(KINSMITH_FIXTURES "/sample.stm"), bad,
-                            u"/nonexistent.stm"_s});
+    const Run result =
+        run({u"check"_s, u"--json"_s, QStringLiteral(KINSMITH_FIXTURES "/sample.stm"), bad,
+             u"/nonexistent.stm"_s});
     QCOMPARE(result.status, 1);
     const QList<QJsonObject> objects = jsonLines(result.out);
     QCOMPARE(objects.size(), 3);
@@ -134,7 +138,8 @@ void TestCheckCommand::jsonOfFailureCarriesOver()
     QCOMPARE(failed[u"ok"_s].toBool(), false);
     QCOMPARE(failed[u"error"_s][u"kind"_s].toString(), u"invalid-argument"_s);
     QCOMPARE(failed[u"error"_s][u"line"_s].toInt(), 3);
-    QVERIFY(failed[u"error"_s][u"message"_s].toString().endsWith(u"\r\n\r\nPlease open a valid system file."_s));
+    QVERIFY(failed[u"error"_s][u"message"_s].toString().endsWith(
+        u"\r\n\r\nPlease open a valid system file."_s));
     QCOMPARE(failed[u"raceList"_s].toArray(), QJsonArray{u"New"_s});
     QCOMPARE(failed[u"raceCount"_s].toInt(), 2); // the table of the first file
     QCOMPARE(failed[u"races"_s][1][u"name"_s].toString(), u"River Folk"_s);
@@ -146,7 +151,8 @@ void TestCheckCommand::jsonOfFailureCarriesOver()
 
 void TestCheckCommand::plainReport()
 {
-    const Run result = run({u"check"_s, QStringLiteral(KINSMITH_FIXTURES "/sample.stm"), u"/nonexistent.stm"_s});
+    const Run result =
+        run({u"check"_s, QStringLiteral(KINSMITH_FIXTURES "/sample.stm"), u"/nonexistent.stm"_s});
     const QString out = QString::fromUtf8(result.out);
     QVERIFY2(out.contains(u"sample.stm: OK\n"_s), result.out.constData());
     QVERIFY(out.contains(u"Races: 2 declared, 2 listed: Lowlander, River Folk"_s));
@@ -155,7 +161,8 @@ void TestCheckCommand::plainReport()
 
 void TestCheckCommand::defaultSystemLoads()
 {
-    const Run result = run({u"check"_s, u"--json"_s, QStringLiteral(KINSMITH_BINARY_DIR "/default.stm")});
+    const Run result =
+        run({u"check"_s, u"--json"_s, QStringLiteral(KINSMITH_BINARY_DIR "/default.stm")});
     QCOMPARE(result.status, 0);
     const QJsonObject o = jsonLines(result.out).value(0);
     QCOMPARE(o[u"raceList"_s].toArray().size(), 7);

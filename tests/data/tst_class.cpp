@@ -30,9 +30,9 @@ void TestClass::readsLine_data()
     QTest::newRow("scout") << QStringLiteral("Scout;d8;3:4;MOM;6;OO-") << QStringLiteral("Scout")
                            << QStringLiteral("d8") << QStringLiteral("3:4") << QStringLiteral("MGM")
                            << 6;
-    QTest::newRow("any separators") << QStringLiteral("Scout;d8;3:4;MOM 6 OO-")
-                                    << QStringLiteral("Scout") << QStringLiteral("d8")
-                                    << QStringLiteral("3:4") << QStringLiteral("MGM") << 6;
+    QTest::newRow("any separators")
+        << QStringLiteral("Scout;d8;3:4;MOM 6 OO-") << QStringLiteral("Scout")
+        << QStringLiteral("d8") << QStringLiteral("3:4") << QStringLiteral("MGM") << 6;
     QTest::newRow("lower-case letters are poor")
         << QStringLiteral("X;d6; 1:1 ;omx;0;") << QStringLiteral("X") << QStringLiteral("d6")
         << QStringLiteral(" 1:1 ") << QStringLiteral("---") << 0;
@@ -102,20 +102,20 @@ void TestClass::rejectsBrokenLine_data()
 
     QTest::newRow("no skills") << QStringLiteral("C;d6;1:2;OOO;2;O") << 0
                                << int(FailureKind::OutOfRange);
-    QTest::newRow("no semicolon after name") << QStringLiteral("C") << 3
-                                             << int(FailureKind::InvalidArgument);
-    QTest::newRow("no semicolon after BAB") << QStringLiteral("C;d6;1:2") << 3
-                                            << int(FailureKind::InvalidArgument);
-    QTest::newRow("three letters only") << QStringLiteral("C;d6;1:2;OOO") << 3
-                                        << int(FailureKind::InvalidArgument);
-    QTest::newRow("digit missing") << QStringLiteral("C;d6;1:2;OOO;") << 3
-                                   << int(FailureKind::TypeMismatch);
-    QTest::newRow("ends after digit") << QStringLiteral("C;d6;1:2;OOO;2") << 3
-                                      << int(FailureKind::InvalidArgument);
-    QTest::newRow("letter for skill points") << QStringLiteral("C;d6;1:2;OOO;x;OO") << 3
-                                             << int(FailureKind::TypeMismatch);
-    QTest::newRow("nothing after BAB") << QStringLiteral("C;d6;1:2;") << 3
-                                       << int(FailureKind::InvalidArgument);
+    QTest::newRow("no semicolon after name")
+        << QStringLiteral("C") << 3 << int(FailureKind::InvalidArgument);
+    QTest::newRow("no semicolon after BAB")
+        << QStringLiteral("C;d6;1:2") << 3 << int(FailureKind::InvalidArgument);
+    QTest::newRow("three letters only")
+        << QStringLiteral("C;d6;1:2;OOO") << 3 << int(FailureKind::InvalidArgument);
+    QTest::newRow("digit missing")
+        << QStringLiteral("C;d6;1:2;OOO;") << 3 << int(FailureKind::TypeMismatch);
+    QTest::newRow("ends after digit")
+        << QStringLiteral("C;d6;1:2;OOO;2") << 3 << int(FailureKind::InvalidArgument);
+    QTest::newRow("letter for skill points")
+        << QStringLiteral("C;d6;1:2;OOO;x;OO") << 3 << int(FailureKind::TypeMismatch);
+    QTest::newRow("nothing after BAB")
+        << QStringLiteral("C;d6;1:2;") << 3 << int(FailureKind::InvalidArgument);
     QTest::newRow("name of 32767 characters")
         << QString(32767, u'n') + QStringLiteral(";d6;1:2;OOO;2;O") << 3
         << int(FailureKind::Overflow);

@@ -44,11 +44,13 @@ void TestLoader::loadsExample()
     const clsClass& scholar = *system.Classes[1];
     QVERIFY(soldier.returnValue(0) && !soldier.returnValue(1) && soldier.returnValue(2));
     QVERIFY(!scholar.returnValue(0) && scholar.returnValue(1) && scholar.returnValue(2));
-    QCOMPARE(controls.caption(LabelControl::lblNotes),
-             u"Roll the scores first, then pick a race and a class.\r\nSkill points are per level.\r\n"_s);
+    QCOMPARE(
+        controls.caption(LabelControl::lblNotes),
+        u"Roll the scores first, then pick a race and a class.\r\nSkill points are per level.\r\n"_s);
     QVERIFY(controls.linkVisible());
     QCOMPARE(controls.linkTooltip(), u"rules/sample-heroic-rules-reference.html"_s);
-    QCOMPARE(controls.caption(LabelControl::lblLink), u"Visit Link (rules/sample-heroic-...rence.html)"_s);
+    QCOMPARE(controls.caption(LabelControl::lblLink),
+             u"Visit Link (rules/sample-heroic-...rence.html)"_s);
     QVERIFY(controls.buttonEnabled(ButtonControl::cmdGenerate));
     QVERIFY(!controls.buttonEnabled(ButtonControl::cmdReroll));
     QCOMPARE(controls.selectedIndex(ListControl::cmbRace), -1);
@@ -69,7 +71,8 @@ void TestLoader::failsWithKindAndLine_data()
 
     QTest::newRow("end line last, with line end") << "//System\nX\n//End\n"_ba << pastEnd << 3;
     QTest::newRow("end line last, without line end") << "//System\nX\n//End"_ba << pastEnd << 3;
-    QTest::newRow("blank line after end line") << "//System\nX\n//End\n\n//EOF\n"_ba << invalid << 4;
+    QTest::newRow("blank line after end line")
+        << "//System\nX\n//End\n\n//EOF\n"_ba << invalid << 4;
     QTest::newRow("one-character header") << "/\n"_ba << invalid << 1;
     QTest::newRow("count not a number") << "//RaceCount\nabc\n//End\n//EOF\n"_ba << mismatch << 2;
     QTest::newRow("empty count") << "//SkillCount\n\n//End\n//EOF\n"_ba << mismatch << 2;
@@ -130,18 +133,17 @@ void TestLoader::succeeds_data()
 
     QTest::newRow("empty file") << QByteArray() << QString() << QString() << QStringList{};
     QTest::newRow("only EOF") << "//EOF\n"_ba << QString() << QString() << QStringList{};
-    QTest::newRow("end line then EOF") << "//System\nX\n//End\n//EOF"_ba << u"X"_s << QString()
-                                       << QStringList{};
-    QTest::newRow("file ends inside a section") << "//Notes\nA\nB"_ba << QString()
-                                                << u"A\r\nB\r\n"_s << QStringList{};
+    QTest::newRow("end line then EOF")
+        << "//System\nX\n//End\n//EOF"_ba << u"X"_s << QString() << QStringList{};
+    QTest::newRow("file ends inside a section")
+        << "//Notes\nA\nB"_ba << QString() << u"A\r\nB\r\n"_s << QStringList{};
     QTest::newRow("blank notes line and blank system name")
         << "//System\nX\n\n//End\n//Notes\n\n//End\n//EOF\n"_ba << QString() << u"\r\n"_s
         << QStringList{};
-    QTest::newRow("EOF inside notes") << "//Notes\nA\n//EOF\nB\n//End\n"_ba << QString()
-                                      << u"A\r\n"_s << QStringList{};
-    QTest::newRow("end line with a blank is a note") << "//Notes\n//End \n//End\n//EOF\n"_ba
-                                                     << QString() << u"//End \r\n"_s
-                                                     << QStringList{};
+    QTest::newRow("EOF inside notes")
+        << "//Notes\nA\n//EOF\nB\n//End\n"_ba << QString() << u"A\r\n"_s << QStringList{};
+    QTest::newRow("end line with a blank is a note")
+        << "//Notes\n//End \n//End\n//EOF\n"_ba << QString() << u"//End \r\n"_s << QStringList{};
     QTest::newRow("unknown and misspelt sections skipped")
         << "//races\nA;+0,+0,+0,+0,+0,+0,\n//End\n//System \nY\n//End\n//Extra\n\n//End\n//EOF\n"_ba
         << QString() << QString() << QStringList{};
@@ -159,8 +161,8 @@ void TestLoader::succeeds_data()
     QTest::newRow("second races section refills from slot 0")
         << "//RaceCount\n2\n//End\n//Races\nA;+0,+0,+0,+0,+0,+0,\n//End\n//Races\nB;+0,+0,+0,+0,+0,+0,\nC;+0,+0,+0,+0,+0,+0,\n//End\n//EOF\n"_ba
         << QString() << QString() << QStringList{u"A"_s, u"B"_s, u"C"_s};
-    QTest::newRow("lone LF and CR line ends") << "//System\rX\n//End\r//EOF"_ba << u"X"_s
-                                              << QString() << QStringList{};
+    QTest::newRow("lone LF and CR line ends")
+        << "//System\rX\n//End\r//EOF"_ba << u"X"_s << QString() << QStringList{};
 }
 
 void TestLoader::succeeds()
@@ -324,7 +326,8 @@ void TestLoader::missingFile()
     const auto failure = fixture.loadPath(path);
     QCOMPARE(int(failure->kind), int(FailureKind::FileNotFound));
     QCOMPARE(failure->line, 0);
-    QVERIFY(failure->message.endsWith(u": \""_s + path + u"\"\r\n\r\nPlease open a valid system file."_s));
+    QVERIFY(failure->message.endsWith(u": \""_s + path +
+                                      u"\"\r\n\r\nPlease open a valid system file."_s));
 }
 
 QTEST_APPLESS_MAIN(TestLoader)

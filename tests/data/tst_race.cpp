@@ -65,14 +65,16 @@ void TestRace::rejectsBrokenLine_data()
     QTest::addColumn<QString>("line");
     QTest::addColumn<int>("kind");
 
-    QTest::newRow("no semicolon") << QStringLiteral("Human +0 +0") << int(FailureKind::InvalidArgument);
-    QTest::newRow("letters in a field") << QStringLiteral("R;+x;+0;+0;+0;+0;+0;")
-                                        << int(FailureKind::TypeMismatch);
+    QTest::newRow("no semicolon") << QStringLiteral("Human +0 +0")
+                                  << int(FailureKind::InvalidArgument);
+    QTest::newRow("letters in a field")
+        << QStringLiteral("R;+x;+0;+0;+0;+0;+0;") << int(FailureKind::TypeMismatch);
     QTest::newRow("blank field") << QStringLiteral("R;  ;+0;+0;+0;+0;+0;")
                                  << int(FailureKind::TypeMismatch);
-    QTest::newRow("nothing after the name") << QStringLiteral("R;") << int(FailureKind::TypeMismatch);
-    QTest::newRow("ends inside the fields") << QStringLiteral("R;+0;+0;+0")
-                                            << int(FailureKind::InvalidArgument);
+    QTest::newRow("nothing after the name")
+        << QStringLiteral("R;") << int(FailureKind::TypeMismatch);
+    QTest::newRow("ends inside the fields")
+        << QStringLiteral("R;+0;+0;+0") << int(FailureKind::InvalidArgument);
     QTest::newRow("17 characters after the semicolon")
         << QStringLiteral("R;+0;+0;+0;+0;+0;+0") << int(FailureKind::InvalidArgument);
     QTest::newRow("one character left for a field")

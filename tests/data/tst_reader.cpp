@@ -36,21 +36,25 @@ void TestReader::splitsAndDecodes_data()
     QTest::addColumn<QStringList>("lines");
 
     QTest::newRow("empty") << QByteArray() << QStringList{};
-    QTest::newRow("CR LF, CR and LF") << QByteArray("a\r\nb\rc\nd")
-                                      << QStringList{u"a"_s, u"b"_s, u"c"_s, u"d"_s};
+    QTest::newRow("CR LF, CR and LF")
+        << QByteArray("a\r\nb\rc\nd") << QStringList{u"a"_s, u"b"_s, u"c"_s, u"d"_s};
     QTest::newRow("blank lines and final line end")
         << QByteArray("a\r\n\r\n \r\n") << QStringList{u"a"_s, QString(), u" "_s};
-    QTest::newRow("LF CR is two line ends") << QByteArray("a\n\rb") << QStringList{u"a"_s, QString(), u"b"_s};
-    QTest::newRow("UTF-8 with byte-order mark")
-        << QByteArray("\xEF\xBB\xBF\xC3\xA9lf\r\n\xC2\xB7") << QStringList{u"\u00E9lf"_s, u"\u00B7"_s};
+    QTest::newRow("LF CR is two line ends")
+        << QByteArray("a\n\rb") << QStringList{u"a"_s, QString(), u"b"_s};
+    QTest::newRow("UTF-8 with byte-order mark") << QByteArray("\xEF\xBB\xBF\xC3\xA9lf\r\n\xC2\xB7")
+                                                << QStringList{u"\u00E9lf"_s, u"\u00B7"_s};
     QTest::newRow("Windows-1252 when not UTF-8")
         << QByteArray("Caf\xE9\r\n\x80 \x93q\x94 \x81")
         << QStringList{u"Caf\u00E9"_s, u"\u20AC \u201Cq\u201D \u0081"_s};
     QTest::newRow("byte-order mark kept in Windows-1252")
         << QByteArray("\xEF\xBB\xBF\xE9") << QStringList{u"\u00EF\u00BB\u00BF\u00E9"_s};
-    QTest::newRow("overlong form is not UTF-8") << QByteArray("\xC0\xAF") << QStringList{u"\u00C0\u00AF"_s};
-    QTest::newRow("truncated sequence is not UTF-8") << QByteArray("a\xE2\x82") << QStringList{u"a\u00E2\u201A"_s};
-    QTest::newRow("four-byte UTF-8") << QByteArray("\xF0\x9F\x8E\xB2") << QStringList{u"\U0001F3B2"_s};
+    QTest::newRow("overlong form is not UTF-8")
+        << QByteArray("\xC0\xAF") << QStringList{u"\u00C0\u00AF"_s};
+    QTest::newRow("truncated sequence is not UTF-8")
+        << QByteArray("a\xE2\x82") << QStringList{u"a\u00E2\u201A"_s};
+    QTest::newRow("four-byte UTF-8")
+        << QByteArray("\xF0\x9F\x8E\xB2") << QStringList{u"\U0001F3B2"_s};
 }
 
 void TestReader::splitsAndDecodes()
