@@ -1,0 +1,216 @@
+#include "FeedRandom.h"
+#include "LoadSystem.h"
+#include "MainForm.h"
+#include "MemoryControls.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+// Three dice of one face per score: the scores 3 * face.
+QList<double> rollOf(const QList<int>& faces)
+{
+    QList<double> values;
+    for (int face : faces)
+        for (int die = 0; die < 3; ++die)
+            values.append(FeedRandom::face(face));
+    return values;
+}
+
+// A draw that selects entry index of a list of count entries.
+double drawFor(int index)
+{
+    return (index + 0.25) / 100000.0;
+}
+} // namespace
+
+class TestMainForm final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void generateAppliesRaceAndClass();
+    void rerollLeavesRaceOut();
+    void reselectingRaceDoesNotPileUp();
+    void oneRaceAppliedEveryTime();
+    void raceBeforeAnyRoll();
+    void generateWithoutSystem();
+    void generateWithShortList();
+    void selectionBeyondTable();
+    void loadKeepsScoresForNextRace();
+
+private:
+    void load(MainForm& form, const QByteArray& lines);
+    QTemporaryDir folder;
+    int files = 0;
+};
+
+static const QByteArray sample =
+    "//RaceCount\n2\n//End\n//Races\n"
+    "Plain;+0,+0,+0,+0,+0,+0,\n"
+    "Strong;+2,-2,+0,+0,+0,+1,Big\\Loud\n//End\n"
+    "//SkillCount\n2\n//End\n//Skills\nClimb;Str\nLore;Int\n//End\n"
+    "//ClassCount\n2\n//End\n//Classes\n"
+    "Soldier;d10;1:1;OMM;2;O-\nScholar;d4;1:2;MMO;4;-O\n//End\n//EOF\n";
+
+void TestMainForm::load(MainForm& form, const QByteArray& lines)
+{
+    QByteArray bytes = lines;
+    form.system.System = folder.filePath(u"f%1.stm"_s.arg(++files));
+    QFile file(form.system.System);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes.replace("\n", "\r\n"));
+    file.close();
+    QVERIFY(!form.LoadSystem());
+}
+
+void TestMainForm::generateAppliesRaceAndClass()
+{
+    MemoryControls controls;
+    FeedRandom random(rollOf({4, 5, 3, 6, 2, 4}) + QList<double>{drawFor(1), drawFor(0)});
+    MainForm form(controls, random);
+    load(form, sample);
+    controls.selectMethod(0);
+    form.Generate();
+
+    QVERIFY(controls.buttonEnabled(ButtonControl::cmdReroll));
+    QCOMPARE(form.Scores, u"12/15/09/18/06/12/"_s);
+    QCOMPARE(controls.selectedIndex(ListControl::cmbRace), 1);
+    QCOMPARE(controls.selectedIndex(ListControl::cmbClass), 0);
+    const QStringList shown{u"14"_s, u"13"_s, u"9"_s, u"18"_s, u"6"_s, u"13"_s};
+    const QStringList modifiers{u"+2"_s, u"+1"_s, u"-1"_s, u"+4"_s, u"-2"_s, u"+1"_s};
+    for (int i = 0; i < 6; ++i) {
+        QCOMPARE(controls.statText(i), shown[i]);
+        QCOMPARE(controls.modText(i), modifiers[i]);
+    }
+    QCOMPARE(controls.text(TextControl::txtRaceAbilities), u"\u00B7 Big\r\n\u00B7 Loud"_s);
+    QCOMPARE(controls.caption(LabelControl::lblHD), u"d10"_s);
+    QCOMPARE(controls.caption(LabelControl::lblSaves), u"Fortitude"_s);
+    QCOMPARE(controls.caption(LabelControl::lblMSaves), u"Reflex, Will"_s);
+    QCOMPARE(controls.caption(LabelControl::lblSkillPoints), u"2 + Int modifier"_s);
+    QCOMPARE(controls.text(TextControl::txtClassSkills), u"Climb (Str)"_s);
+    QVERIFY(controls.text(TextControl::txtBAB).startsWith(u"1\t+1\r\n2\t+2"_s));
+    QCOMPARE(form.NPC->returnScore(0), qint16(12)); // base scores keep no race
+}
+
+void TestMainForm::rerollLeavesRaceOut()
+{
+    MemoryControls controls;
+    FeedRandom random(rollOf({4, 4, 4, 4, 4, 4}) + QList<double>{drawFor(1), drawFor(1)} +
+                      rollOf({5, 5, 5, 5, 5, 5}));
+    MainForm form(controls, random);
+    load(form, sample);
+    form.Generate();
+    const QString classSkills = controls.text(TextControl::txtClassSkills);
+    form.RerollScores();
+    QCOMPARE(controls.statText(0), u"15"_s);
+    QCOMPARE(controls.statText(5), u"15"_s);
+    QCOMPARE(controls.selectedIndex(ListControl::cmbRace), 1);
+    QCOMPARE(controls.text(TextControl::txtClassSkills), classSkills);
+    controls.setSelectedIndex(ListControl::cmbRace, 1); // picking the race again applies it
+    QCOMPARE(controls.statText(0), u"17"_s);
+}
+
+void TestMainForm::reselectingRaceDoesNotPileUp()
+{
+    MemoryControls controls;
+    FeedRandom random(rollOf({4, 4, 4, 4, 4, 4}) + QList<double>{drawFor(1), drawFor(0)});
+    MainForm form(controls, random);
+    load(form, sample);
+    form.Generate();
+    for (int pick : {1, 1, 0, 1}) {
+        controls.setSelectedIndex(ListControl::cmbRace, pick);
+        QCOMPARE(controls.statText(0), pick == 1 ? u"14"_s : u"12"_s);
+        QCOMPARE(controls.statText(1), pick == 1 ? u"10"_s : u"12"_s);
+    }
+}
+
+void TestMainForm::oneRaceAppliedEveryTime()
+{
+    MemoryControls controls;
+    SystemRandom random(5);
+    MainForm form(controls, random);
+    load(form, "//RaceCount\n1\n//End\n//Races\nGiant;+9,+0,+0,+0,+0,+0,\n//End\n//EOF\n");
+    for (int i = 0; i < 20; ++i) {
+        form.Generate();
+        QCOMPARE(controls.selectedIndex(ListControl::cmbRace), 0);
+        QCOMPARE(controls.statText(0).toInt(), form.NPC->returnScore(0) + 9);
+    }
+}
+
+void TestMainForm::raceBeforeAnyRoll()
+{
+    MemoryControls controls;
+    FeedRandom random;
+    MainForm form(controls, random);
+    load(form, sample);
+    controls.setSelectedIndex(ListControl::cmbRace, 1);
+    QCOMPARE(controls.statText(0), u"2"_s);
+    QCOMPARE(controls.modText(0), u"-4"_s);
+    QCOMPARE(controls.statText(1), u"-2"_s);
+    QCOMPARE(controls.modText(1), u"-6"_s);
+    QCOMPARE(controls.statText(2), u"0"_s);
+    QCOMPARE(controls.modText(2), u"-5"_s);
+}
+
+void TestMainForm::generateWithoutSystem()
+{
+    MemoryControls controls;
+    FeedRandom random;
+    MainForm form(controls, random);
+    form.Generate();
+    QCOMPARE(controls.selectedIndex(ListControl::cmbRace), -1);
+    QCOMPARE(controls.selectedIndex(ListControl::cmbClass), -1);
+    QCOMPARE(controls.statText(0), u"3"_s);
+    QVERIFY(controls.buttonEnabled(ButtonControl::cmdReroll));
+}
+
+void TestMainForm::generateWithShortList()
+{
+    MemoryControls controls;
+    SystemRandom random(11);
+    MainForm form(controls, random);
+    load(form, "//RaceCount\n5\n//End\n//Races\nA;+0,+0,+0,+0,+0,+0,\nB;+1,+1,+1,+1,+1,+1,\n"
+               "//End\n//EOF\n");
+    QSet<int> picked;
+    for (int i = 0; i < 50; ++i) {
+        form.Generate();
+        picked.insert(controls.selectedIndex(ListControl::cmbRace));
+    }
+    QCOMPARE(picked, (QSet<int>{0, 1}));
+}
+
+void TestMainForm::selectionBeyondTable()
+{
+    // A second "Races" section lists more names than the table has slots.
+    MemoryControls controls;
+    FeedRandom random;
+    MainForm form(controls, random);
+    load(form, "//RaceCount\n1\n//End\n//Races\nA;+1,+0,+0,+0,+0,+0,x\n//End\n"
+               "//Races\nB;+2,+0,+0,+0,+0,+0,y\n//End\n//ClassCount\n1\n//End\n//EOF\n");
+    QCOMPARE(controls.entryCount(ListControl::cmbRace), 2);
+    controls.setSelectedIndex(ListControl::cmbRace, 1);
+    QCOMPARE(controls.statText(0), u"0"_s);
+    QCOMPARE(controls.text(TextControl::txtRaceAbilities), QString());
+    controls.appendEntries(ListControl::cmbClass, {u"Ghost"_s});
+    controls.setSelectedIndex(ListControl::cmbClass, 0); // a slot with no record yet
+    QCOMPARE(controls.caption(LabelControl::lblSkillPoints), u"0 + Int modifier"_s);
+    QVERIFY(form.system.Classes[0].has_value());
+}
+
+void TestMainForm::loadKeepsScoresForNextRace()
+{
+    MemoryControls controls;
+    FeedRandom random(rollOf({4, 4, 4, 4, 4, 4}) + QList<double>{drawFor(0), drawFor(0)});
+    MainForm form(controls, random);
+    load(form, sample);
+    form.Generate();
+    load(form, sample);
+    QCOMPARE(controls.statText(0), QString());
+    controls.setSelectedIndex(ListControl::cmbRace, 1);
+    QCOMPARE(controls.statText(0), u"14"_s);
+}
+
+QTEST_APPLESS_MAIN(TestMainForm)
+#include "tst_main_form.moc"

@@ -1,0 +1,189 @@
+#include "FeedRandom.h"
+#include "basScores.h"
+
+#include <QTest>
+#include <map>
+
+using namespace Qt::StringLiterals;
+
+class TestScores final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void dieFormula_data();
+    void dieFormula();
+    void rollsExactDice_data();
+    void rollsExactDice();
+    void drawsPerCall_data();
+    void drawsPerCall();
+    void distributionMatchesDice_data();
+    void distributionMatchesDice();
+};
+
+void TestScores::dieFormula_data()
+{
+    QTest::addColumn<double>("r");
+    QTest::addColumn<int>("die");
+
+    QTest::newRow("zero") << 0.0 << 1;
+    QTest::newRow("n = 5") << 0.00005 << 6;
+    QTest::newRow("n = 6 wraps") << 0.00006 << 1;
+    QTest::newRow("half rounds to even, down") << 0.000025 << 3; // 2.5 -> 2
+    QTest::newRow("half rounds to even, up") << 0.000035 << 5;   // 3.5 -> 4
+    // Just above one half in double precision, exactly one half in single precision: 0.
+    QTest::newRow("single-precision step") << 0.000005000000001 << 1;
+    QTest::newRow("largest value reaches 100000") << 0.9999999999 << 5; // 100000 mod 6 = 4
+}
+
+void TestScores::dieFormula()
+{
+    QFETCH(double, r);
+    QFETCH(int, die);
+    QCOMPARE(int(dieFromValue(r)), die);
+}
+
+void TestScores::rollsExactDice_data()
+{
+    QTest::addColumn<int>("method");
+    QTest::addColumn<int>("elite");
+    QTest::addColumn<QList<int>>("faces");
+    QTest::addColumn<QString>("text");
+
+    QList<int> three;
+    for (int score = 0; score < 6; ++score)
+        three << 1 << 1 << (score == 5 ? 1 : 6); // 8 each, then 3
+    QTest::newRow("average sums three dice") << 0 << 0 << three << u"08/08/08/08/08/03/"_s;
+
+    QList<int> four;
+    for (int score = 0; score < 6; ++score)
+        four << 6 << 1 << 6 << 6; // the 1 drops out
+    QTest::newRow("organic drops the lowest of four") << 1 << 0 << four << u"18/18/18/18/18/18/"_s;
+
+    QList<int> five;
+    for (int score = 0; score < 6; ++score)
+        five << 2 << 5 << 1 << 5 << 3; // 5 + 5 + 3
+    QTest::newRow("high power keeps three of five") << 2 << 0 << five << u"13/13/13/13/13/13/"_s;
+
+    // Elite: first, second per slot; the second replaces only when greater.
+    QList<int> elite;
+    elite << 2 << 5 << 4 << 4 << 6 << 1; // slots 5, 4, 6
+    for (int score = 1; score < 6; ++score)
+        elite << 3 << 2 << 3 << 3 << 1 << 2; // slots 3, 3, 2
+    QTest::newRow("elite keeps the greater of two") << 0 << 1 << elite << u"15/08/08/08/08/08/"_s;
+
+    QList<int> other;
+    for (int score = 0; score < 6; ++score)
+        other << 6 << 6 << 6 << 6 << 6;
+    QTest::newRow("elite values other than 1 are off")
+        << 0 << 2 << other << u"18/18/18/18/18/18/"_s;
+}
+
+void TestScores::rollsExactDice()
+{
+    QFETCH(int, method);
+    QFETCH(int, elite);
+    QFETCH(QList<int>, faces);
+    QFETCH(QString, text);
+
+    QList<double> values;
+    for (int face : faces)
+        values.append(FeedRandom::face(face));
+    FeedRandom random(values);
+    basScores roller(random);
+    QCOMPARE(roller.GenerateScores(qint16(method), qint16(elite)), text);
+    QCOMPARE(roller.ScoreList[0], qint16(text.left(2).toShort()));
+}
+
+void TestScores::drawsPerCall_data()
+{
+    QTest::addColumn<int>("method");
+    QTest::addColumn<int>("elite");
+    QTest::addColumn<int>("draws");
+
+    QTest::newRow("average") << 0 << 0 << 18;
+    QTest::newRow("organic") << 1 << 0 << 24;
+    QTest::newRow("high power") << 2 << 0 << 30;
+    QTest::newRow("average, elite") << 0 << 1 << 36;
+    QTest::newRow("high power, elite") << 2 << 1 << 60;
+}
+
+void TestScores::drawsPerCall()
+{
+    QFETCH(int, method);
+    QFETCH(int, elite);
+    QFETCH(int, draws);
+    FeedRandom random;
+    basScores roller(random);
+    const QString text = roller.GenerateScores(qint16(method), qint16(elite));
+    QCOMPARE(random.draws, draws);
+    QCOMPARE(random.reseeds, 1);
+    QCOMPARE(text, u"03/03/03/03/03/03/"_s); // every value 0 shows a 1
+}
+
+// The exact chance of each score 3 to 18 for the dice of a method, from every outcome of them.
+static std::map<int, double> exactDistribution(int dice, bool elite)
+{
+    std::map<int, double> chances;
+    std::vector<int> faces(size_t(dice), 1);
+    const auto weight = [&](int face) { return elite ? (2.0 * face - 1) / 36.0 : 1.0 / 6.0; };
+    for (;;) {
+        std::vector<int> sorted = faces;
+        std::sort(sorted.rbegin(), sorted.rend());
+        double chance = 1;
+        for (int face : faces)
+            chance *= weight(face);
+        chances[sorted[0] + sorted[1] + sorted[2]] += chance;
+        size_t at = 0;
+        while (at < faces.size() && faces[at] == 6)
+            faces[at++] = 1;
+        if (at == faces.size())
+            break;
+        ++faces[at];
+    }
+    return chances;
+}
+
+void TestScores::distributionMatchesDice_data()
+{
+    QTest::addColumn<int>("method");
+    QTest::addColumn<int>("elite");
+    for (int method = 0; method < 3; ++method)
+        for (int elite = 0; elite < 2; ++elite)
+            QTest::addRow("method %d, elite %d", method, elite) << method << elite;
+}
+
+void TestScores::distributionMatchesDice()
+{
+    QFETCH(int, method);
+    QFETCH(int, elite);
+    SystemRandom random(20261222);
+    basScores roller(random);
+    std::map<int, int> counts;
+    constexpr int rolls = 10000;
+    for (int i = 0; i < rolls; ++i) {
+        const QString text = roller.GenerateScores(qint16(method), qint16(elite));
+        for (int score = 0; score < 6; ++score)
+            ++counts[QStringView(text).mid(3 * score, 2).toInt()];
+    }
+    const std::map<int, double> chances = exactDistribution(diceForMethod(qint16(method)), elite);
+    // Chi-square over the scores, with the rare ones pooled so that every bin expects at least 5.
+    double chiSquare = 0, pooledExpected = 0, pooledObserved = 0;
+    int bins = 0;
+    for (const auto& [score, chance] : chances) {
+        QVERIFY(score >= 3 && score <= 18);
+        pooledExpected += chance * rolls * 6;
+        pooledObserved += counts[score];
+        if (pooledExpected >= 5) {
+            chiSquare += std::pow(pooledObserved - pooledExpected, 2) / pooledExpected;
+            pooledExpected = pooledObserved = 0;
+            ++bins;
+        }
+    }
+    // 0.1% critical values of the chi-square distribution for 9 to 15 degrees of freedom.
+    const double critical[] = {27.88, 29.59, 31.26, 32.91, 34.53, 36.12, 37.70};
+    QVERIFY(bins >= 10 && bins <= 16);
+    QVERIFY2(chiSquare < critical[bins - 1 - 9], qPrintable(QString::number(chiSquare)));
+}
+
+QTEST_APPLESS_MAIN(TestScores)
+#include "tst_scores.moc"
