@@ -6,7 +6,7 @@ BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PACKAGES = cmake make g++ qt6-base-dev libgl-dev fonts-dejavu-core
 
-.PHONY: all deps configure build run test format clean
+.PHONY: all deps configure build run test sanitize fuzz format clean
 
 all: build
 
@@ -26,6 +26,31 @@ run: build
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure --parallel $(JOBS)
+
+# The whole test suite built with AddressSanitizer and UndefinedBehaviorSanitizer.
+SANITIZE_BUILD ?= build-sanitize
+sanitize: deps
+	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DKINSMITH_SANITIZE=ON
+	cmake --build $(SANITIZE_BUILD) --parallel $(JOBS)
+	ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan.supp \
+	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure --parallel $(JOBS)
+
+# Fuzzes the loader for FUZZ_SECONDS; findings land in fuzz/findings/.
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_CORPUS ?= $(FUZZ_BUILD)/corpus
+fuzz: deps
+	@./tools/install-packages clang libclang-rt-dev
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+	    -DKINSMITH_FUZZ=ON -DKINSMITH_BUILD_WINDOW=OFF -DKINSMITH_BUILD_TESTS=OFF
+	cmake --build $(FUZZ_BUILD) --parallel $(JOBS) --target fuzz_loader
+	mkdir -p $(FUZZ_CORPUS) fuzz/findings
+	cp -n tests/fixtures/*.stm systems/*.stm fuzz/regressions/* $(FUZZ_CORPUS)/ 2>/dev/null || true
+	$(FUZZ_BUILD)/bin/fuzz_loader -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 \
+	    -max_len=65536 -dict=fuzz/system-file.dict -artifact_prefix=fuzz/findings/ \
+	    -print_final_stats=1 $(FUZZ_CORPUS)
+	@echo "Regression inputs pass:"; $(FUZZ_BUILD)/bin/fuzz_loader -runs=0 fuzz/regressions
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
