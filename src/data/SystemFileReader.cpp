@@ -1,6 +1,7 @@
 #include "SystemFileReader.h"
 
 #include <QFileInfo>
+#include <cstdint>
 #include <cstring>
 
 bool isValidUtf8(const char* data, qsizetype size)
@@ -8,6 +9,16 @@ bool isValidUtf8(const char* data, qsizetype size)
     const auto* bytes = reinterpret_cast<const unsigned char*>(data);
     qsizetype at = 0;
     while (at < size) {
+        // Runs of ASCII, the bulk of a system file, eight bytes at a time.
+        while (size - at >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, bytes + at, 8);
+            if (word & 0x8080808080808080ull)
+                break;
+            at += 8;
+        }
+        if (at >= size)
+            break;
         const unsigned char lead = bytes[at];
         if (lead < 0x80) {
             ++at;
@@ -92,15 +103,24 @@ void SystemFileReader::close()
     contents.clear();
     bytes = nullptr;
     size = position = 0;
+    nextLineFeed = -1;
     linesRead = 0;
 }
 
 QString SystemFileReader::readLine()
 {
     const qsizetype start = position;
-    qsizetype end = start;
-    while (end < size && bytes[end] != '\r' && bytes[end] != '\n')
-        ++end;
+    // The line ends at the first LF or at a CR before it. The next LF is kept from one line
+    // to the next, so that a file of lone CRs is not scanned to its end again for every line.
+    if (nextLineFeed < start) {
+        const auto* found =
+            static_cast<const char*>(std::memchr(bytes + start, '\n', size_t(size - start)));
+        nextLineFeed = found ? found - bytes : size;
+    }
+    qsizetype end = nextLineFeed;
+    if (const auto* carriageReturn =
+            static_cast<const char*>(std::memchr(bytes + start, '\r', size_t(end - start))))
+        end = carriageReturn - bytes;
     position = end;
     if (position < size) {
         if (bytes[position] == '\r' && position + 1 < size && bytes[position + 1] == '\n')

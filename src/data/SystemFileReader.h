@@ -23,6 +23,7 @@ private:
     const char* bytes = nullptr;
     qsizetype size = 0;
     qsizetype position = 0;
+    qsizetype nextLineFeed = -1;
     int linesRead = 0;
     bool utf8 = true;
 };

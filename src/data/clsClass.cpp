@@ -19,10 +19,10 @@ QChar characterAt(const QString& line, qsizetype position)
 
 bool clsClass::returnValue(qint16 Index) const
 {
-    if (Index < 0 || Index >= flagCount || ClassSkill.empty())
+    if (Index < 0 || Index >= flagCount || flagsKept == 0)
         return false;
-    const size_t at = std::min(size_t(Index), ClassSkill.size() - 1);
-    return ClassSkill[at];
+    const int at = std::min<int>(Index, flagsKept - 1);
+    return (ClassSkill[size_t(at / 64)] >> (at % 64)) & 1;
 }
 
 void clsClass::insertClass(const QString& Info, qint16 SkillCount)
@@ -33,6 +33,7 @@ void clsClass::insertClass(const QString& Info, qint16 SkillCount)
                                        "but the skill count is ") +
                             QString::number(SkillCount)};
     ClassSkill.clear();
+    flagsKept = 0;
     flagCount = SkillCount;
 
     qsizetype position = 0;
@@ -72,8 +73,14 @@ void clsClass::insertClass(const QString& Info, qint16 SkillCount)
 
 void clsClass::insertSkills(QStringView Info, qint16 SkillCount)
 {
-    const qsizetype kept = std::min<qsizetype>(Info.size(), SkillCount);
-    ClassSkill.resize(size_t(kept));
-    for (qsizetype i = 0; i < kept; ++i)
-        ClassSkill[size_t(i)] = Info[i] == u'O';
+    flagsKept = qint16(std::min<qsizetype>(Info.size(), SkillCount));
+    ClassSkill.assign(size_t(flagsKept + 63) / 64, 0);
+    const char16_t* flags = Info.utf16();
+    for (int word = 0; word * 64 < flagsKept; ++word) {
+        const int length = std::min(64, flagsKept - word * 64);
+        std::uint64_t bits = 0;
+        for (int bit = 0; bit < length; ++bit)
+            bits |= std::uint64_t(flags[word * 64 + bit] == u'O') << bit;
+        ClassSkill[size_t(word)] = bits;
+    }
 }

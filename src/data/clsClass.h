@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 #include <vector>
 
 // One character class of the game system, read from one line of the "Classes" section.
@@ -29,6 +30,7 @@ private:
     // The class-skill flags are kept as the flag string says them rather than one entry per
     // skill: the flags of the string's first SkillCount characters, the last one standing for
     // every skill past the string's end.
-    std::vector<bool> ClassSkill;
+    std::vector<std::uint64_t> ClassSkill; // bit i of word i / 64 is flag i
+    qint16 flagsKept = 0;
     qint16 flagCount = 0;
 };
