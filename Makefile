@@ -6,7 +6,7 @@ BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PACKAGES = cmake make g++ qt6-base-dev libgl-dev fonts-dejavu-core
 
-.PHONY: all deps configure build run test sanitize fuzz format clean
+.PHONY: all deps configure build run test sanitize fuzz bench format clean
 
 all: build
 
@@ -51,6 +51,14 @@ fuzz: deps
 	    -max_len=65536 -dict=fuzz/system-file.dict -artifact_prefix=fuzz/findings/ \
 	    -print_final_stats=1 $(FUZZ_CORPUS)
 	@echo "Regression inputs pass:"; $(FUZZ_BUILD)/bin/fuzz_loader -runs=0 fuzz/regressions
+
+# Benchmarks in a Release tree of their own; writes docs/benchmarks.md.
+BENCH_BUILD ?= build-bench
+bench: deps
+	@./tools/install-packages python3
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DKINSMITH_BUILD_TESTS=OFF
+	cmake --build $(BENCH_BUILD) --parallel $(JOBS) --target kinsmith window_bench floor_window
+	python3 bench/run.py --build $(BENCH_BUILD)
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

@@ -1,0 +1,89 @@
+// Times the real main window for the benchmarks (offscreen or on a display):
+//   window_bench startup T0    prints the nanoseconds from T0 (CLOCK_MONOTONIC) to the window
+//                              shown with default.stm loaded
+//   window_bench load FILE     prints the milliseconds of Change loading FILE into the window
+//   window_bench generate FILE prints the milliseconds of one Generate after loading FILE
+
+#include "DesktopServices.h"
+#include "MainWindow.h"
+#include "RandomSource.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QTest>
+
+#include <chrono>
+#include <cstdio>
+#include <utility>
+
+namespace {
+// Answers the chooser with one path, then as if cancelled.
+class OneFileChooser final : public SystemFileChooser {
+public:
+    void InitOpenDialog() override {}
+    QString ShowOpenDialog(QWidget*) override { return std::exchange(path, QString()); }
+    QString path;
+};
+
+class SilentMessages final : public MessageService {
+public:
+    void showMessageBox(QWidget*, const QString& text, const QString&) override
+    {
+        std::fprintf(stderr, "%s\n", qPrintable(text));
+    }
+};
+
+double settle(QElapsedTimer& timer)
+{
+    QCoreApplication::processEvents();
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QApplication application(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() != 3)
+        return 2;
+    const QString mode = arguments[1];
+
+    ErrorMessageBox realMessages;
+    SilentMessages silentMessages;
+    basOpenDialog realChooser;
+    OneFileChooser oneFile;
+    DesktopLinkOpener links;
+    SystemRandom random;
+    const bool startup = mode == u"startup";
+    const WindowServices services{startup ? static_cast<MessageService&>(realMessages)
+                                          : silentMessages,
+                                  startup ? static_cast<SystemFileChooser&>(realChooser) : oneFile,
+                                  links, random, QCoreApplication::applicationDirPath()};
+    MainWindow window(services);
+    window.start();
+    if (!QTest::qWaitForWindowExposed(&window))
+        return 1;
+
+    if (startup) {
+        const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+        std::printf("%lld\n", static_cast<long long>(now - arguments[2].toLongLong()));
+        return 0;
+    }
+    oneFile.path = arguments[2];
+    QElapsedTimer timer;
+    timer.start();
+    window.findChild<QPushButton*>(QStringLiteral("cmdChange"))->click();
+    const double loadTime = settle(timer);
+    if (mode == u"load") {
+        std::printf("%.3f\n", loadTime);
+        return 0;
+    }
+    auto* generate = window.findChild<QPushButton*>(QStringLiteral("cmdGenerate"));
+    generate->click(); // the first Generate builds the attack tables and lays out the lists
+    QCoreApplication::processEvents();
+    timer.restart();
+    generate->click();
+    std::printf("%.3f\n", settle(timer));
+    return 0;
+}
