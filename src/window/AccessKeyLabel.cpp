@@ -1,0 +1,79 @@
+#include "AccessKeyLabel.h"
+
+#include <QMouseEvent>
+
+namespace {
+bool isLineEnd(QChar c)
+{
+    return c == u'\r' || c == u'\n';
+}
+
+// Appends the character at position i (a line end of one or two characters becomes one
+// break) and returns the position after it.
+qsizetype appendShown(QString& markup, const QString& caption, qsizetype i, bool underlined)
+{
+    const QChar c = caption.at(i);
+    if (isLineEnd(c)) {
+        markup += QStringLiteral("<br>");
+        return (c == u'\r' && i + 1 < caption.size() && caption.at(i + 1) == u'\n') ? i + 2 : i + 1;
+    }
+    // A character outside the Basic Multilingual Plane is one surrogate pair: keep it whole.
+    const qsizetype length =
+        (c.isHighSurrogate() && i + 1 < caption.size() && caption.at(i + 1).isLowSurrogate()) ? 2
+                                                                                              : 1;
+    const QString escaped = caption.mid(i, length).toHtmlEscaped();
+    markup += underlined ? QStringLiteral("<u>") + escaped + QStringLiteral("</u>") : escaped;
+    return i + length;
+}
+} // namespace
+
+QString accessKeyMarkup(const QString& caption)
+{
+    QString markup = QStringLiteral("<span style=\"white-space:pre-wrap\">");
+    qsizetype i = 0;
+    while (i < caption.size()) {
+        if (caption.at(i) != u'&') {
+            i = appendShown(markup, caption, i, false);
+        } else if (i + 1 >= caption.size()) {
+            ++i; // a lone "&" at the end marks nothing and is not shown
+        } else if (caption.at(i + 1) == u'&') {
+            markup += QStringLiteral("&amp;");
+            i += 2;
+        } else {
+            i = appendShown(markup, caption, i + 1, !isLineEnd(caption.at(i + 1)));
+        }
+    }
+    return markup + QStringLiteral("</span>");
+}
+
+AccessKeyLabel::AccessKeyLabel(QWidget* parent) : QLabel(parent)
+{
+    setTextFormat(Qt::RichText);
+    setTextInteractionFlags(Qt::NoTextInteraction);
+    setOpenExternalLinks(false);
+    setWordWrap(true);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setText(accessKeyMarkup(QString()));
+}
+
+void AccessKeyLabel::setCaption(const QString& caption)
+{
+    rawCaption = caption;
+    setText(accessKeyMarkup(caption));
+}
+
+void AccessKeyLabel::mousePressEvent(QMouseEvent* event)
+{
+    pressed = event->button() == Qt::LeftButton;
+    QLabel::mousePressEvent(event);
+}
+
+void AccessKeyLabel::mouseReleaseEvent(QMouseEvent* event)
+{
+    const bool click = pressed && event->button() == Qt::LeftButton &&
+                       rect().contains(event->position().toPoint());
+    pressed = false;
+    QLabel::mouseReleaseEvent(event);
+    if (click)
+        Q_EMIT clicked();
+}

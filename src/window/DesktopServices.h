@@ -1,0 +1,32 @@
+#pragma once
+
+#include "WindowServices.h"
+
+#include <QString>
+
+// The real platform services of the program.
+
+// A modal QMessageBox with the critical icon and one OK button. The text is shown as plain
+// text, because it quotes lines and paths from a system file.
+class ErrorMessageBox final : public MessageService {
+public:
+    void showMessageBox(QWidget* owner, const QString& text, const QString& title) override;
+};
+
+// Qt's open-file dialog for system files. It starts in the directory that was current when
+// InitOpenDialog ran and, after a choice, opens with the last chosen path in its name box.
+class basOpenDialog final : public SystemFileChooser {
+public:
+    void InitOpenDialog() override;
+    QString ShowOpenDialog(QWidget* owner) override;
+
+private:
+    QString initialDirectory;
+    QString lastChosenPath;
+};
+
+// QDesktopServices::openUrl, never a shell or a command line.
+class DesktopLinkOpener final : public LinkOpener {
+public:
+    void openLink(const QUrl& url) override;
+};

@@ -1,0 +1,482 @@
+#include "MainWindow.h"
+
+#include "AccessKeyLabel.h"
+#include "MainForm.h"
+#include "ProgramInfo.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QTextDocument>
+
+namespace {
+// The layout is given in twips; 15 twips are one pixel at 96 dots per inch.
+QRect twips(int left, int top, int width, int height)
+{
+    return QRect(left / 15, top / 15, width / 15, height / 15);
+}
+
+QFont sansSerifFont()
+{
+    QFont font;
+    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Sans Serif")});
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSizeF(8.25);
+    return font;
+}
+
+QFont fixedPitchFont()
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setFamilies({QStringLiteral("Courier New"), font.family()});
+    font.setStyleHint(QFont::Monospace);
+    font.setPointSizeF(9.75);
+    return font;
+}
+
+template <typename Widget> Widget* place(Widget* widget, const char* name, const QRect& geometry)
+{
+    widget->setObjectName(QLatin1String(name));
+    widget->setGeometry(geometry);
+    return widget;
+}
+
+QLabel* fixedLabel(QWidget* parent, const char* name, const QString& text, const QRect& geometry,
+                   Qt::Alignment alignment = Qt::AlignLeft)
+{
+    auto* label = place(new QLabel(text, parent), name, geometry);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setAlignment(alignment | Qt::AlignTop);
+    return label;
+}
+
+AccessKeyLabel* systemLabel(QWidget* parent, const char* name, const QRect& geometry,
+                            Qt::Alignment alignment = Qt::AlignLeft)
+{
+    auto* label = place(new AccessKeyLabel(parent), name, geometry);
+    label->setAlignment(alignment | Qt::AlignTop);
+    return label;
+}
+
+QPlainTextEdit* readOnlyBox(QWidget* parent, const char* name, const QRect& geometry)
+{
+    auto* box = place(new QPlainTextEdit(parent), name, geometry);
+    box->setReadOnly(true);
+    box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    box->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    box->setFrameShape(QFrame::NoFrame);
+    box->setTabChangesFocus(true);
+    QPalette palette = box->palette();
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        palette.setColor(group, QPalette::Base, palette.color(group, QPalette::Button));
+    box->setPalette(palette);
+    return box;
+}
+
+QLineEdit* scoreBox(QWidget* parent, const char* name, const QRect& geometry)
+{
+    auto* box = place(new QLineEdit(parent), name, geometry);
+    box->setReadOnly(true);
+    box->setFont(fixedPitchFont());
+    return box;
+}
+
+QPushButton* commandButton(QWidget* parent, const char* name, const QString& caption,
+                           const QRect& geometry)
+{
+    auto* button = place(new QPushButton(caption, parent), name, geometry);
+    // Enter works a focused button, as Space does.
+    button->setAutoDefault(true);
+    return button;
+}
+
+// A disabled widget takes no input; with the disabled colours made the active ones, it and
+// its children are still drawn as usual rather than greyed.
+void drawDisabledAsEnabled(QWidget* widget)
+{
+    QPalette palette = widget->palette();
+    for (int role = 0; role < QPalette::NColorRoles; ++role) {
+        const auto colorRole = QPalette::ColorRole(role);
+        palette.setColor(QPalette::Disabled, colorRole, palette.color(QPalette::Active, colorRole));
+    }
+    widget->setPalette(palette);
+}
+} // namespace
+
+MainWindow::MainWindow(const WindowServices& services, QWidget* parent)
+    : QWidget(parent), services(services)
+{
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QStringLiteral("Simple Kinsmith"));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/32x32/simple-kinsmith.png")));
+    setFont(sansSerifFont());
+    resize(486, 521);
+
+    buildUpperPart();
+    buildMethodFrame();
+    buildScorePanel();
+    buildLowerPart();
+    setFocusOrder();
+    keepOneTabStopInMethodGroup();
+
+    form = std::make_unique<MainForm>(*this, services.random);
+    connectCommands();
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::buildUpperPart()
+{
+    fixedLabel(this, "Label7", QStringLiteral("System Used:"), twips(120, 120, 1215, 255));
+    lblSystem = systemLabel(this, "lblSystem", twips(1440, 120, 2535, 255), Qt::AlignRight);
+    cmdChange =
+        commandButton(this, "cmdChange", QStringLiteral("&Change"), twips(4080, 120, 1215, 375));
+    cmdGenerate = commandButton(this, "cmdGenerate", QStringLiteral("&Generate"),
+                                twips(6000, 120, 1215, 375));
+    fraMethod = place(new QGroupBox(QStringLiteral("Method"), this), "fraMethod",
+                      twips(120, 480, 3855, 1455));
+    fixedLabel(this, "Label8", QStringLiteral("Race:"), twips(4080, 600, 975, 255));
+    cmbRace = place(new QComboBox(this), "cmbRace", twips(5160, 600, 2055, 315));
+    fixedLabel(this, "Label13", QStringLiteral("Class:"), twips(4080, 960, 975, 255));
+    cmbClass = place(new QComboBox(this), "cmbClass", twips(5160, 960, 2055, 315));
+    fixedLabel(this, "Label14", QStringLiteral("Hit Die:"), twips(4080, 1440, 975, 255));
+    lblHD = systemLabel(this, "lblHD", twips(5160, 1440, 2055, 255), Qt::AlignRight);
+    fixedLabel(this, "Label15", QStringLiteral("Base Attack Bonus"), twips(4080, 1800, 2775, 255));
+    txtBAB = readOnlyBox(this, "txtBAB", twips(4080, 2160, 3135, 1215));
+    txtBAB->setFont(fixedPitchFont());
+}
+
+void MainWindow::buildMethodFrame()
+{
+    const std::array<QString, 3> captions = {
+        QStringLiteral("&Average:"), QStringLiteral("&Organic:"), QStringLiteral("&High Power:")};
+    const std::array<QString, 3> descriptions = {QStringLiteral("3d6 six times, in order"),
+                                                 QStringLiteral("4d6 six times, in order"),
+                                                 QStringLiteral("5d6 six times, in order")};
+    const std::array<const char*, 3> descriptionNames = {"Label10", "Label9", "Label11"};
+    for (int i = 0; i < 3; ++i) {
+        const QByteArray name = "optMethod" + QByteArray::number(i);
+        optMethod[size_t(i)] = place(new QRadioButton(captions[size_t(i)], fraMethod),
+                                     name.constData(), twips(120, 240 + 240 * i, 1335, 255));
+        fixedLabel(fraMethod, descriptionNames[size_t(i)], descriptions[size_t(i)],
+                   twips(1440, 240 + 240 * i, 2295, 255), Qt::AlignRight);
+    }
+    chkElite = place(new QCheckBox(QStringLiteral("&Elite"), fraMethod), "chkElite",
+                     twips(120, 1080, 1335, 255));
+    fixedLabel(fraMethod, "Label12", QStringLiteral("Roll twice per score"),
+               twips(1440, 1080, 2295, 255), Qt::AlignRight);
+}
+
+void MainWindow::buildScorePanel()
+{
+    picContain = place(new QWidget(this), "picContain", twips(120, 2040, 3855, 2535));
+    fraContainer = place(new QGroupBox(QStringLiteral("Score"), picContain), "fraContainer",
+                         twips(0, 0, 3855, 2535));
+    const std::array<QString, 6> scoreNames = {
+        QStringLiteral("Strength"),     QStringLiteral("Dexterity"), QStringLiteral("Constitution"),
+        QStringLiteral("Intellegence"), QStringLiteral("Wisdom"),    QStringLiteral("Charisma")};
+    for (int i = 0; i < 6; ++i) {
+        const QByteArray label = "Label" + QByteArray::number(i + 1);
+        fixedLabel(fraContainer, label.constData(), scoreNames[size_t(i)],
+                   twips(120, 360 + 360 * i, 975, 255));
+        const QByteArray stat = "txtStat" + QByteArray::number(i);
+        txtStat[size_t(i)] =
+            scoreBox(fraContainer, stat.constData(), twips(1320, 330 + 360 * i, 375, 285));
+        const QByteArray mod = "txtMod" + QByteArray::number(i);
+        txtMod[size_t(i)] =
+            scoreBox(fraContainer, mod.constData(), twips(1800, 330 + 360 * i, 375, 285));
+    }
+    drawDisabledAsEnabled(picContain);
+    picContain->setEnabled(false);
+
+    fixedLabel(this, "Label19", QStringLiteral("Good Saves:"), twips(4080, 3480, 1455, 255));
+    fixedLabel(this, "Label21", QStringLiteral("(+2 at Level 1)"), twips(6120, 3480, 1095, 255),
+               Qt::AlignRight);
+    lblSaves = systemLabel(this, "lblSaves", twips(4080, 3720, 3135, 255), Qt::AlignRight);
+    fixedLabel(this, "Label22", QStringLiteral("Moderate Saves:"), twips(4080, 3960, 1455, 255));
+    fixedLabel(this, "Label23", QStringLiteral("(+1 at Level 1)"), twips(6120, 3960, 1095, 255),
+               Qt::AlignRight);
+    // Made after the panel, so it lies above the panel's lower right corner.
+    cmdReroll = commandButton(this, "cmdReroll", QStringLiteral("Reroll Scores"),
+                              twips(2400, 4080, 1455, 375));
+    cmdReroll->setEnabled(false);
+    cmdReroll->raise();
+    lblMSaves = systemLabel(this, "lblMSaves", twips(4080, 4200, 3135, 255), Qt::AlignRight);
+    fixedLabel(this, "Label17", QStringLiteral("Skill Points per Level:"),
+               twips(4080, 4560, 1575, 255));
+    lblSkillPoints =
+        systemLabel(this, "lblSkillPoints", twips(5640, 4560, 1575, 255), Qt::AlignRight);
+}
+
+void MainWindow::buildLowerPart()
+{
+    fixedLabel(this, "Label16", QStringLiteral("Racial Abilities:"), twips(120, 4920, 3855, 255));
+    fixedLabel(this, "Label18", QStringLiteral("Class Skills:"), twips(4080, 4920, 855, 255));
+    txtRaceAbilities = readOnlyBox(this, "txtRaceAbilities", twips(120, 5280, 3855, 1215));
+    txtClassSkills = readOnlyBox(this, "txtClassSkills", twips(4080, 5280, 3135, 1215));
+    fixedLabel(this, "Label20", QStringLiteral("System Notes:"), twips(120, 6600, 1575, 255));
+    lblNotes = systemLabel(this, "lblNotes", twips(120, 6840, 7095, 615));
+
+    lblLink = systemLabel(this, "lblLink", twips(3600, 7560, 3615, 255), Qt::AlignHCenter);
+    lblLink->setCaption(QStringLiteral("Visit Link (...)"));
+    QPalette palette = lblLink->palette();
+    palette.setColor(QPalette::WindowText, QColor(0, 0, 255));
+    lblLink->setPalette(palette);
+    QFont underlined = sansSerifFont();
+    underlined.setUnderline(true);
+    lblLink->setFont(underlined);
+    lblLink->setCursor(Qt::PointingHandCursor);
+
+    Image1 = place(new QLabel(this), "Image1", twips(0, 0, 240, 240));
+    Image1->setPixmap(QPixmap(QStringLiteral(":/icons/16x16/simple-kinsmith.png")));
+    Image1->hide();
+}
+
+void MainWindow::setFocusOrder()
+{
+    const std::array<QWidget*, 12> order = {
+        cmdGenerate,      optMethod[0],   optMethod[1], optMethod[2], chkElite, cmdChange,
+        txtRaceAbilities, txtClassSkills, txtBAB,       cmbRace,      cmbClass, cmdReroll};
+    for (size_t i = 0; i + 1 < order.size(); ++i)
+        QWidget::setTabOrder(order[i], order[i + 1]);
+}
+
+// The option group is one stop of the Tab key: the selected option. Arrow keys move between
+// the options.
+void MainWindow::keepOneTabStopInMethodGroup()
+{
+    for (QRadioButton* option : optMethod) {
+        connect(option, &QAbstractButton::toggled, this, [this](bool checked) {
+            if (!checked)
+                return;
+            for (QRadioButton* each : optMethod)
+                each->setFocusPolicy(each->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
+        });
+    }
+}
+
+void MainWindow::connectCommands()
+{
+    connect(cmdGenerate, &QPushButton::clicked, this, [this] { form->Generate(); });
+    connect(cmdReroll, &QPushButton::clicked, this, [this] { form->RerollScores(); });
+    connect(cmdChange, &QPushButton::clicked, this, [this] { form->Change(); });
+    connect(cmbRace, &QComboBox::activated, this,
+            [this] { runSelectionHandler(ListControl::cmbRace); });
+    connect(cmbClass, &QComboBox::activated, this,
+            [this] { runSelectionHandler(ListControl::cmbClass); });
+    connect(lblLink, &AccessKeyLabel::clicked, this, &MainWindow::openLink);
+}
+
+void MainWindow::start()
+{
+    setWindowIcon(QIcon(Image1->pixmap()));
+    setWindowTitle(
+        versionedTitle(KINSMITH_VERSION_MAJOR, KINSMITH_VERSION_MINOR, KINSMITH_VERSION_PATCH));
+    form->system.System = defaultSystemPath(services.programDirectory);
+    clearList(ListControl::cmbRace);
+    clearList(ListControl::cmbClass);
+    setCaption(LabelControl::lblSystem, QString());
+    setCaption(LabelControl::lblHD, QString());
+    setText(TextControl::txtBAB, QString());
+    setCaption(LabelControl::lblSkillPoints, QString());
+    setCaption(LabelControl::lblSaves, QString());
+    setCaption(LabelControl::lblMSaves, QString());
+    setText(TextControl::txtRaceAbilities, QString());
+    setText(TextControl::txtClassSkills, QString());
+    setCaption(LabelControl::lblNotes, QString());
+    setButtonEnabled(ButtonControl::cmdReroll, false);
+
+    if (QScreen* screen = this->screen())
+        move(screen->availableGeometry().center() - rect().center());
+    show();
+    cmdGenerate->setFocus();
+    services.chooser.InitOpenDialog();
+    form->LoadSystem();
+    selectMethod(0);
+}
+
+void MainWindow::openLink()
+{
+    const QUrl url = linkUrl(fullLink, linkFolder);
+    if (!url.isEmpty() && url.isValid())
+        services.links.openLink(url);
+}
+
+QComboBox* MainWindow::listWidget(ListControl list) const
+{
+    return list == ListControl::cmbRace ? cmbRace : cmbClass;
+}
+
+AccessKeyLabel* MainWindow::labelWidget(LabelControl label) const
+{
+    switch (label) {
+    case LabelControl::lblSystem:
+        return lblSystem;
+    case LabelControl::lblHD:
+        return lblHD;
+    case LabelControl::lblSkillPoints:
+        return lblSkillPoints;
+    case LabelControl::lblSaves:
+        return lblSaves;
+    case LabelControl::lblMSaves:
+        return lblMSaves;
+    case LabelControl::lblNotes:
+        return lblNotes;
+    case LabelControl::lblLink:
+        break;
+    }
+    return lblLink;
+}
+
+QPlainTextEdit* MainWindow::boxWidget(TextControl box) const
+{
+    switch (box) {
+    case TextControl::txtBAB:
+        return txtBAB;
+    case TextControl::txtRaceAbilities:
+        return txtRaceAbilities;
+    case TextControl::txtClassSkills:
+        break;
+    }
+    return txtClassSkills;
+}
+
+QPushButton* MainWindow::buttonWidget(ButtonControl button) const
+{
+    return button == ButtonControl::cmdGenerate ? cmdGenerate : cmdReroll;
+}
+
+void MainWindow::clearList(ListControl list)
+{
+    listWidget(list)->clear();
+}
+
+void MainWindow::appendEntries(ListControl list, const QStringList& entries)
+{
+    QComboBox* combo = listWidget(list);
+    // Adding to an empty list selects its first entry in Qt; here entries are only added.
+    const int selected = combo->currentIndex();
+    combo->addItems(entries);
+    combo->setCurrentIndex(selected);
+}
+
+int MainWindow::entryCount(ListControl list) const
+{
+    return listWidget(list)->count();
+}
+
+QString MainWindow::entry(ListControl list, int index) const
+{
+    return listWidget(list)->itemText(index);
+}
+
+int MainWindow::selectedIndex(ListControl list) const
+{
+    return listWidget(list)->currentIndex();
+}
+
+void MainWindow::setSelectedIndex(ListControl list, int index)
+{
+    QComboBox* combo = listWidget(list);
+    combo->setCurrentIndex(index);
+    if (combo->currentIndex() >= 0)
+        runSelectionHandler(list);
+}
+
+QString MainWindow::caption(LabelControl label) const
+{
+    return labelWidget(label)->caption();
+}
+
+void MainWindow::setCaption(LabelControl label, const QString& caption)
+{
+    labelWidget(label)->setCaption(caption);
+}
+
+bool MainWindow::linkVisible() const
+{
+    return lblLink->isVisibleTo(this);
+}
+
+void MainWindow::setLinkVisible(bool visible)
+{
+    lblLink->setVisible(visible);
+}
+
+void MainWindow::setLinkTooltip(const QString& tooltip)
+{
+    fullLink = tooltip;
+    // The loader sets the link while it reads the file named by System, so a relative link is
+    // taken from that file's folder, even after a later Change is cancelled and System is "".
+    linkFolder = form ? QFileInfo(form->system.System).absolutePath() : QString();
+    lblLink->setToolTip(
+        tooltip.isEmpty() ? QString() : Qt::convertFromPlainText(tooltip, Qt::WhiteSpaceNoWrap));
+}
+
+QString MainWindow::text(TextControl box) const
+{
+    return boxTexts.at(size_t(box));
+}
+
+void MainWindow::setText(TextControl box, const QString& text)
+{
+    boxTexts.at(size_t(box)) = text;
+    boxWidget(box)->setPlainText(text);
+}
+
+void MainWindow::setStatText(int index, const QString& text)
+{
+    statTexts.at(size_t(index)) = text;
+    txtStat.at(size_t(index))->setText(text);
+}
+
+void MainWindow::setModText(int index, const QString& text)
+{
+    modTexts.at(size_t(index)) = text;
+    txtMod.at(size_t(index))->setText(text);
+}
+
+bool MainWindow::buttonEnabled(ButtonControl button) const
+{
+    return buttonWidget(button)->isEnabled();
+}
+
+void MainWindow::setButtonEnabled(ButtonControl button, bool enabled)
+{
+    buttonWidget(button)->setEnabled(enabled);
+}
+
+bool MainWindow::methodSelected(int index) const
+{
+    return optMethod.at(size_t(index))->isChecked();
+}
+
+void MainWindow::selectMethod(int index)
+{
+    optMethod.at(size_t(index))->setChecked(true);
+}
+
+int MainWindow::eliteValue() const
+{
+    return chkElite->isChecked() ? 1 : 0;
+}
+
+void MainWindow::showMessageBox(const QString& text, const QString& title)
+{
+    services.messages.showMessageBox(this, text, title);
+}
+
+QString MainWindow::ShowOpenDialog()
+{
+    return services.chooser.ShowOpenDialog(this);
+}

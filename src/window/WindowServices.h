@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+
+class QUrl;
+class QWidget;
+class RandomSource;
+
+// The platform services that the window's handlers use. The program hands the window the real
+// ones (DesktopServices.h); tests hand it fakes, so that no handler waits on a modal window.
+
+// The modal message box: error icon, one OK button, over the owner window.
+class MessageService {
+public:
+    virtual ~MessageService() = default;
+    virtual void showMessageBox(QWidget* owner, const QString& text, const QString& title) = 0;
+};
+
+// The system file chooser. InitOpenDialog runs once, at window start, before the first
+// ShowOpenDialog; ShowOpenDialog gives the chosen path, or "" when the user cancelled.
+class SystemFileChooser {
+public:
+    virtual ~SystemFileChooser() = default;
+    virtual void InitOpenDialog() = 0;
+    virtual QString ShowOpenDialog(QWidget* owner) = 0;
+};
+
+// Opens a document or an address with the desktop's default handler; failures are ignored.
+class LinkOpener {
+public:
+    virtual ~LinkOpener() = default;
+    virtual void openLink(const QUrl& url) = 0;
+};
+
+struct WindowServices {
+    MessageService& messages;
+    SystemFileChooser& chooser;
+    LinkOpener& links;
+    RandomSource& random;
+    // The folder that holds the program, where default.stm is looked for.
+    QString programDirectory;
+};

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "RandomSource.h"
+#include "WindowServices.h"
+
+#include <QList>
+#include <QQueue>
+#include <QUrl>
+#include <QWidget>
+#include <functional>
+
+// Stand-ins for the window's platform services: they record every call and answer at once.
+
+class FakeMessages final : public MessageService {
+public:
+    struct Shown {
+        QString text;
+        QString title;
+        bool ownerVisible = false;
+    };
+    void showMessageBox(QWidget* owner, const QString& text, const QString& title) override
+    {
+        shown.append({text, title, owner && owner->isVisible()});
+    }
+    QList<Shown> shown;
+};
+
+// Answers the choosers from a queue, "" (a cancel) once it is empty.
+class FakeChooser final : public SystemFileChooser {
+public:
+    void InitOpenDialog() override { ++prepared; }
+    QString ShowOpenDialog(QWidget* owner) override
+    {
+        calls.append({prepared, owner && owner->isVisible()});
+        return answers.isEmpty() ? QString() : answers.dequeue();
+    }
+    struct Call {
+        int preparedBefore = 0;
+        bool ownerVisible = false;
+    };
+    QQueue<QString> answers;
+    QList<Call> calls;
+    int prepared = 0;
+};
+
+class FakeLinks final : public LinkOpener {
+public:
+    void openLink(const QUrl& url) override { opened.append(url); }
+    QList<QUrl> opened;
+};
+
+// The same value at every draw: every die shows the same face, so all six scores are equal.
+class FixedRandom final : public RandomSource {
+public:
+    double next() override { return value; }
+    void reseed() override {}
+    double value = 0.5;
+};
+
+struct FakeServices {
+    FakeMessages messages;
+    FakeChooser chooser;
+    FakeLinks links;
+    FixedRandom random;
+
+    WindowServices forProgramIn(const QString& programDirectory)
+    {
+        return WindowServices{messages, chooser, links, random, programDirectory};
+    }
+};

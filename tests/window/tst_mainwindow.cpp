@@ -1,0 +1,747 @@
+#include "FakeServices.h"
+#include "MainWindow.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <memory>
+#include <optional>
+
+// The real window with fake services: every command is worked through its widgets, as a user
+// would, and no dialog or message box ever opens.
+class TestMainWindow final : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void startLoadsTheDefaultSystem();
+    void startWithoutUsableDefaultAsksForAnother_data();
+    void startWithoutUsableDefaultAsksForAnother();
+    void generateRollsAndDrawsRaceAndClass_data();
+    void generateRollsAndDrawsRaceAndClass();
+    void generateAppliesTheRaceAlsoWhenItIsDrawnAgain();
+    void pickingRaceAndClassByHand();
+    void rerollKeepsRaceAndClassButDropsTheAdjustments();
+    void changeCancelledKeepsEverything();
+    void changeToAnotherGoodFile();
+    void changeToABadFileAsksAgain_data();
+    void changeToABadFileAsksAgain();
+    void linkShowsAndOpens_data();
+    void linkShowsAndOpens();
+    void relativeLinkStaysWithItsSystemAfterACancelledChange();
+    void linkHiddenWithoutOne();
+    void systemTextsAreNeverMarkup();
+    void ampersandsInSystemTexts();
+    void textsReadBackExactly();
+    void accessKeysWorkTheirControls_data();
+    void accessKeysWorkTheirControls();
+    void tabFollowsTheFocusOrder_data();
+    void tabFollowsTheFocusOrder();
+    void readOnlyBoxesRefuseTyping();
+    void scorePanelTakesNoInputYetLooksNormal();
+    void controlsKeepTheirPlaces_data();
+    void controlsKeepTheirPlaces();
+    void fontsAndColours();
+};
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const QString sampleSystem = QStringLiteral(KINSMITH_FIXTURES "/sample.stm");
+
+// A system file with one skill, written with CR LF line ends.
+struct SystemText {
+    QString name = QStringLiteral("Test Rules");
+    QStringList races = {QStringLiteral("Folk;+0,+0,+0,+0,+0,+0,Sees well")};
+    QString skill = QStringLiteral("Climb;Str");
+    QStringList classes = {QStringLiteral("Fighter;d10;1:1;OMM;2;O")};
+    QStringList notes;
+    std::optional<QString> link;
+
+    QByteArray toFile() const
+    {
+        QStringList lines = {QStringLiteral("//System"), name, QStringLiteral("//End")};
+        auto section = [&lines](const QString& key, const QStringList& content) {
+            lines << QStringLiteral("//") + key << content << QStringLiteral("//End");
+        };
+        section(QStringLiteral("RaceCount"), {QString::number(races.size())});
+        section(QStringLiteral("Races"), races);
+        section(QStringLiteral("SkillCount"), {QStringLiteral("1")});
+        section(QStringLiteral("Skills"), {skill});
+        section(QStringLiteral("ClassCount"), {QString::number(classes.size())});
+        section(QStringLiteral("Classes"), classes);
+        if (!notes.isEmpty())
+            section(QStringLiteral("Notes"), notes);
+        if (link)
+            section(QStringLiteral("NotesLink"), {*link});
+        lines << QStringLiteral("//EOF");
+        return lines.join(QStringLiteral("\r\n")).toUtf8();
+    }
+};
+
+const QByteArray brokenSystem =
+    "//System\r\nBroken\r\n//End\r\n//RaceCount\r\nmany\r\n//End\r\n//EOF";
+
+QString writeFile(const QString& path, const QByteArray& content)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+QByteArray sampleContent()
+{
+    QFile file(sampleSystem);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("cannot read the sample system");
+    return file.readAll();
+}
+
+// What a label shows of its rich text.
+QString shownText(const QLabel* label)
+{
+    QTextDocument document;
+    document.setHtml(label->text());
+    return document.toPlainText();
+}
+
+QString underlinedText(const QLabel* label)
+{
+    QTextDocument document;
+    document.setHtml(label->text());
+    QString underlined;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment)
+            if (fragment.fragment().charFormat().fontUnderline())
+                underlined += fragment.fragment().text();
+    return underlined;
+}
+
+// A program folder whose default.stm holds the given text (none when it is empty), the fake
+// services and the window, started.
+struct Program {
+    explicit Program(const QByteArray& defaultSystem = sampleContent())
+    {
+        if (!defaultSystem.isEmpty())
+            writeFile(folder.filePath(QStringLiteral("default.stm")), defaultSystem);
+    }
+
+    MainWindow& start()
+    {
+        window = std::make_unique<MainWindow>(fakes.forProgramIn(folder.path()));
+        window->start();
+        return *window;
+    }
+
+    // Another system file in the program folder.
+    QString systemFile(const QString& name, const QByteArray& content)
+    {
+        return writeFile(folder.filePath(name), content);
+    }
+
+    template <typename Widget> Widget* find(const QString& name) const
+    {
+        auto* widget = window->findChild<Widget*>(name);
+        if (!widget)
+            qFatal("no widget %s", qPrintable(name));
+        return widget;
+    }
+
+    QPushButton* button(const char* name) const { return find<QPushButton>(QLatin1String(name)); }
+    QComboBox* list(const char* name) const { return find<QComboBox>(QLatin1String(name)); }
+    QLabel* label(const char* name) const { return find<QLabel>(QLatin1String(name)); }
+    QPlainTextEdit* box(const char* name) const
+    {
+        return find<QPlainTextEdit>(QLatin1String(name));
+    }
+    QLineEdit* stat(int i) const { return find<QLineEdit>(QStringLiteral("txtStat%1").arg(i)); }
+    QLineEdit* mod(int i) const { return find<QLineEdit>(QStringLiteral("txtMod%1").arg(i)); }
+    QRadioButton* method(int i) const
+    {
+        return find<QRadioButton>(QStringLiteral("optMethod%1").arg(i));
+    }
+
+    QList<int> stats() const
+    {
+        QList<int> values;
+        for (int i = 0; i < 6; ++i)
+            values.append(stat(i)->text().toInt());
+        return values;
+    }
+
+    void click(const char* name) const { QTest::mouseClick(button(name), Qt::LeftButton); }
+
+    QTemporaryDir folder;
+    FakeServices fakes;
+    std::unique_ptr<MainWindow> window;
+};
+
+QStringList entries(const QComboBox* list)
+{
+    QStringList texts;
+    for (int i = 0; i < list->count(); ++i)
+        texts.append(list->itemText(i));
+    return texts;
+}
+} // namespace
+
+void TestMainWindow::startLoadsTheDefaultSystem()
+{
+    Program program;
+    MainWindow& window = program.start();
+
+    QVERIFY(window.isVisible());
+    QCOMPARE(window.windowTitle(), QStringLiteral("Simple Kinsmith v1.10"));
+    QVERIFY(window.windowIcon().availableSizes().contains(QSize(16, 16)));
+    QVERIFY(program.label("Image1")->isHidden());
+    QCOMPARE(program.fakes.chooser.prepared, 1);
+    QVERIFY(program.fakes.chooser.calls.isEmpty());
+    QVERIFY(program.fakes.messages.shown.isEmpty());
+
+    QCOMPARE(shownText(program.label("lblSystem")), QStringLiteral("Sample Heroic Rules"));
+    QCOMPARE(entries(program.list("cmbRace")), (QStringList{u"Lowlander"_s, u"River Folk"_s}));
+    QCOMPARE(entries(program.list("cmbClass")), (QStringList{u"Soldier"_s, u"Scholar"_s}));
+    QCOMPARE(program.list("cmbRace")->currentIndex(), -1);
+    QCOMPARE(program.list("cmbClass")->currentIndex(), -1);
+    QCOMPARE(shownText(program.label("lblNotes")),
+             QStringLiteral("Roll the scores first, then pick a race and a class.\n"
+                            "Skill points are per level.\n"));
+    QVERIFY(program.label("lblLink")->isVisible());
+
+    QVERIFY(program.method(0)->isChecked());
+    QVERIFY(!program.method(1)->isChecked() && !program.method(2)->isChecked());
+    QVERIFY(!program.find<QCheckBox>(QStringLiteral("chkElite"))->isChecked());
+    QVERIFY(program.button("cmdGenerate")->isEnabled());
+    QVERIFY(!program.button("cmdReroll")->isEnabled());
+    for (int i = 0; i < 6; ++i)
+        QVERIFY(program.stat(i)->text().isEmpty() && program.mod(i)->text().isEmpty());
+    for (const char* empty : {"lblHD", "lblSaves", "lblMSaves", "lblSkillPoints"})
+        QCOMPARE(shownText(program.label(empty)), QString());
+    for (const char* empty : {"txtBAB", "txtRaceAbilities", "txtClassSkills"})
+        QCOMPARE(program.box(empty)->toPlainText(), QString());
+
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QCOMPARE(QApplication::focusWidget(), program.button("cmdGenerate"));
+}
+
+void TestMainWindow::startWithoutUsableDefaultAsksForAnother_data()
+{
+    QTest::addColumn<QByteArray>("defaultSystem"); // empty: no default.stm at all
+    QTest::addColumn<bool>("chooseSample");
+
+    QTest::newRow("missing, chooser cancelled") << QByteArray() << false;
+    QTest::newRow("missing, another file chosen") << QByteArray() << true;
+    QTest::newRow("broken, chooser cancelled") << brokenSystem << false;
+}
+
+void TestMainWindow::startWithoutUsableDefaultAsksForAnother()
+{
+    QFETCH(QByteArray, defaultSystem);
+    QFETCH(bool, chooseSample);
+
+    Program program(defaultSystem);
+    if (chooseSample)
+        program.fakes.chooser.answers.enqueue(sampleSystem);
+    program.start();
+
+    QCOMPARE(program.fakes.messages.shown.size(), 1);
+    const FakeMessages::Shown& message = program.fakes.messages.shown.first();
+    QCOMPARE(message.title, QStringLiteral("Error"));
+    QVERIFY(message.ownerVisible);
+    QVERIFY2(message.text.contains(program.folder.filePath(QStringLiteral("default.stm"))),
+             qPrintable(message.text));
+    QCOMPARE(program.fakes.chooser.calls.size(), 1);
+    QCOMPARE(program.fakes.chooser.calls.first().preparedBefore, 1);
+    QVERIFY(program.method(0)->isChecked());
+    QVERIFY(!program.button("cmdReroll")->isEnabled());
+
+    if (chooseSample) {
+        QCOMPARE(shownText(program.label("lblSystem")), QStringLiteral("Sample Heroic Rules"));
+        QVERIFY(program.button("cmdGenerate")->isEnabled());
+        return;
+    }
+    QCOMPARE(program.list("cmbRace")->count(), 0);
+    QCOMPARE(program.list("cmbClass")->count(), 0);
+    QVERIFY(!program.button("cmdGenerate")->isEnabled());
+
+    // The window stays usable: Change loads another file.
+    program.fakes.chooser.answers.enqueue(sampleSystem);
+    program.click("cmdChange");
+    QCOMPARE(program.list("cmbRace")->count(), 2);
+    QVERIFY(program.button("cmdGenerate")->isEnabled());
+}
+
+void TestMainWindow::generateRollsAndDrawsRaceAndClass_data()
+{
+    QTest::addColumn<int>("key"); // 0: a mouse click
+
+    QTest::newRow("mouse click") << 0;
+    QTest::newRow("Enter on the focused button") << int(Qt::Key_Return);
+    QTest::newRow("Space on the focused button") << int(Qt::Key_Space);
+}
+
+void TestMainWindow::generateRollsAndDrawsRaceAndClass()
+{
+    QFETCH(int, key);
+
+    Program program;
+    MainWindow& window = program.start();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    if (key == 0)
+        program.click("cmdGenerate");
+    else
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+
+    QVERIFY(program.button("cmdReroll")->isEnabled());
+    QVERIFY(program.list("cmbRace")->currentIndex() >= 0);
+    QVERIFY(program.list("cmbClass")->currentIndex() >= 0);
+    QVERIFY(!program.box("txtRaceAbilities")->toPlainText().isEmpty());
+    QVERIFY(!program.box("txtBAB")->toPlainText().isEmpty());
+    QVERIFY(!program.box("txtClassSkills")->toPlainText().isEmpty());
+    QVERIFY(!shownText(program.label("lblHD")).isEmpty());
+    QVERIFY(!shownText(program.label("lblSkillPoints")).isEmpty());
+    for (int i = 0; i < 6; ++i)
+        QVERIFY(!program.stat(i)->text().isEmpty() && !program.mod(i)->text().isEmpty());
+}
+
+void TestMainWindow::generateAppliesTheRaceAlsoWhenItIsDrawnAgain()
+{
+    SystemText system;
+    system.races = {QStringLiteral("Giant;+2,+0,+0,+0,+0,+0,Tall")};
+    Program program(system.toFile());
+    program.start();
+
+    for (int round = 0; round < 2; ++round) {
+        program.click("cmdGenerate");
+        QCOMPARE(program.list("cmbRace")->currentIndex(), 0);
+        const QList<int> stats = program.stats();
+        QCOMPARE(stats[0], stats[1] + 2);
+    }
+}
+
+void TestMainWindow::pickingRaceAndClassByHand()
+{
+    Program program;
+    program.start();
+    program.click("cmdGenerate"); // the fixed draws pick Lowlander and Soldier
+    QCOMPARE(program.list("cmbRace")->currentText(), QStringLiteral("Lowlander"));
+    QCOMPARE(program.list("cmbClass")->currentText(), QStringLiteral("Soldier"));
+    const QList<int> base = program.stats();
+
+    QTest::keyClick(program.list("cmbRace"), Qt::Key_Down);
+    QCOMPARE(program.list("cmbRace")->currentText(), QStringLiteral("River Folk"));
+    QCOMPARE(program.stats(),
+             (QList<int>{base[0], base[1] + 2, base[2], base[3], base[4] - 2, base[5]}));
+    QVERIFY(program.box("txtRaceAbilities")->toPlainText().contains(u"Swims well"));
+
+    QTest::keyClick(program.list("cmbClass"), Qt::Key_Down);
+    QCOMPARE(program.list("cmbClass")->currentText(), QStringLiteral("Scholar"));
+    QCOMPARE(shownText(program.label("lblHD")), QStringLiteral("d4"));
+}
+
+void TestMainWindow::rerollKeepsRaceAndClassButDropsTheAdjustments()
+{
+    Program program;
+    program.start();
+    program.click("cmdGenerate");
+    QTest::keyClick(program.list("cmbRace"), Qt::Key_Down); // River Folk: Dex +2, Wis -2
+    const QString attackTable = program.box("txtBAB")->toPlainText();
+    const QString hitDie = shownText(program.label("lblHD"));
+    QVERIFY(program.stats()[1] != program.stats()[0]);
+
+    program.click("cmdReroll");
+
+    const QList<int> stats = program.stats();
+    QCOMPARE(stats, QList<int>(6, stats[0]));
+    QCOMPARE(program.list("cmbRace")->currentText(), QStringLiteral("River Folk"));
+    QCOMPARE(program.box("txtBAB")->toPlainText(), attackTable);
+    QCOMPARE(shownText(program.label("lblHD")), hitDie);
+}
+
+void TestMainWindow::changeCancelledKeepsEverything()
+{
+    Program program;
+    program.start();
+    program.click("cmdGenerate");
+    const QList<int> stats = program.stats();
+    const QString skills = program.box("txtClassSkills")->toPlainText();
+
+    program.click("cmdChange");
+
+    QCOMPARE(program.fakes.chooser.calls.size(), 1);
+    QVERIFY(program.fakes.chooser.calls.first().ownerVisible);
+    QVERIFY(program.fakes.messages.shown.isEmpty());
+    QCOMPARE(program.list("cmbRace")->count(), 2);
+    QCOMPARE(program.list("cmbRace")->currentIndex(), 0);
+    QCOMPARE(program.stats(), stats);
+    QCOMPARE(program.box("txtClassSkills")->toPlainText(), skills);
+    QVERIFY(program.button("cmdReroll")->isEnabled());
+    QVERIFY(program.button("cmdGenerate")->isEnabled());
+}
+
+void TestMainWindow::changeToAnotherGoodFile()
+{
+    Program program;
+    program.start();
+    program.click("cmdGenerate");
+    program.fakes.chooser.answers.enqueue(
+        program.systemFile(QStringLiteral("other.stm"), SystemText().toFile()));
+
+    program.click("cmdChange");
+
+    QCOMPARE(shownText(program.label("lblSystem")), QStringLiteral("Test Rules"));
+    QCOMPARE(entries(program.list("cmbRace")), QStringList{u"Folk"_s});
+    QCOMPARE(entries(program.list("cmbClass")), QStringList{u"Fighter"_s});
+    for (int i = 0; i < 6; ++i)
+        QVERIFY(program.stat(i)->text().isEmpty());
+    QVERIFY(!program.button("cmdReroll")->isEnabled());
+    QVERIFY(program.button("cmdGenerate")->isEnabled());
+    QVERIFY(!program.label("lblLink")->isVisible());
+}
+
+void TestMainWindow::changeToABadFileAsksAgain_data()
+{
+    QTest::addColumn<bool>("thenGood");
+
+    QTest::newRow("then cancelled") << false;
+    QTest::newRow("then a good file") << true;
+}
+
+void TestMainWindow::changeToABadFileAsksAgain()
+{
+    QFETCH(bool, thenGood);
+
+    Program program;
+    program.start();
+    const QString bad = program.systemFile(QStringLiteral("bad.stm"), brokenSystem);
+    program.fakes.chooser.answers.enqueue(bad);
+    if (thenGood)
+        program.fakes.chooser.answers.enqueue(
+            program.systemFile(QStringLiteral("good.stm"), SystemText().toFile()));
+
+    program.click("cmdChange");
+
+    QCOMPARE(program.fakes.chooser.calls.size(), 2);
+    QCOMPARE(program.fakes.messages.shown.size(), 1);
+    QCOMPARE(program.fakes.messages.shown.first().title, QStringLiteral("Error"));
+    QVERIFY(program.fakes.messages.shown.first().text.contains(bad));
+    QCOMPARE(program.button("cmdGenerate")->isEnabled(), thenGood);
+    if (thenGood)
+        QCOMPARE(shownText(program.label("lblSystem")), QStringLiteral("Test Rules"));
+    else
+        QCOMPARE(shownText(program.label("lblSystem")), QStringLiteral("Broken"));
+}
+
+void TestMainWindow::linkShowsAndOpens_data()
+{
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QString>("shownCaption");
+    QTest::addColumn<QString>("underlined");
+    QTest::addColumn<QString>("relativeFile"); // empty: the link opens as the URL it is
+
+    QTest::newRow("relative path") << "notes/rules.html"
+                                   << "Visit Link (notes/rules.html)"
+                                   << ""
+                                   << "notes/rules.html";
+    QTest::newRow("web address with &") << "https://example.org/?a=1&b=2"
+                                        << "Visit Link (https://example.org/?a=1b=2)"
+                                        << "b"
+                                        << "";
+    QTest::newRow("long web address, shortened on screen")
+        << "https://example.org/library/rules/chapter-one.html"
+        << "Visit Link (https://example.org/...r-one.html)"
+        << ""
+        << "";
+}
+
+void TestMainWindow::linkShowsAndOpens()
+{
+    QFETCH(QString, link);
+    QFETCH(QString, shownCaption);
+    QFETCH(QString, underlined);
+    QFETCH(QString, relativeFile);
+
+    Program program;
+    program.start();
+    // The system file lies in a folder of its own, apart from the program's.
+    QVERIFY(QDir(program.folder.path()).mkdir(QStringLiteral("campaign")));
+    SystemText system;
+    system.link = link;
+    program.fakes.chooser.answers.enqueue(
+        program.systemFile(QStringLiteral("campaign/linked.stm"), system.toFile()));
+    program.click("cmdChange");
+
+    QLabel* lblLink = program.label("lblLink");
+    QVERIFY(lblLink->isVisible());
+    QCOMPARE(shownText(lblLink), shownCaption);
+    QCOMPARE(underlinedText(lblLink), underlined);
+    QTextDocument tooltip;
+    tooltip.setHtml(lblLink->toolTip());
+    QCOMPARE(tooltip.toPlainText(), link);
+
+    QTest::mouseClick(lblLink, Qt::LeftButton);
+
+    const QUrl expected = relativeFile.isEmpty() ? QUrl(link)
+                                                 : QUrl::fromLocalFile(program.folder.filePath(
+                                                       QStringLiteral("campaign/") + relativeFile));
+    QCOMPARE(program.fakes.links.opened, QList<QUrl>{expected});
+}
+
+void TestMainWindow::relativeLinkStaysWithItsSystemAfterACancelledChange()
+{
+    Program program;
+    program.start();
+    program.click("cmdChange"); // cancelled: System becomes ""
+
+    QTest::mouseClick(program.label("lblLink"), Qt::LeftButton);
+
+    QCOMPARE(program.fakes.links.opened,
+             QList<QUrl>{QUrl::fromLocalFile(program.folder.filePath(
+                 QStringLiteral("rules/sample-heroic-rules-reference.html")))});
+}
+
+void TestMainWindow::linkHiddenWithoutOne()
+{
+    Program program(SystemText().toFile());
+    program.start();
+
+    QVERIFY(!program.label("lblLink")->isVisible());
+}
+
+void TestMainWindow::systemTextsAreNeverMarkup()
+{
+    SystemText system;
+    system.name = QStringLiteral("<b>Bold</b> Rules");
+    system.races = {QStringLiteral("<i>Elf</i>;+0,+0,+0,+0,+0,+0,<u>Sees</u> well")};
+    system.skill = QStringLiteral("<s>Climb</s>;Str");
+    system.notes = {QStringLiteral("<font color=red>red</font>")};
+    system.link = QStringLiteral("<a href=\"https://example.org\">here</a>");
+    Program program(system.toFile());
+    program.start();
+    program.click("cmdGenerate");
+
+    QCOMPARE(shownText(program.label("lblSystem")), system.name);
+    QCOMPARE(program.list("cmbRace")->currentText(), QStringLiteral("<i>Elf</i>"));
+    QVERIFY(program.box("txtRaceAbilities")->toPlainText().contains(u"<u>Sees</u> well"));
+    QVERIFY(program.box("txtClassSkills")->toPlainText().contains(u"<s>Climb</s>"));
+    QCOMPARE(shownText(program.label("lblNotes")), QStringLiteral("<font color=red>red</font>\n"));
+    QTextDocument tooltip;
+    tooltip.setHtml(program.label("lblLink")->toolTip());
+    QCOMPARE(tooltip.toPlainText(), *system.link);
+}
+
+void TestMainWindow::ampersandsInSystemTexts()
+{
+    SystemText system;
+    system.name = QStringLiteral("R&D Rules");
+    system.notes = {QStringLiteral("Salt && Steel")};
+    Program program(system.toFile());
+    MainWindow& window = program.start();
+
+    QCOMPARE(shownText(program.label("lblSystem")), QStringLiteral("RD Rules"));
+    QCOMPARE(underlinedText(program.label("lblSystem")), QStringLiteral("D"));
+    QCOMPARE(window.caption(LabelControl::lblSystem), system.name);
+    QCOMPARE(shownText(program.label("lblNotes")), QStringLiteral("Salt & Steel\n"));
+    QCOMPARE(underlinedText(program.label("lblNotes")), QString());
+}
+
+void TestMainWindow::textsReadBackExactly()
+{
+    Program program;
+    MainWindow& window = program.start();
+    const QString lines = QStringLiteral("one\r\ntwo");
+
+    window.setText(TextControl::txtBAB, lines);
+    window.setStatText(0, QStringLiteral(" 7"));
+
+    QCOMPARE(window.text(TextControl::txtBAB), lines);
+    QCOMPARE(program.box("txtBAB")->document()->blockCount(), 2);
+    QCOMPARE(window.statText(0), QStringLiteral(" 7"));
+}
+
+void TestMainWindow::accessKeysWorkTheirControls_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("control");
+
+    QTest::newRow("Alt+G Generate") << int(Qt::Key_G) << "cmdGenerate";
+    QTest::newRow("Alt+C Change") << int(Qt::Key_C) << "cmdChange";
+    QTest::newRow("Alt+A Average") << int(Qt::Key_A) << "optMethod0";
+    QTest::newRow("Alt+O Organic") << int(Qt::Key_O) << "optMethod1";
+    QTest::newRow("Alt+H High Power") << int(Qt::Key_H) << "optMethod2";
+    QTest::newRow("Alt+E Elite") << int(Qt::Key_E) << "chkElite";
+}
+
+void TestMainWindow::accessKeysWorkTheirControls()
+{
+    QFETCH(int, key);
+    QFETCH(QString, control);
+
+    Program program;
+    MainWindow& window = program.start();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    auto* button = program.find<QAbstractButton>(control);
+    if (auto* option = qobject_cast<QRadioButton*>(button); option && option->isChecked())
+        program.method(2)->setChecked(true);
+    QSignalSpy clicks(button, &QAbstractButton::clicked);
+
+    QTest::keyClick(&window, Qt::Key(key), Qt::AltModifier);
+
+    QTRY_COMPARE(clicks.count(), 1);
+    if (button->isCheckable())
+        QVERIFY(button->isChecked());
+}
+
+void TestMainWindow::tabFollowsTheFocusOrder_data()
+{
+    QTest::addColumn<bool>("generated");
+    QTest::addColumn<QStringList>("order"); // from cmdGenerate on
+
+    const QStringList middle = {u"chkElite"_s,       u"cmdChange"_s, u"txtRaceAbilities"_s,
+                                u"txtClassSkills"_s, u"txtBAB"_s,    u"cmbRace"_s,
+                                u"cmbClass"_s};
+    QTest::newRow("at start: Reroll disabled, Average selected")
+        << false << QStringList{u"optMethod0"_s} + middle + QStringList{u"cmdGenerate"_s};
+    QTest::newRow("after Generate with Organic: Reroll enabled")
+        << true
+        << QStringList{u"optMethod1"_s} + middle + QStringList{u"cmdReroll"_s, u"cmdGenerate"_s};
+}
+
+void TestMainWindow::tabFollowsTheFocusOrder()
+{
+    QFETCH(bool, generated);
+    QFETCH(QStringList, order);
+
+    Program program;
+    MainWindow& window = program.start();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    if (generated) {
+        QTest::mouseClick(program.method(1), Qt::LeftButton);
+        program.click("cmdGenerate");
+        program.button("cmdGenerate")->setFocus();
+    }
+
+    QStringList forward;
+    for (qsizetype i = 0; i < order.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        forward.append(QApplication::focusWidget()->objectName());
+    }
+    QCOMPARE(forward, order);
+
+    QStringList backward;
+    for (qsizetype i = 0; i < order.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        backward.prepend(QApplication::focusWidget()->objectName());
+    }
+    order.move(order.size() - 1, 0);
+    QCOMPARE(backward, order);
+}
+
+void TestMainWindow::readOnlyBoxesRefuseTyping()
+{
+    Program program;
+    MainWindow& window = program.start();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    program.click("cmdGenerate");
+    QPlainTextEdit* abilities = program.box("txtRaceAbilities");
+    const QString before = abilities->toPlainText();
+
+    abilities->setFocus();
+    QTest::keyClicks(abilities, QStringLiteral("typed"));
+    QTest::keyClick(abilities, Qt::Key_Backspace);
+
+    QCOMPARE(abilities->toPlainText(), before);
+    QVERIFY(abilities->verticalScrollBar()->isVisible());
+}
+
+void TestMainWindow::scorePanelTakesNoInputYetLooksNormal()
+{
+    Program program;
+    MainWindow& window = program.start();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    program.click("cmdGenerate");
+    QWidget* panel = program.find<QWidget>(QStringLiteral("picContain"));
+
+    QTest::mouseClick(program.stat(0), Qt::LeftButton);
+    QCOMPARE(QApplication::focusWidget(), program.button("cmdGenerate"));
+    QVERIFY(program.stat(0)->selectedText().isEmpty());
+
+    const QImage disabled = panel->grab().toImage();
+    panel->setEnabled(true);
+    const QImage enabled = panel->grab().toImage();
+    panel->setEnabled(false);
+    QVERIFY2(disabled == enabled, "the disabled score panel is drawn differently");
+
+    // Reroll Scores lies above the panel and takes the click.
+    QPushButton* reroll = program.button("cmdReroll");
+    QCOMPARE(window.childAt(reroll->geometry().center()), reroll);
+}
+
+void TestMainWindow::controlsKeepTheirPlaces_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QRect>("place"); // in pixels, on its container
+
+    QTest::newRow("cmdGenerate") << "cmdGenerate" << QRect(400, 8, 81, 25);
+    QTest::newRow("fraMethod") << "fraMethod" << QRect(8, 32, 257, 97);
+    QTest::newRow("optMethod2, in the frame") << "optMethod2" << QRect(8, 48, 89, 17);
+    QTest::newRow("cmbClass") << "cmbClass" << QRect(344, 64, 137, 21);
+    QTest::newRow("txtBAB") << "txtBAB" << QRect(272, 144, 209, 81);
+    QTest::newRow("picContain") << "picContain" << QRect(8, 136, 257, 169);
+    QTest::newRow("txtStat5, in the score frame") << "txtStat5" << QRect(88, 142, 25, 19);
+    QTest::newRow("txtMod0, in the score frame") << "txtMod0" << QRect(120, 22, 25, 19);
+    QTest::newRow("cmdReroll") << "cmdReroll" << QRect(160, 272, 97, 25);
+    QTest::newRow("lblNotes") << "lblNotes" << QRect(8, 456, 473, 41);
+    QTest::newRow("lblLink") << "lblLink" << QRect(240, 504, 241, 17);
+}
+
+void TestMainWindow::controlsKeepTheirPlaces()
+{
+    QFETCH(QString, control);
+    QFETCH(QRect, place);
+
+    Program program;
+    MainWindow& window = program.start();
+    QCOMPARE(window.size(), QSize(486, 521));
+    auto* widget = program.find<QWidget>(control);
+    QCOMPARE(widget->geometry(), place);
+
+    window.resize(800, 700);
+    QCOMPARE(widget->geometry(), place);
+    window.resize(300, 200);
+    QCOMPARE(widget->geometry(), place);
+}
+
+void TestMainWindow::fontsAndColours()
+{
+    Program program;
+    program.start();
+
+    for (const QWidget* fixed :
+         {static_cast<QWidget*>(program.stat(0)), static_cast<QWidget*>(program.box("txtBAB"))}) {
+        const QFontMetrics metrics(fixed->font());
+        QCOMPARE(metrics.horizontalAdvance(u'i'), metrics.horizontalAdvance(u'W'));
+        QCOMPARE(fixed->font().pointSizeF(), 9.75);
+    }
+    QCOMPARE(program.label("lblSystem")->font().pointSizeF(), 8.25);
+    const QFontMetrics sans(program.label("lblSystem")->font());
+    QVERIFY(sans.horizontalAdvance(u'i') < sans.horizontalAdvance(u'W'));
+    const QLabel* link = program.label("lblLink");
+    QVERIFY(link->font().underline());
+    QCOMPARE(link->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"

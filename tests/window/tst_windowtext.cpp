@@ -1,0 +1,191 @@
+#include "AccessKeyLabel.h"
+#include "ProgramInfo.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+
+// The texts the window builds: label captions with access keys, the title, and the places of
+// the default system file and of a system file's link.
+class TestWindowText final : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void captionIsShownWithItsAccessKeys_data();
+    void captionIsShownWithItsAccessKeys();
+    void titleCarriesTheVersion_data();
+    void titleCarriesTheVersion();
+    void defaultSystemIsFoundBesideOrInstalled_data();
+    void defaultSystemIsFoundBesideOrInstalled();
+    void linkOpensAddressOrFile_data();
+    void linkOpensAddressOrFile();
+};
+
+namespace {
+struct Shown {
+    QString text;
+    QString underlined;
+};
+
+// What the label's rich text shows: its plain text and the underlined characters.
+Shown render(const QString& markup)
+{
+    QTextDocument document;
+    document.setHtml(markup);
+    Shown shown{document.toPlainText(), QString()};
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment)
+            if (fragment.fragment().charFormat().fontUnderline())
+                shown.underlined += fragment.fragment().text();
+    return shown;
+}
+} // namespace
+
+void TestWindowText::captionIsShownWithItsAccessKeys_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("underlined");
+
+    QTest::newRow("plain text") << "System Used:"
+                                << "System Used:"
+                                << "";
+    QTest::newRow("& underlines the next character") << "R&D"
+                                                     << "RD"
+                                                     << "D";
+    QTest::newRow("&& shows one &") << "Salt && Steel"
+                                    << "Salt & Steel"
+                                    << "";
+    QTest::newRow("&&& shows & and underlines") << "a&&&b"
+                                                << "a&b"
+                                                << "b";
+    QTest::newRow("a lone & at the end is hidden") << "End&"
+                                                   << "End"
+                                                   << "";
+    QTest::newRow("every single & underlines") << "&one &two"
+                                               << "one two"
+                                               << "ot";
+    QTest::newRow("markup is shown literally") << "<b>x</b> <br>"
+                                               << "<b>x</b> <br>"
+                                               << "";
+    QTest::newRow("an entity is not decoded") << "&amp; &lt;"
+                                              << "amp; lt;"
+                                              << "al";
+    QTest::newRow("blanks are kept") << "  two  blanks "
+                                     << "  two  blanks "
+                                     << "";
+    QTest::newRow("CR LF, CR and LF break the line") << "one\r\ntwo\rthree\nfour"
+                                                     << "one\ntwo\nthree\nfour"
+                                                     << "";
+    QTest::newRow("& before a line end is hidden") << "a&\r\nb"
+                                                   << "a\nb"
+                                                   << "";
+    QTest::newRow("a character beyond the BMP stays whole")
+        << QString::fromUtf8("&\xF0\x9F\x8E\xB2 dice") << QString::fromUtf8("\xF0\x9F\x8E\xB2 dice")
+        << QString::fromUtf8("\xF0\x9F\x8E\xB2");
+}
+
+void TestWindowText::captionIsShownWithItsAccessKeys()
+{
+    QFETCH(QString, caption);
+    QFETCH(QString, shown);
+    QFETCH(QString, underlined);
+
+    const Shown result = render(accessKeyMarkup(caption));
+    QCOMPARE(result.text, shown);
+    QCOMPARE(result.underlined, underlined);
+}
+
+void TestWindowText::titleCarriesTheVersion_data()
+{
+    QTest::addColumn<int>("major");
+    QTest::addColumn<int>("minor");
+    QTest::addColumn<int>("revision");
+    QTest::addColumn<QString>("title");
+
+    QTest::newRow("1.1.0") << 1 << 1 << 0 << "Simple Kinsmith v1.10";
+    QTest::newRow("1.0.1") << 1 << 0 << 1 << "Simple Kinsmith v1.01";
+    QTest::newRow("2.12.3") << 2 << 12 << 3 << "Simple Kinsmith v2.123";
+}
+
+void TestWindowText::titleCarriesTheVersion()
+{
+    QFETCH(int, major);
+    QFETCH(int, minor);
+    QFETCH(int, revision);
+    QFETCH(QString, title);
+
+    QCOMPARE(versionedTitle(major, minor, revision), title);
+}
+
+void TestWindowText::defaultSystemIsFoundBesideOrInstalled_data()
+{
+    QTest::addColumn<bool>("beside");
+    QTest::addColumn<bool>("installed");
+    QTest::addColumn<QString>("expected"); // relative to the prefix
+
+    QTest::newRow("beside the program") << true << false << "bin/default.stm";
+    QTest::newRow("beside the program wins") << true << true << "bin/default.stm";
+    QTest::newRow("installed") << false << true << "share/simple-kinsmith/default.stm";
+    QTest::newRow("neither: the one beside, to report") << false << false << "bin/default.stm";
+}
+
+void TestWindowText::defaultSystemIsFoundBesideOrInstalled()
+{
+    QFETCH(bool, beside);
+    QFETCH(bool, installed);
+    QFETCH(QString, expected);
+
+    QTemporaryDir prefix;
+    QVERIFY(prefix.isValid());
+    const QDir root(prefix.path());
+    QVERIFY(root.mkpath(QStringLiteral("bin")));
+    QVERIFY(root.mkpath(QStringLiteral("share/simple-kinsmith")));
+    for (const auto& [wanted, path] :
+         {std::pair{beside, QStringLiteral("bin/default.stm")},
+          {installed, QStringLiteral("share/simple-kinsmith/default.stm")}}) {
+        QFile file(root.filePath(path));
+        if (wanted)
+            QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+
+    QCOMPARE(defaultSystemPath(root.filePath(QStringLiteral("bin"))), root.filePath(expected));
+}
+
+void TestWindowText::linkOpensAddressOrFile_data()
+{
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QUrl>("expected");
+
+    const QString folder = QStringLiteral("/home/gm/systems");
+    QTest::newRow("web address with a query")
+        << "https://example.org/rules?a=1&b=2"
+        << QUrl(QStringLiteral("https://example.org/rules?a=1&b=2"));
+    QTest::newRow("mail address") << "mailto:gm@example.org"
+                                  << QUrl(QStringLiteral("mailto:gm@example.org"));
+    QTest::newRow("file URL") << "file:///srv/rules.pdf"
+                              << QUrl(QStringLiteral("file:///srv/rules.pdf"));
+    QTest::newRow("relative path, from the system file's folder")
+        << "rules/notes.html"
+        << QUrl::fromLocalFile(QStringLiteral("/home/gm/systems/rules/notes.html"));
+    QTest::newRow("relative path to the parent folder")
+        << "../rules.pdf" << QUrl::fromLocalFile(QStringLiteral("/home/gm/rules.pdf"));
+    QTest::newRow("file name with a blank and a #")
+        << "my rules #2.pdf" << QUrl::fromLocalFile(folder + QStringLiteral("/my rules #2.pdf"));
+    QTest::newRow("absolute path")
+        << "/srv/rules.pdf" << QUrl::fromLocalFile(QStringLiteral("/srv/rules.pdf"));
+    QTest::newRow("empty link opens nothing") << "" << QUrl();
+}
+
+void TestWindowText::linkOpensAddressOrFile()
+{
+    QFETCH(QString, link);
+    QFETCH(QUrl, expected);
+
+    QCOMPARE(linkUrl(link, QStringLiteral("/home/gm/systems")), expected);
+}
+
+QTEST_MAIN(TestWindowText)
+#include "tst_windowtext.moc"
