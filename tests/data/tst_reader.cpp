@@ -82,6 +82,7 @@ void TestReader::leavesFileUnchanged()
     const QByteArray bytes("//System\r\nX\r\n//EOF\r\n");
     const QString path = write(bytes);
     const QDateTime modified = QFileInfo(path).lastModified();
+    QFile::setPermissions(path, QFileDevice::ReadOwner); // reading needs no right to write
     {
         SystemFileReader reader;
         QVERIFY(reader.open(path));
