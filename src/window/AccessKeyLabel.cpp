@@ -1,6 +1,7 @@
 #include "AccessKeyLabel.h"
 
 #include <QMouseEvent>
+#include <algorithm>
 
 namespace {
 bool isLineEnd(QChar c)
@@ -60,6 +61,28 @@ void AccessKeyLabel::setCaption(const QString& caption)
 {
     rawCaption = caption;
     setText(accessKeyMarkup(caption));
+}
+
+void AccessKeyLabel::changeEvent(QEvent* event)
+{
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        showWholeLinesOnly();
+}
+
+void AccessKeyLabel::resizeEvent(QResizeEvent* event)
+{
+    QLabel::resizeEvent(event);
+    showWholeLinesOnly();
+}
+
+// The label draws its text clipped to its contents, so a bottom margin of what is left below
+// the last whole line keeps a wrapped line from showing only its top.
+void AccessKeyLabel::showWholeLinesOnly()
+{
+    const int lineSpacing = fontMetrics().lineSpacing();
+    const int lines = std::max(1, height() / lineSpacing);
+    setContentsMargins(0, 0, 0, std::max(0, height() - lines * lineSpacing));
 }
 
 void AccessKeyLabel::mousePressEvent(QMouseEvent* event)

@@ -7,8 +7,9 @@
 // else is escaped, so a caption is never read as markup.
 QString accessKeyMarkup(const QString& caption);
 
-// A fixed-size label that wraps at blanks, cuts off what does not fit and keeps its caption
-// exactly as set. A click on it (left button pressed and released over it) emits clicked.
+// A fixed-size label that wraps at blanks, shows as many whole lines as its height holds and
+// keeps its caption exactly as set. A click on it (left button pressed and released over it)
+// emits clicked.
 class AccessKeyLabel final : public QLabel {
     Q_OBJECT
 public:
@@ -21,10 +22,14 @@ Q_SIGNALS:
     void clicked();
 
 protected:
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    void showWholeLinesOnly();
+
     QString rawCaption;
     bool pressed = false;
 };

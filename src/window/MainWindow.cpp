@@ -53,7 +53,8 @@ QLabel* fixedLabel(QWidget* parent, const char* name, const QString& text, const
 {
     auto* label = place(new QLabel(text, parent), name, geometry);
     label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
+    // The design's own captions fit on one line in MS Sans Serif; in a wider substitute face
+    // they are cut at the edge rather than broken onto a line that does not show.
     label->setAlignment(alignment | Qt::AlignTop);
     return label;
 }

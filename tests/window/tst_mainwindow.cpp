@@ -43,6 +43,8 @@ private Q_SLOTS:
     void linkHiddenWithoutOne();
     void systemTextsAreNeverMarkup();
     void ampersandsInSystemTexts();
+    void longTextsShowWholeLinesOnly_data();
+    void longTextsShowWholeLinesOnly();
     void textsReadBackExactly();
     void accessKeysWorkTheirControls_data();
     void accessKeysWorkTheirControls();
@@ -555,6 +557,42 @@ void TestMainWindow::ampersandsInSystemTexts()
     QCOMPARE(window.caption(LabelControl::lblSystem), system.name);
     QCOMPARE(shownText(program.label("lblNotes")), QStringLiteral("Salt & Steel\n"));
     QCOMPARE(underlinedText(program.label("lblNotes")), QString());
+}
+
+void TestMainWindow::longTextsShowWholeLinesOnly_data()
+{
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<int>("lines");
+
+    QTest::newRow("system name, one line") << "lblSystem" << 1;
+    QTest::newRow("notes, three lines") << "lblNotes" << 3;
+}
+
+void TestMainWindow::longTextsShowWholeLinesOnly()
+{
+    QFETCH(QString, label);
+    QFETCH(int, lines);
+
+    SystemText system;
+    system.name = QStringLiteral("The Very Long Name Of A Homebrew Game System Edition Two");
+    system.notes = QStringList(6, QStringLiteral("A note that fills its line."));
+    Program program(system.toFile());
+    program.start();
+    auto* shown = program.find<QLabel>(label);
+
+    const QImage image = shown->grab().toImage();
+    const int textHeight = lines * shown->fontMetrics().lineSpacing();
+    QVERIFY(textHeight < image.height());
+    const QRgb background = image.pixel(0, image.height() - 1);
+    auto inked = [&](int fromRow, int toRow) {
+        for (int y = fromRow; y < toRow; ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixel(x, y) != background)
+                    return true;
+        return false;
+    };
+    QVERIFY(inked(0, textHeight));
+    QVERIFY2(!inked(textHeight, image.height()), "part of a line shows below the whole ones");
 }
 
 void TestMainWindow::textsReadBackExactly()
