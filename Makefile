@@ -4,7 +4,7 @@
 BUILD ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
-PACKAGES = cmake make g++ qt6-base-dev libgl-dev fonts-dejavu-core
+PACKAGES = cmake make g++ qt6-base-dev libgl-dev fonts-dejavu-core xdg-utils
 
 .PHONY: all deps configure build run test sanitize fuzz bench format clean
 
@@ -22,7 +22,7 @@ build: configure
 	cmake --build $(BUILD) --parallel $(JOBS)
 
 run: build
-	$(BUILD)/bin/kinsmith check $(BUILD)/bin/default.stm
+	$(BUILD)/bin/simple-kinsmith
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure --parallel $(JOBS)
