@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QTest>
-
 #include <chrono>
 #include <cstdio>
 
@@ -19,6 +18,7 @@ int main(int argc, char* argv[])
     if (!QTest::qWaitForWindowExposed(&window))
         return 1;
     const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
-    std::printf("%lld\n", static_cast<long long>(now - QCoreApplication::arguments().value(1).toLongLong()));
+    std::printf("%lld\n",
+                static_cast<long long>(now - QCoreApplication::arguments().value(1).toLongLong()));
     return 0;
 }

@@ -12,7 +12,6 @@
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QTest>
-
 #include <chrono>
 #include <cstdio>
 #include <utility>
@@ -41,9 +40,22 @@ double settle(QElapsedTimer& timer)
 }
 } // namespace
 
+// Where start-up time goes, on standard error: milliseconds since T0 at each step.
+void phase(const char* name, long long t0)
+{
+    const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+    std::fprintf(stderr, "%-12s %7.2f ms\n", name, double(now - t0) / 1e6);
+}
+
 int main(int argc, char* argv[])
 {
+    const long long t0 = argc == 3 ? QByteArray(argv[2]).toLongLong() : 0;
+    const bool startup = argc == 3 && QByteArray(argv[1]) == "startup";
+    if (startup)
+        phase("main", t0);
     QApplication application(argc, argv);
+    if (startup)
+        phase("application", t0);
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() != 3)
         return 2;
@@ -55,19 +67,23 @@ int main(int argc, char* argv[])
     OneFileChooser oneFile;
     DesktopLinkOpener links;
     SystemRandom random;
-    const bool startup = mode == u"startup";
     const WindowServices services{startup ? static_cast<MessageService&>(realMessages)
                                           : silentMessages,
                                   startup ? static_cast<SystemFileChooser&>(realChooser) : oneFile,
                                   links, random, QCoreApplication::applicationDirPath()};
     MainWindow window(services);
+    if (startup)
+        phase("constructed", t0);
     window.start();
+    if (startup)
+        phase("started", t0);
     if (!QTest::qWaitForWindowExposed(&window))
         return 1;
 
     if (startup) {
         const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
-        std::printf("%lld\n", static_cast<long long>(now - arguments[2].toLongLong()));
+        phase("shown", t0);
+        std::printf("%lld\n", static_cast<long long>(now - t0));
         return 0;
     }
     oneFile.path = arguments[2];

@@ -26,6 +26,34 @@ qsizetype appendShown(QString& markup, const QString& caption, qsizetype i, bool
     markup += underlined ? QStringLiteral("<u>") + escaped + QStringLiteral("</u>") : escaped;
     return i + length;
 }
+// A label shows a few lines at most, so it is handed only the head of a long caption: laying
+// out a system file's thousands of note lines on every paint would stall the window.
+QString shownPart(const QString& caption)
+{
+    constexpr int mostLines = 64;
+    constexpr qsizetype longestLine = 1024;
+    QString shown;
+    qsizetype start = 0;
+    for (int line = 0; line < mostLines && start <= caption.size(); ++line) {
+        qsizetype end = start;
+        while (end < caption.size() && !isLineEnd(caption.at(end)))
+            ++end;
+        if (line > 0)
+            shown += u'\n';
+        shown += QStringView(caption).mid(start, std::min(end - start, longestLine));
+        if (end >= caption.size())
+            break;
+        start = end + ((caption.at(end) == u'\r' && end + 1 < caption.size() &&
+                        caption.at(end + 1) == u'\n')
+                           ? 2
+                           : 1);
+        if (start == caption.size()) {
+            shown += u'\n';
+            break;
+        }
+    }
+    return shown;
+}
 } // namespace
 
 QString accessKeyMarkup(const QString& caption)
@@ -49,18 +77,26 @@ QString accessKeyMarkup(const QString& caption)
 
 AccessKeyLabel::AccessKeyLabel(QWidget* parent) : QLabel(parent)
 {
-    setTextFormat(Qt::RichText);
+    setTextFormat(Qt::PlainText);
     setTextInteractionFlags(Qt::NoTextInteraction);
     setOpenExternalLinks(false);
     setWordWrap(true);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    setText(accessKeyMarkup(QString()));
 }
 
 void AccessKeyLabel::setCaption(const QString& caption)
 {
     rawCaption = caption;
-    setText(accessKeyMarkup(caption));
+    const QString shown = shownPart(caption);
+    // Plain text is drawn without a text document; only a caption with an access key needs
+    // the markup that underlines it.
+    if (shown.contains(u'&')) {
+        setTextFormat(Qt::RichText);
+        setText(accessKeyMarkup(shown));
+    } else {
+        setTextFormat(Qt::PlainText);
+        setText(shown);
+    }
 }
 
 void AccessKeyLabel::changeEvent(QEvent* event)

@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "AccessKeyLabel.h"
+#include "DiceIcons.h"
 #include "MainForm.h"
 #include "ProgramInfo.h"
 
@@ -23,22 +24,47 @@ QRect twips(int left, int top, int width, int height)
     return QRect(left / 15, top / 15, width / 15, height / 15);
 }
 
+// Whether a family is installed, by its name in the font database: asking by name for a
+// missing family (or resolving aliases, as QFontDatabase::hasFamily does) sends fontconfig
+// through a slow search for substitutes.
+bool isInstalled(const QString& family)
+{
+    static const QStringList families = QFontDatabase::families();
+    return families.contains(family);
+}
+
+// MS Sans Serif where it is installed, else the platform's own sans-serif face.
 QFont sansSerifFont()
 {
-    QFont font;
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Sans Serif")});
-    font.setStyleHint(QFont::SansSerif);
-    font.setPointSizeF(8.25);
+    static const QFont font = [] {
+        const QString family = QStringLiteral("MS Sans Serif");
+        QFont sansSerif = isInstalled(family) ? QFont(family) : QFont();
+        sansSerif.setPointSizeF(8.25);
+        return sansSerif;
+    }();
     return font;
 }
 
+// Courier New where it is installed, else the platform's fixed-pitch face.
 QFont fixedPitchFont()
 {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setFamilies({QStringLiteral("Courier New"), font.family()});
-    font.setStyleHint(QFont::Monospace);
-    font.setPointSizeF(9.75);
+    static const QFont font = [] {
+        const QString family = QStringLiteral("Courier New");
+        QFont fixedPitch = isInstalled(family)
+                               ? QFont(family)
+                               : QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        fixedPitch.setPointSizeF(9.75);
+        return fixedPitch;
+    }();
     return font;
+}
+
+// The icons are built in as pixels, so showing the window loads no image decoder.
+QPixmap iconPixmap(const std::uint32_t* pixels, int size)
+{
+    const QImage image(reinterpret_cast<const uchar*>(pixels), size, size, size * 4,
+                       QImage::Format_ARGB32);
+    return QPixmap::fromImage(image);
 }
 
 template <typename Widget> Widget* place(Widget* widget, const char* name, const QRect& geometry)
@@ -119,7 +145,7 @@ MainWindow::MainWindow(const WindowServices& services, QWidget* parent)
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Simple Kinsmith"));
-    setWindowIcon(QIcon(QStringLiteral(":/icons/32x32/simple-kinsmith.png")));
+    setWindowIcon(QIcon(iconPixmap(threeDiceIcon32, 32)));
     setFont(sansSerifFont());
     resize(486, 521);
 
@@ -239,7 +265,7 @@ void MainWindow::buildLowerPart()
     lblLink->setCursor(Qt::PointingHandCursor);
 
     Image1 = place(new QLabel(this), "Image1", twips(0, 0, 240, 240));
-    Image1->setPixmap(QPixmap(QStringLiteral(":/icons/16x16/simple-kinsmith.png")));
+    Image1->setPixmap(iconPixmap(oneDieIcon16, 16));
     Image1->hide();
 }
 

@@ -111,9 +111,11 @@ QByteArray sampleContent()
     return file.readAll();
 }
 
-// What a label shows of its rich text.
+// What a label shows of its text, plain or rich.
 QString shownText(const QLabel* label)
 {
+    if (label->textFormat() == Qt::PlainText)
+        return label->text();
     QTextDocument document;
     document.setHtml(label->text());
     return document.toPlainText();
@@ -121,6 +123,8 @@ QString shownText(const QLabel* label)
 
 QString underlinedText(const QLabel* label)
 {
+    if (label->textFormat() == Qt::PlainText)
+        return QString();
     QTextDocument document;
     document.setHtml(label->text());
     QString underlined;

@@ -21,6 +21,8 @@ private Q_SLOTS:
     void defaultSystemIsFoundBesideOrInstalled();
     void linkOpensAddressOrFile_data();
     void linkOpensAddressOrFile();
+    void labelShowsHeadOfLongCaption_data();
+    void labelShowsHeadOfLongCaption();
 };
 
 namespace {
@@ -185,6 +187,37 @@ void TestWindowText::linkOpensAddressOrFile()
     QFETCH(QUrl, expected);
 
     QCOMPARE(linkUrl(link, QStringLiteral("/home/gm/systems")), expected);
+}
+
+void TestWindowText::labelShowsHeadOfLongCaption_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("shown");
+
+    QString manyLines;
+    for (int i = 0; i < 100000; ++i)
+        manyLines += QStringLiteral("note %1\r\n").arg(i);
+    QString head;
+    for (int i = 0; i < 64; ++i)
+        head += QStringLiteral("note %1").arg(i) + (i < 63 ? QStringLiteral("\n") : QString());
+    QTest::newRow("many lines") << manyLines << head;
+    QTest::newRow("one long line") << QString(500000, u'x') << QString(1024, u'x');
+    QTest::newRow("line ends") << QStringLiteral("a\r\nb\rc\r\n") << QStringLiteral("a\nb\nc\n");
+    QTest::newRow("markup stays plain")
+        << QStringLiteral("<b>bold</b>") << QStringLiteral("<b>bold</b>");
+}
+
+// A label holds only what it can show of a caption from a system file, so that thousands of
+// note lines are not laid out on every paint; the caption itself is kept whole.
+void TestWindowText::labelShowsHeadOfLongCaption()
+{
+    QFETCH(QString, caption);
+    QFETCH(QString, shown);
+    AccessKeyLabel label;
+    label.setCaption(caption);
+    QCOMPARE(label.caption(), caption);
+    QCOMPARE(label.textFormat(), Qt::PlainText);
+    QCOMPARE(label.text(), shown);
 }
 
 QTEST_MAIN(TestWindowText)
