@@ -457,8 +457,16 @@ QString MainWindow::text(TextControl box) const
 
 void MainWindow::setText(TextControl box, const QString& text)
 {
-    boxTexts.at(size_t(box)) = text;
-    boxWidget(box)->setPlainText(text);
+    QPlainTextEdit* widget = boxWidget(box);
+    QString& shown = boxTexts.at(size_t(box));
+    // Filling a box again with the same text, as a Generate that draws the same class does,
+    // only brings it back to its start: building thousands of lines anew is what is slow.
+    if (text == shown && widget->document()->characterCount() > 1) {
+        widget->moveCursor(QTextCursor::Start);
+        return;
+    }
+    shown = text;
+    widget->setPlainText(text);
 }
 
 void MainWindow::setStatText(int index, const QString& text)
