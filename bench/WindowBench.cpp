@@ -2,7 +2,7 @@
 //   window_bench startup T0    prints the nanoseconds from T0 (CLOCK_MONOTONIC) to the window
 //                              shown with default.stm loaded
 //   window_bench load FILE     prints the milliseconds of Change loading FILE into the window
-//   window_bench generate FILE prints the milliseconds of one Generate after loading FILE
+//   window_bench generate FILE prints the mean milliseconds of a Generate after loading FILE
 
 #include "DesktopServices.h"
 #include "MainWindow.h"
@@ -98,8 +98,12 @@ int main(int argc, char* argv[])
     auto* generate = window.findChild<QPushButton*>(QStringLiteral("cmdGenerate"));
     generate->click(); // the first Generate builds the attack tables and lays out the lists
     QCoreApplication::processEvents();
+    constexpr int generates = 20;
     timer.restart();
-    generate->click();
-    std::printf("%.3f\n", settle(timer));
+    for (int i = 0; i < generates; ++i) {
+        generate->click();
+        QCoreApplication::processEvents();
+    }
+    std::printf("%.3f\n", double(timer.nsecsElapsed()) / 1e6 / generates);
     return 0;
 }
