@@ -420,27 +420,32 @@ void TestMainWindow::changeToAnotherGoodFile()
 void TestMainWindow::changeToABadFileAsksAgain_data()
 {
     QTest::addColumn<bool>("thenGood");
+    QTest::addColumn<int>("badPicks");
 
-    QTest::newRow("then cancelled") << false;
-    QTest::newRow("then a good file") << true;
+    QTest::newRow("then cancelled") << false << 1;
+    QTest::newRow("then a good file") << true << 1;
+    // Every bad file asks for the next one; a long run of them must not use up the stack.
+    QTest::newRow("a thousand bad files, then a good one") << true << 1000;
 }
 
 void TestMainWindow::changeToABadFileAsksAgain()
 {
     QFETCH(bool, thenGood);
+    QFETCH(int, badPicks);
 
     Program program;
     program.start();
     const QString bad = program.systemFile(QStringLiteral("bad.stm"), brokenSystem);
-    program.fakes.chooser.answers.enqueue(bad);
+    for (int i = 0; i < badPicks; ++i)
+        program.fakes.chooser.answers.enqueue(bad);
     if (thenGood)
         program.fakes.chooser.answers.enqueue(
             program.systemFile(QStringLiteral("good.stm"), SystemText().toFile()));
 
     program.click("cmdChange");
 
-    QCOMPARE(program.fakes.chooser.calls.size(), 2);
-    QCOMPARE(program.fakes.messages.shown.size(), 1);
+    QCOMPARE(program.fakes.chooser.calls.size(), badPicks + 1);
+    QCOMPARE(program.fakes.messages.shown.size(), badPicks);
     QCOMPARE(program.fakes.messages.shown.first().title, QStringLiteral("Error"));
     QVERIFY(program.fakes.messages.shown.first().text.contains(bad));
     QCOMPARE(program.button("cmdGenerate")->isEnabled(), thenGood);
