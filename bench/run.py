@@ -44,18 +44,35 @@ def offscreen():
 
 
 def startup(bin_dir, repeats):
+    """Times to shown of the floor and of the window: (fastest, median) of each, in ms."""
     env = offscreen()
 
     def shown(program):
-        _, rss, out = run([program, "startup", str(time.monotonic_ns())] if "window_bench" in program
-                          else [program, str(time.monotonic_ns())], env=env, stdout=None)
-        return int(out.strip()) / 1e6, rss
+        command = [program, "startup"] if "window_bench" in program else [program]
+        _, _, out = run(command + [str(time.monotonic_ns())], env=env, stdout=None)
+        return int(out.strip()) / 1e6
 
     floor, window = [], []
     for _ in range(repeats):  # alternate so that both see the same machine
         floor.append(shown(os.path.join(bin_dir, "floor_window")))
         window.append(shown(os.path.join(bin_dir, "window_bench")))
-    return statistics.median(f[0] for f in floor), statistics.median(w[0] for w in window)
+    return (min(floor), statistics.median(floor)), (min(window), statistics.median(window))
+
+
+def startup_instructions(bin_dir):
+    """Instructions from process start to shown, counted by callgrind (repeatable however busy
+    the machine is), or None without valgrind."""
+    if not shutil.which("valgrind"):
+        return None
+    counts = []
+    for command in ([os.path.join(bin_dir, "floor_window"), "0"],
+                    [os.path.join(bin_dir, "window_bench"), "startup", "0"]):
+        with tempfile.NamedTemporaryFile(suffix=".callgrind") as out:
+            subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=" + out.name] + command,
+                           env=offscreen(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+            summary = [line for line in open(out.name) if line.startswith("summary:")]
+            counts.append(int(summary[0].split()[1]))
+    return counts
 
 
 def window_time(bin_dir, mode, path, repeats):
@@ -136,7 +153,8 @@ def main():
     folder = tempfile.mkdtemp(prefix="kinsmith-bench-")
     try:
         print("start-up ...", flush=True)
-        floor, window = startup(bin_dir, max(args.repeats * 3, 9))
+        floor, window = startup(bin_dir, max(args.repeats * 8, 9))
+        instructions = startup_instructions(bin_dir)
 
         rows, plot = [], {"wc -l": [], "kinsmith check": [], "window (offscreen)": []}
         for label, path, counts, flags in systems(folder, args.quick):
@@ -161,7 +179,7 @@ def main():
         npc_time, _ = median_of(3, lambda: run([kinsmith, "npc", "--json", "--count", str(count), "--seed", "1",
                                                 os.path.join(ROOT, "systems", "default.stm")])[:2])
         svg_plot(plot, os.path.join(os.path.dirname(args.output), "load-scaling.svg"))
-        write_report(args, floor, window, rows, generate, count, npc_time)
+        write_report(args, floor, window, instructions, rows, generate, count, npc_time)
     finally:
         shutil.rmtree(folder, ignore_errors=True)
 
@@ -170,7 +188,7 @@ def systems_paths(folder):
     return [os.path.join(folder, name) for name in os.listdir(folder) if name.endswith(".stm")]
 
 
-def write_report(args, floor, window, rows, generate, count, npc_time):
+def write_report(args, floor, window, instructions, rows, generate, count, npc_time):
     lines = ["# Benchmarks", "",
              "Written by `make bench` (`python3 bench/run.py`); every figure below comes from one run on one "
              "machine, so compare the ratios, not the absolute times.", "",
@@ -180,11 +198,20 @@ def write_report(args, floor, window, rows, generate, count, npc_time):
              "", "## Start-up", "",
              "From process start to the main window shown with `default.stm` loaded, against a bare Qt "
              "Widgets window with one button built in the same tree (`bench/FloorWindow.cpp`), both on "
-             "the offscreen platform, median of %d alternating runs each." % max(args.repeats * 3, 9), "",
-             "| program | time to shown (ms) |", "|---|---:|",
-             "| bare Qt window (floor) | %.1f |" % floor,
-             "| Simple Kinsmith | %.1f |" % window, "",
-             "**Ratio: %.2f × the floor** (goal: at most 1.3)." % (window / floor), "",
+             "the offscreen platform, %d alternating runs each. The fastest run is the measure: "
+             "on a shared machine every other run only adds waiting to it." % max(args.repeats * 8, 9), "",
+             "| program | fastest (ms) | median (ms) |", "|---|---:|---:|",
+             "| bare Qt window (floor) | %.1f | %.1f |" % floor,
+             "| Simple Kinsmith | %.1f | %.1f |" % window, "",
+             "**Ratio: %.2f × the floor** (fastest runs; %.2f for the medians; goal: at most 1.3)."
+             % (window[0] / floor[0], window[1] / floor[1]), ""]
+    if instructions:
+        lines += ["Instructions from process start to shown, counted by callgrind: floor %.1f million, "
+                  "Simple Kinsmith %.1f million, **%.2f ×**. Most of either is Qt starting up, reading "
+                  "the font configuration and drawing; the window's own share is its 60-odd controls, "
+                  "a second (fixed-pitch) font and the text it draws."
+                  % (instructions[0] / 1e6, instructions[1] / 1e6, instructions[1] / instructions[0]), ""]
+    lines += [
              "## Loading system files", "",
              "Generated files (`bench/make-system.py`, none committed): N races, N skills and N classes; "
              "short flag strings hold one flag per class line, long ones one flag per skill. Times are "
