@@ -101,7 +101,7 @@ def systems(folder, quick):
 
 def svg_plot(points, path):
     """A log-log plot of load time against file size, one line per way of loading."""
-    width, height, left, bottom, top, right = 640, 400, 70, 50, 20, 150
+    width, height, left, bottom, top, right = 720, 400, 70, 50, 20, 210
     xs = [p[0] for series in points.values() for p in series]
     ys = [p[1] for series in points.values() for p in series]
     lx0, lx1 = math.floor(math.log10(min(xs))), math.ceil(math.log10(max(xs)))
@@ -112,7 +112,7 @@ def svg_plot(points, path):
         py = height - bottom - (math.log10(y) - ly0) / (ly1 - ly0) * (height - bottom - top)
         return px, py
 
-    colours = ["#1f77b4", "#d62728", "#2ca02c", "#9467bd"]
+    colours = {"wc -l": "#1f77b4", "kinsmith check": "#d62728", "window": "#2ca02c"}
     out = ['<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" font-family="sans-serif" '
            'font-size="12">' % (width, height), '<rect width="100%" height="100%" fill="white"/>']
     for e in range(lx0, lx1 + 1):
@@ -127,15 +127,20 @@ def svg_plot(points, path):
                % ((left + width - right) / 2, height - 12))
     out.append('<text x="16" y="%d" transform="rotate(-90 16 %d)" text-anchor="middle">load time (ms)</text>'
                % ((top + height - bottom) / 2, (top + height - bottom) / 2))
-    for i, (name, series) in enumerate(points.items()):
-        colour = colours[i % len(colours)]
+    for i, (name, series) in enumerate(sorted(points.items())):
+        colour = colours[name.split(",")[0]]
+        dash = ' stroke-dasharray="6,3"' if "long" in name else ""
         series = sorted(series)
         coords = " ".join("%.1f,%.1f" % place(x, y) for x, y in series)
-        out.append('<polyline points="%s" fill="none" stroke="%s" stroke-width="2"/>' % (coords, colour))
+        out.append('<polyline points="%s" fill="none" stroke="%s" stroke-width="2"%s/>'
+                   % (coords, colour, dash))
         for x, y in series:
             px, py = place(x, y)
             out.append('<circle cx="%.1f" cy="%.1f" r="3" fill="%s"/>' % (px, py, colour))
-        out.append('<text x="%d" y="%d" fill="%s">%s</text>' % (width - right + 10, top + 20 + 18 * i, colour, name))
+        y = top + 20 + 18 * i
+        out.append('<line x1="%d" y1="%d" x2="%d" y2="%d" stroke="%s" stroke-width="2"%s/>'
+                   % (width - right + 10, y - 4, width - right + 34, y - 4, colour, dash))
+        out.append('<text x="%d" y="%d">%s</text>' % (width - right + 40, y, name))
     out.append("</svg>")
     with open(path, "w") as f:
         f.write("\n".join(out) + "\n")
@@ -156,7 +161,7 @@ def main():
         floor, window = startup(bin_dir, max(args.repeats * 8, 9))
         instructions = startup_instructions(bin_dir)
 
-        rows, plot = [], {"wc -l": [], "kinsmith check": [], "window (offscreen)": []}
+        rows, plot = [], {}
         for label, path, counts, flags in systems(folder, args.quick):
             print("load", label, "...", flush=True)
             size = os.path.getsize(path)
@@ -164,9 +169,11 @@ def main():
             check, check_rss = median_of(args.repeats, lambda: run([kinsmith, "check", path])[:2])
             load, window_rss = window_time(bin_dir, "load", path, args.repeats)
             rows.append((label, size, wc * 1000, check * 1000, check_rss, load, window_rss))
-            plot["wc -l"].append((size, wc * 1000))
-            plot["kinsmith check"].append((size, check * 1000))
-            plot["window (offscreen)"].append((size, load))
+            # One line per way of loading and kind of file, so that each shows its own growth.
+            for family in (["short", "long"] if flags == "as shipped" else [flags]):
+                for way, ms in (("wc -l", wc * 1000), ("kinsmith check", check * 1000),
+                                ("window", load)):
+                    plot.setdefault("%s, %s flags" % (way, family), []).append((size, ms))
 
         print("generate ...", flush=True)
         generate = {}
