@@ -6,7 +6,7 @@ BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PACKAGES = cmake make g++ qt6-base-dev libgl-dev fonts-dejavu-core xdg-utils
 
-.PHONY: all deps configure build run test sanitize fuzz bench format clean
+.PHONY: all deps configure build run test package sanitize fuzz bench format clean
 
 all: build
 
@@ -26,6 +26,11 @@ run: build
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure --parallel $(JOBS)
+
+# The Debian package (build/simple-kinsmith_*.deb); dpkg-shlibdeps finds its dependencies.
+package: build
+	@./tools/install-packages dpkg-dev
+	cd $(BUILD) && cpack -G DEB
 
 # The whole test suite built with AddressSanitizer and UndefinedBehaviorSanitizer.
 SANITIZE_BUILD ?= build-sanitize
