@@ -59,6 +59,38 @@ QFont fixedPitchFont()
     return font;
 }
 
+// A box wraps its lines at word boundaries, and Qt's search for one is slow beyond measure in
+// a run of many thousand characters without a blank. Such a run, which only a broken or
+// hostile system file holds, is given an invisible break opportunity (a zero-width space)
+// every so often; ordinary text is shown as it is.
+QString withBreakOpportunities(const QString& text)
+{
+    constexpr qsizetype longestRun = 256;
+    const auto breaks = [](QChar c) { return c.isSpace() || c == QChar(0x200B); };
+    qsizetype run = 0;
+    qsizetype firstLongRun = -1;
+    for (qsizetype i = 0; i < text.size() && firstLongRun < 0; ++i) {
+        run = breaks(text[i]) ? 0 : run + 1;
+        if (run > longestRun)
+            firstLongRun = i;
+    }
+    if (firstLongRun < 0)
+        return text;
+    QString shown = text.left(firstLongRun);
+    shown.reserve(text.size() + text.size() / longestRun + 1);
+    run = longestRun;
+    for (qsizetype i = firstLongRun; i < text.size(); ++i) {
+        if (breaks(text[i])) {
+            run = 0;
+        } else if (++run > longestRun) {
+            shown += QChar(0x200B);
+            run = 1;
+        }
+        shown += text[i];
+    }
+    return shown;
+}
+
 // The icons are built in as pixels, so showing the window loads no image decoder.
 QPixmap iconPixmap(const std::uint32_t* pixels, int size)
 {
@@ -466,7 +498,7 @@ void MainWindow::setText(TextControl box, const QString& text)
         return;
     }
     shown = text;
-    widget->setPlainText(text);
+    widget->setPlainText(withBreakOpportunities(text));
 }
 
 void MainWindow::setStatText(int index, const QString& text)

@@ -616,6 +616,17 @@ void TestMainWindow::textsReadBackExactly()
     QCOMPARE(window.text(TextControl::txtBAB), lines);
     QCOMPARE(program.box("txtBAB")->document()->blockCount(), 2);
     QCOMPARE(window.statText(0), QStringLiteral(" 7"));
+
+    // A run of many thousand characters without a blank is shown with invisible break
+    // opportunities, so the box can wrap it; the text itself stays as it was set.
+    const QString run = QStringLiteral("a ") + QString(100000, u'x') + QStringLiteral(" b");
+    window.setText(TextControl::txtRaceAbilities, run);
+    QCOMPARE(window.text(TextControl::txtRaceAbilities), run);
+    const QString shown = program.box("txtRaceAbilities")->toPlainText();
+    QVERIFY(shown.count(QChar(0x200B)) >= 100000 / 256);
+    QCOMPARE(QString(shown).remove(QChar(0x200B)), run);
+    window.setText(TextControl::txtClassSkills, lines);
+    QVERIFY(!program.box("txtClassSkills")->toPlainText().contains(QChar(0x200B)));
 }
 
 void TestMainWindow::accessKeysWorkTheirControls_data()
