@@ -51,7 +51,7 @@ fuzz: deps
 	    -DKINSMITH_FUZZ=ON -DKINSMITH_BUILD_WINDOW=OFF -DKINSMITH_BUILD_TESTS=OFF
 	cmake --build $(FUZZ_BUILD) --parallel $(JOBS) --target fuzz_loader
 	mkdir -p $(FUZZ_CORPUS) fuzz/findings
-	cp -n tests/fixtures/*.stm systems/*.stm fuzz/regressions/* $(FUZZ_CORPUS)/ 2>/dev/null || true
+	cp -n tests/fixtures/*.stm systems/*.stm fuzz/corpus/* fuzz/regressions/* $(FUZZ_CORPUS)/ 2>/dev/null || true
 	$(FUZZ_BUILD)/bin/fuzz_loader -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 \
 	    -max_len=65536 -dict=fuzz/system-file.dict -artifact_prefix=fuzz/findings/ \
 	    -print_final_stats=1 $(FUZZ_CORPUS)
