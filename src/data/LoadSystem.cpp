@@ -177,14 +177,16 @@ private:
     GameSystem& system;
     Controls& controls;
 };
-} // namespace
-
+// What the window shows of a failure: the description, the path and the request for another
+// file.
 QString failureMessage(const QString& description, const QString& path)
 {
     return description + QStringLiteral(": \"") + path +
            QStringLiteral("\"\r\n\r\nPlease open a valid system file.");
 }
 
+// One load of the file named by System, without the message box and the chooser of a
+// failure. Generate ends enabled on success and disabled on a failure.
 std::optional<LoadFailure> loadSystemFile(GameSystem& system, Controls& controls)
 {
     emptyDisplay(controls);
@@ -211,6 +213,8 @@ std::optional<LoadFailure> loadSystemFile(GameSystem& system, Controls& controls
     controls.setButtonEnabled(ButtonControl::cmdGenerate, true);
     return std::nullopt;
 }
+
+} // namespace
 
 std::optional<LoadFailure> LoadSystem(GameSystem& system, Controls& controls)
 {

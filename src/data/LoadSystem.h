@@ -20,10 +20,3 @@ std::optional<LoadFailure> LoadSystem(GameSystem& system, Controls& controls);
 
 // Change: asks the chooser for a path and loads it, unless the user cancelled.
 void Change(GameSystem& system, Controls& controls);
-
-// One load of the file named by system.System, without the message box and the chooser of a
-// failure. Generate ends enabled on success and disabled on a failure.
-std::optional<LoadFailure> loadSystemFile(GameSystem& system, Controls& controls);
-
-// What the window shows of a failure: the description, the path and the request for another file.
-QString failureMessage(const QString& description, const QString& path);

@@ -76,8 +76,6 @@ void MemoryControls::setButtonEnabled(ButtonControl button, bool state)
 void MemoryControls::showMessageBox(const QString& text, const QString& title)
 {
     messages.append({text, title});
-    if (onMessageBox)
-        onMessageBox(text);
 }
 
 QString MemoryControls::ShowOpenDialog()

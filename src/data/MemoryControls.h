@@ -56,8 +56,6 @@ public:
     };
     QList<MessageBox> messages;
     int chooserCalls = 0;
-    // Runs when a message box is shown, before the call returns, as a user reading it might.
-    std::function<void(const QString&)> onMessageBox;
 
 private:
     const List& listOf(ListControl list) const;
