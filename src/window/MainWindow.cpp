@@ -111,8 +111,15 @@ QLabel* fixedLabel(QWidget* parent, const char* name, const QString& text, const
 {
     auto* label = place(new QLabel(text, parent), name, geometry);
     label->setTextFormat(Qt::PlainText);
-    // The design's own captions fit on one line in MS Sans Serif; in a wider substitute face
-    // they are cut at the edge rather than broken onto a line that does not show.
+    // The design's own captions fit on one line in MS Sans Serif. In a wider substitute face
+    // a caption that would not fit is drawn in one narrower stretch of the face (one for all
+    // of them, so they match and the face is prepared once); what still does not fit is cut
+    // at the edge rather than broken onto a line that does not show.
+    if (label->fontMetrics().horizontalAdvance(text) > geometry.width()) {
+        QFont narrower = label->font();
+        narrower.setStretch(78);
+        label->setFont(narrower);
+    }
     label->setAlignment(alignment | Qt::AlignTop);
     return label;
 }
