@@ -98,19 +98,55 @@ void checkSlot(const Table& table, qint16 slot, const QString& what, const QStri
                             countKey + QStringLiteral("\" declares")};
 }
 
+// The section a header opens, looked up once per header rather than once per line.
+enum class Section {
+    None, // no section open
+    System,
+    RaceCount,
+    Races,
+    SkillCount,
+    Skills,
+    ClassCount,
+    Classes,
+    Notes,
+    NotesLink,
+    Unknown, // open, but its lines are skipped
+};
+
+Section sectionOf(QStringView key)
+{
+    static const std::pair<QString, Section> sections[] = {
+        {QStringLiteral("System"), Section::System},
+        {QStringLiteral("RaceCount"), Section::RaceCount},
+        {QStringLiteral("Races"), Section::Races},
+        {QStringLiteral("SkillCount"), Section::SkillCount},
+        {QStringLiteral("Skills"), Section::Skills},
+        {QStringLiteral("ClassCount"), Section::ClassCount},
+        {QStringLiteral("Classes"), Section::Classes},
+        {QStringLiteral("Notes"), Section::Notes},
+        {QStringLiteral("NotesLink"), Section::NotesLink},
+    };
+    if (key.isEmpty())
+        return Section::None;
+    for (const auto& [name, section] : sections)
+        if (key == name)
+            return section;
+    return Section::Unknown;
+}
+
 class Load {
 public:
     Load(GameSystem& system, Controls& controls) : system(system), controls(controls) {}
 
     void run()
     {
-        QString key; // empty while no section is open
+        Section section = Section::None;
         qint16 counter = 0;
         pending.notes = controls.caption(LabelControl::lblNotes);
         while (!reader.atEnd()) {
             QString line = reader.readLine();
             if (isEndLine(line)) {
-                key.clear();
+                section = Section::None;
                 if (reader.atEnd())
                     throw LoadError{FailureKind::ReadPastEnd,
                                     quoted(line) + QStringLiteral(" is the last line; \"//EOF\" "
@@ -120,16 +156,16 @@ public:
             }
             if (line == QStringLiteral("//EOF"))
                 break;
-            if (key.isEmpty()) {
+            if (section == Section::None) {
                 if (line.size() < 2)
                     throw LoadError{FailureKind::InvalidArgument,
                                     quoted(line) + QStringLiteral(" where a section header such "
                                                                   "as \"//Races\" should be")};
-                key = line.mid(2);
+                section = sectionOf(QStringView(line).mid(2));
                 counter = 0;
                 continue;
             }
-            handleContent(key, line, counter);
+            handleContent(section, line, counter);
         }
     }
 
@@ -137,40 +173,56 @@ public:
     PendingDisplay pending;
 
 private:
-    void handleContent(const QString& key, const QString& line, qint16& counter)
+    void handleContent(Section section, const QString& line, qint16& counter)
     {
-        if (key == u"System") {
+        switch (section) {
+        case Section::System:
             pending.systemName = line;
-        } else if (key == u"RaceCount") {
+            break;
+        case Section::RaceCount:
             readCountLine(line, system.RaceCount, system.Races);
-        } else if (key == u"Races") {
+            break;
+        case Section::Races: {
             checkSlot(system.Races, counter, QStringLiteral("race"), QStringLiteral("RaceCount"));
             clsRace& race = system.raceAt(counter);
             race.insertRace(line);
             pending.raceNames.append(race.Name);
             ++counter;
-        } else if (key == u"SkillCount") {
+            break;
+        }
+        case Section::SkillCount:
             readCountLine(line, system.SkillCount, system.Skills);
-        } else if (key == u"Skills") {
+            break;
+        case Section::Skills: {
             const qsizetype separator = findSeparator(line, 0, QStringLiteral("the skill's name"));
             checkSlot(system.Skills, counter, QStringLiteral("skill"),
                       QStringLiteral("SkillCount"));
             system.Skills[size_t(counter)] = {line.left(separator), line.mid(separator + 1)};
             ++counter;
-        } else if (key == u"ClassCount") {
+            break;
+        }
+        case Section::ClassCount:
             readCountLine(line, system.ClassCount, system.Classes);
-        } else if (key == u"Classes") {
+            break;
+        case Section::Classes: {
             checkSlot(system.Classes, counter, QStringLiteral("class"),
                       QStringLiteral("ClassCount"));
             clsClass& record = system.classAt(counter);
             record.insertClass(line, system.SkillCount);
             pending.classNames.append(record.Name);
             ++counter;
-        } else if (key == u"Notes") {
+            break;
+        }
+        case Section::Notes:
             pending.notes += line + QStringLiteral("\r\n");
             pending.notesChanged = true;
-        } else if (key == u"NotesLink") {
+            break;
+        case Section::NotesLink:
             pending.link = line;
+            break;
+        case Section::None:
+        case Section::Unknown:
+            break;
         }
     }
 
