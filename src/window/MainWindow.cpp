@@ -5,16 +5,21 @@
 #include "MainForm.h"
 #include "ProgramInfo.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QStyleFactory>
+#include <QStyleOption>
 #include <QTextDocument>
 
 namespace {
@@ -97,6 +102,51 @@ QPixmap iconPixmap(const std::uint32_t* pixels, int size)
     const QImage image(reinterpret_cast<const uchar*>(pixels), size, size, size * 4,
                        QImage::Format_ARGB32);
     return QPixmap::fromImage(image);
+}
+
+// Fusion draws a group box's frame by stretching a picture from Qt's resources, which at the
+// first paint loads every image-format plugin and starts a pool of threads to scale it. The
+// frame it draws is a rounded outline, drawn here directly in the same colours.
+class GroupFrameStyle final : public QProxyStyle {
+public:
+    GroupFrameStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("fusion"))) {}
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override
+    {
+        if (element != PE_FrameGroupBox) {
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+            return;
+        }
+        // Below the title, as Fusion places it: a faint light fill and straight one-pixel
+        // lines with the corners left out, the look of its small rounding, drawn without the
+        // antialiased path that would start the raster engine's threads.
+        const auto* box = qobject_cast<const QGroupBox*>(widget);
+        const int titleHeight = std::max(pixelMetric(PM_ExclusiveIndicatorHeight, option, widget),
+                                         option->fontMetrics.height());
+        const int top =
+            (box && !box->isCheckable() && box->title().isEmpty()) ? 3 : titleHeight + 3;
+        const QRect r = option->rect.adjusted(0, top, -1, -1);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing, false);
+        painter->fillRect(r.adjusted(1, 1, 0, 0), option->palette.window().color().lighter(104));
+        painter->setPen(option->palette.window().color().darker(140));
+        const QLine outline[] = {{r.left() + 1, r.top(), r.right() - 1, r.top()},
+                                 {r.left() + 1, r.bottom(), r.right() - 1, r.bottom()},
+                                 {r.left(), r.top() + 1, r.left(), r.bottom() - 1},
+                                 {r.right(), r.top() + 1, r.right(), r.bottom() - 1}};
+        painter->drawLines(outline, 4);
+        painter->restore();
+    }
+};
+
+// The group boxes draw their frames themselves only where the program's style is Fusion.
+void drawFrameDirectly(QGroupBox* box)
+{
+    static GroupFrameStyle* const style =
+        QApplication::style()->name() == u"fusion" ? new GroupFrameStyle : nullptr;
+    if (style)
+        box->setStyle(style);
 }
 
 template <typename Widget> Widget* place(Widget* widget, const char* name, const QRect& geometry)
@@ -211,6 +261,7 @@ void MainWindow::buildUpperPart()
                                 twips(6000, 120, 1215, 375));
     fraMethod = place(new QGroupBox(QStringLiteral("Method"), this), "fraMethod",
                       twips(120, 480, 3855, 1455));
+    drawFrameDirectly(fraMethod);
     fixedLabel(this, "Label8", QStringLiteral("Race:"), twips(4080, 600, 975, 255));
     cmbRace = place(new QComboBox(this), "cmbRace", twips(5160, 600, 2055, 315));
     fixedLabel(this, "Label13", QStringLiteral("Class:"), twips(4080, 960, 975, 255));
@@ -248,6 +299,7 @@ void MainWindow::buildScorePanel()
     picContain = place(new QWidget(this), "picContain", twips(120, 2040, 3855, 2535));
     fraContainer = place(new QGroupBox(QStringLiteral("Score"), picContain), "fraContainer",
                          twips(0, 0, 3855, 2535));
+    drawFrameDirectly(fraContainer);
     const std::array<QString, 6> scoreNames = {
         QStringLiteral("Strength"),     QStringLiteral("Dexterity"), QStringLiteral("Constitution"),
         QStringLiteral("Intellegence"), QStringLiteral("Wisdom"),    QStringLiteral("Charisma")};
