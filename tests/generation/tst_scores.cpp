@@ -18,6 +18,8 @@ private Q_SLOTS:
     void drawsPerCall();
     void distributionMatchesDice_data();
     void distributionMatchesDice();
+    void unseededRollsInOneInstantDiffer();
+    void seededRollsRepeat();
 };
 
 void TestScores::dieFormula_data()
@@ -183,6 +185,37 @@ void TestScores::distributionMatchesDice()
     const double critical[] = {27.88, 29.59, 31.26, 32.91, 34.53, 36.12, 37.70};
     QVERIFY(bins >= 10 && bins <= 16);
     QVERIFY2(chiSquare < critical[bins - 1 - 9], qPrintable(QString::number(chiSquare)));
+}
+
+// Every roll reseeds the program's generator; rolls made one right after another, within the
+// same millisecond, must still be independent.
+void TestScores::unseededRollsInOneInstantDiffer()
+{
+    SystemRandom random;
+    basScores roller(random);
+    QStringList rolls;
+    for (int i = 0; i < 200; ++i)
+        rolls.append(roller.GenerateScores(0, 0));
+    int repeats = 0;
+    for (int i = 1; i < rolls.size(); ++i)
+        repeats += rolls[i] == rolls[i - 1];
+    QCOMPARE(repeats, 0);
+    rolls.removeDuplicates();
+    QVERIFY(rolls.size() > 190);
+}
+
+void TestScores::seededRollsRepeat()
+{
+    SystemRandom first(7), second(7), other(8);
+    basScores a(first), b(second), c(other);
+    QString fromFirst, fromSecond, fromOther;
+    for (int i = 0; i < 20; ++i) {
+        fromFirst += a.GenerateScores(2, 1);
+        fromSecond += b.GenerateScores(2, 1);
+        fromOther += c.GenerateScores(2, 1);
+    }
+    QCOMPARE(fromFirst, fromSecond);
+    QVERIFY(fromFirst != fromOther);
 }
 
 QTEST_APPLESS_MAIN(TestScores)
