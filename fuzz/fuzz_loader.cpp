@@ -7,7 +7,6 @@
 
 #include <QDir>
 #include <QFile>
-
 #include <cstdint>
 #include <unistd.h>
 
