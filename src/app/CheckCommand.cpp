@@ -15,14 +15,6 @@ QString grade(bool good, bool moderate)
                       : QStringLiteral("poor");
 }
 
-QStringList entries(const MemoryControls& controls, ListControl list)
-{
-    QStringList names;
-    for (int i = 0; i < controls.entryCount(list); ++i)
-        names.append(controls.entry(list, i));
-    return names;
-}
-
 void writeRace(JsonWriter& json, const std::optional<clsRace>& race)
 {
     if (!race) {
@@ -90,8 +82,8 @@ void writeJson(std::FILE* out, const QString& file, const std::optional<LoadFail
             .endObject();
     else
         json.null();
-    json.key("raceList").strings(entries(controls, ListControl::cmbRace));
-    json.key("classList").strings(entries(controls, ListControl::cmbClass));
+    json.key("raceList").strings(controls.entries(ListControl::cmbRace));
+    json.key("classList").strings(controls.entries(ListControl::cmbClass));
     json.key("raceCount").value(int(system.RaceCount));
     json.key("skillCount").value(int(system.SkillCount));
     json.key("classCount").value(int(system.ClassCount));
@@ -123,8 +115,8 @@ void writeSummary(std::FILE* out, const QString& file, const std::optional<LoadF
     } else {
         report += QStringLiteral("OK\n");
     }
-    const QStringList races = entries(controls, ListControl::cmbRace);
-    const QStringList classes = entries(controls, ListControl::cmbClass);
+    const QStringList races = controls.entries(ListControl::cmbRace);
+    const QStringList classes = controls.entries(ListControl::cmbClass);
     report += QStringLiteral("  System: %1\n").arg(controls.caption(LabelControl::lblSystem));
     report += QStringLiteral("  Races: %1 declared, %2 listed: %3\n")
                   .arg(system.RaceCount)

@@ -23,8 +23,7 @@ QString shortenedLink(const QString& link)
 struct PendingDisplay {
     QStringList raceNames;
     QStringList classNames;
-    QString notes;
-    bool notesChanged = false;
+    QString notes; // the load starts with the notes emptied
     std::optional<QString> systemName;
     std::optional<QString> link;
 
@@ -36,7 +35,7 @@ struct PendingDisplay {
             controls.appendEntries(ListControl::cmbClass, classNames);
         if (systemName)
             controls.setCaption(LabelControl::lblSystem, *systemName);
-        if (notesChanged)
+        if (!notes.isEmpty())
             controls.setCaption(LabelControl::lblNotes, notes);
         if (link) {
             controls.setLinkVisible(true);
@@ -51,13 +50,12 @@ void emptyDisplay(Controls& controls)
 {
     controls.clearList(ListControl::cmbRace);
     controls.clearList(ListControl::cmbClass);
-    for (LabelControl label : {LabelControl::lblSystem, LabelControl::lblHD}) {
-        controls.setCaption(label, QString());
-    }
+    controls.setCaption(LabelControl::lblSystem, QString());
+    controls.setCaption(LabelControl::lblHD, QString());
     controls.setText(TextControl::txtBAB, QString());
-    for (LabelControl label :
-         {LabelControl::lblSkillPoints, LabelControl::lblSaves, LabelControl::lblMSaves})
-        controls.setCaption(label, QString());
+    controls.setCaption(LabelControl::lblSkillPoints, QString());
+    controls.setCaption(LabelControl::lblSaves, QString());
+    controls.setCaption(LabelControl::lblMSaves, QString());
     controls.setText(TextControl::txtRaceAbilities, QString());
     controls.setText(TextControl::txtClassSkills, QString());
     controls.setCaption(LabelControl::lblNotes, QString());
@@ -142,7 +140,6 @@ public:
     {
         Section section = Section::None;
         qint16 counter = 0;
-        pending.notes = controls.caption(LabelControl::lblNotes);
         while (!reader.atEnd()) {
             QString line = reader.readLine();
             if (isEndLine(line)) {
@@ -215,7 +212,6 @@ private:
         }
         case Section::Notes:
             pending.notes += line + QStringLiteral("\r\n");
-            pending.notesChanged = true;
             break;
         case Section::NotesLink:
             pending.link = line;

@@ -47,6 +47,9 @@ public:
     void showMessageBox(const QString& text, const QString& title) override;
     QString ShowOpenDialog() override;
 
+    // Every entry of a list, in order.
+    const QStringList& entries(ListControl list) const { return listOf(list).entries; }
+
     // What the user will answer to the coming choosers, in order.
     void queueChooserAnswer(const QString& path) { chooserAnswers.enqueue(path); }
 

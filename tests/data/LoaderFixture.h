@@ -33,13 +33,7 @@ public:
         return LoadSystem(system, controls);
     }
 
-    QStringList entries(ListControl list) const
-    {
-        QStringList names;
-        for (int i = 0; i < controls.entryCount(list); ++i)
-            names.append(controls.entry(list, i));
-        return names;
-    }
+    QStringList entries(ListControl list) const { return controls.entries(list); }
 
     QTemporaryDir folder;
     GameSystem system;
