@@ -20,8 +20,8 @@ namespace {
 // Answers the chooser with one path, then as if cancelled.
 class OneFileChooser final : public SystemFileChooser {
 public:
-    void InitOpenDialog() override {}
-    QString ShowOpenDialog(QWidget*) override { return std::exchange(path, QString()); }
+    void prepare() override {}
+    QString chooseSystemFile(QWidget*) override { return std::exchange(path, QString()); }
     QString path;
 };
 
@@ -63,7 +63,7 @@ int main(int argc, char* argv[])
 
     ErrorMessageBox realMessages;
     SilentMessages silentMessages;
-    basOpenDialog realChooser;
+    SystemFileDialog realChooser;
     OneFileChooser oneFile;
     DesktopLinkOpener links;
     SystemRandom random;

@@ -1,8 +1,8 @@
 // Feeds arbitrary bytes to the loader as a system file, twice in a row so that the tables of the
 // first load carry over into the second, then generates characters from what was loaded.
 
+#include "GeneratorForm.h"
 #include "LoadSystem.h"
-#include "MainForm.h"
 #include "MemoryControls.h"
 
 #include <QDir>
@@ -29,16 +29,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
     }
     MemoryControls controls;
     SystemRandom random{std::uint64_t(size)};
-    MainForm form(controls, random);
+    GeneratorForm form(controls, random);
     for (int load = 0; load < 2; ++load) {
-        form.system.System = fixturePath();
-        form.LoadSystem();
+        form.system.systemFile = fixturePath();
+        form.loadSystem();
     }
     controls.selectMethod(int(size % 3));
     controls.setElite(int(size % 2));
     for (int i = 0; i < 3; ++i)
-        form.Generate();
-    form.RerollScores();
+        form.generate();
+    form.rerollScores();
     for (int i = 0; i < std::min(controls.entryCount(ListControl::cmbRace), 4); ++i)
         controls.setSelectedIndex(ListControl::cmbRace, i);
     for (int i = 0; i < std::min(controls.entryCount(ListControl::cmbClass), 4); ++i)

@@ -8,26 +8,32 @@ const char* const checkUsage = "usage: kinsmith check [--json] FILE...\n"
                                "Loads each system file in turn and reports what it holds or the "
                                "first problem in it.\n";
 
-QString grade(bool good, bool moderate)
+QString gradeName(SaveGrade grade)
 {
-    return good       ? QStringLiteral("good")
-           : moderate ? QStringLiteral("moderate")
-                      : QStringLiteral("poor");
+    switch (grade) {
+    case SaveGrade::Good:
+        return QStringLiteral("good");
+    case SaveGrade::Moderate:
+        return QStringLiteral("moderate");
+    case SaveGrade::Poor:
+        break;
+    }
+    return QStringLiteral("poor");
 }
 
-void writeRace(JsonWriter& json, const std::optional<clsRace>& race)
+void writeRace(JsonWriter& json, const std::optional<Race>& race)
 {
     if (!race) {
         json.null();
         return;
     }
-    json.beginObject().key("name").value(race->Name).key("adjustments").beginArray();
+    json.beginObject().key("name").value(race->name()).key("adjustments").beginArray();
     for (int i = 0; i < 6; ++i)
-        json.value(int(race->bonus(i)));
-    json.endArray().key("abilities").value(race->Abilities).endObject();
+        json.value(int(race->adjustment(i)));
+    json.endArray().key("abilities").value(race->abilities()).endObject();
 }
 
-void writeClass(JsonWriter& json, const std::optional<clsClass>& record, qint16 skillCount)
+void writeClass(JsonWriter& json, const std::optional<CharacterClass>& record, qint16 skillCount)
 {
     if (!record) {
         json.null();
@@ -35,23 +41,23 @@ void writeClass(JsonWriter& json, const std::optional<clsClass>& record, qint16 
     }
     json.beginObject()
         .key("name")
-        .value(record->Name)
+        .value(record->name())
         .key("hitDie")
-        .value(record->HitDie)
+        .value(record->hitDie())
         .key("bab")
-        .value(record->BAB)
+        .value(record->attackProgression())
         .key("fort")
-        .value(grade(record->FortSave, record->FortMod))
+        .value(gradeName(record->fortitude()))
         .key("ref")
-        .value(grade(record->RefSave, record->RefMod))
+        .value(gradeName(record->reflex()))
         .key("will")
-        .value(grade(record->WillSave, record->WillMod))
+        .value(gradeName(record->will()))
         .key("skillPoints")
-        .value(int(record->SkillBonus))
+        .value(int(record->skillPoints()))
         .key("classSkills")
         .beginArray();
     for (qint16 i = 0; i < skillCount; ++i)
-        json.value(record->returnValue(i));
+        json.value(record->isClassSkill(i));
     json.endArray().endObject();
 }
 
@@ -84,18 +90,18 @@ void writeJson(std::FILE* out, const QString& file, const std::optional<LoadFail
         json.null();
     json.key("raceList").strings(controls.entries(ListControl::cmbRace));
     json.key("classList").strings(controls.entries(ListControl::cmbClass));
-    json.key("raceCount").value(int(system.RaceCount));
-    json.key("skillCount").value(int(system.SkillCount));
-    json.key("classCount").value(int(system.ClassCount));
+    json.key("raceCount").value(int(system.raceCount));
+    json.key("skillCount").value(int(system.skillCount));
+    json.key("classCount").value(int(system.classCount));
     json.key("races").beginArray();
-    for (const auto& race : system.Races)
+    for (const auto& race : system.races)
         writeRace(json, race);
     json.endArray().key("skills").beginArray();
-    for (const auto& skill : system.Skills)
+    for (const auto& skill : system.skills)
         json.strings({skill[0], skill[1]});
     json.endArray().key("classes").beginArray();
-    for (const auto& record : system.Classes)
-        writeClass(json, record, system.SkillCount);
+    for (const auto& record : system.classes)
+        writeClass(json, record, system.skillCount);
     json.endArray();
     json.key("generateEnabled").value(controls.buttonEnabled(ButtonControl::cmdGenerate));
     json.endObject();
@@ -119,12 +125,12 @@ void writeSummary(std::FILE* out, const QString& file, const std::optional<LoadF
     const QStringList classes = controls.entries(ListControl::cmbClass);
     report += QStringLiteral("  System: %1\n").arg(controls.caption(LabelControl::lblSystem));
     report += QStringLiteral("  Races: %1 declared, %2 listed: %3\n")
-                  .arg(system.RaceCount)
+                  .arg(system.raceCount)
                   .arg(races.size())
                   .arg(races.join(QStringLiteral(", ")));
-    report += QStringLiteral("  Skills: %1 declared\n").arg(system.SkillCount);
+    report += QStringLiteral("  Skills: %1 declared\n").arg(system.skillCount);
     report += QStringLiteral("  Classes: %1 declared, %2 listed: %3\n")
-                  .arg(system.ClassCount)
+                  .arg(system.classCount)
                   .arg(classes.size())
                   .arg(classes.join(QStringLiteral(", ")));
     writeText(out, report);
@@ -166,8 +172,8 @@ int runCheck(const QStringList& arguments, std::FILE* out, std::FILE* err)
     MemoryControls controls;
     int status = 0;
     for (const QString& file : files) {
-        system.System = file;
-        const std::optional<LoadFailure> failure = LoadSystem(system, controls);
+        system.systemFile = file;
+        const std::optional<LoadFailure> failure = loadSystem(system, controls);
         if (failure)
             status = 1;
         if (json)

@@ -1,6 +1,6 @@
+#include "CharacterReport.h"
 #include "Commands.h"
-#include "JsonWriter.h"
-#include "MainForm.h"
+#include "GeneratorForm.h"
 #include "MemoryControls.h"
 
 #include <QStringView>
@@ -11,8 +11,6 @@ const char* const npcUsage =
     "                    [--seed S] [--race NAME] [--class NAME] FILE\n"
     "Generates N characters (default 1) from the system file, as Generate does in the window.\n"
     "--race and --class then pick that entry by name. A seed makes the run repeatable.\n";
-
-const char* const scoreNames[] = {"Str", "Dex", "Con", "Int", "Wis", "Cha"};
 
 struct NpcOptions {
     bool json = false;
@@ -91,83 +89,6 @@ int entryNamed(const Controls& controls, ListControl list, const QString& name)
     return -1;
 }
 
-std::optional<QString> selectedEntry(const Controls& controls, ListControl list)
-{
-    const int selected = controls.selectedIndex(list);
-    if (selected < 0)
-        return std::nullopt;
-    return controls.entry(list, selected);
-}
-
-void writeJson(JsonWriter& json, const MainForm& form, const Controls& controls)
-{
-    json.beginObject().key("scoreText").value(form.Scores).key("baseScores").beginArray();
-    for (qint16 i = 0; i < 6; ++i)
-        json.value(int(form.NPC ? form.NPC->returnScore(i) : 0));
-    json.endArray().key("scores").beginArray();
-    for (int i = 0; i < 6; ++i)
-        json.value(controls.statText(i).toInt());
-    json.endArray().key("modifiers").beginArray();
-    for (int i = 0; i < 6; ++i)
-        json.value(controls.modText(i));
-    json.endArray();
-    json.key("race").value(selectedEntry(controls, ListControl::cmbRace));
-    json.key("racialAbilities").value(controls.text(TextControl::txtRaceAbilities));
-    json.key("class").value(selectedEntry(controls, ListControl::cmbClass));
-    json.key("hitDie").value(controls.caption(LabelControl::lblHD));
-    json.key("baseAttack").value(controls.text(TextControl::txtBAB));
-    json.key("goodSaves").value(controls.caption(LabelControl::lblSaves));
-    json.key("moderateSaves").value(controls.caption(LabelControl::lblMSaves));
-    json.key("skillPoints").value(controls.caption(LabelControl::lblSkillPoints));
-    json.key("classSkills").value(controls.text(TextControl::txtClassSkills));
-    json.endObject();
-}
-
-QString orNone(const QString& text)
-{
-    return text.isEmpty() ? QStringLiteral("none") : text;
-}
-
-QString statBlock(const Controls& controls)
-{
-    const QString newline = QStringLiteral("\r\n");
-    QString block =
-        selectedEntry(controls, ListControl::cmbRace).value_or(QStringLiteral("(no race)")) + u' ' +
-        selectedEntry(controls, ListControl::cmbClass).value_or(QStringLiteral("(no class)")) +
-        u'\n';
-    for (int i = 0; i < 6; ++i)
-        block += QStringLiteral("  %1 %2 (%3)")
-                     .arg(QLatin1String(scoreNames[i]))
-                     .arg(controls.statText(i), 2)
-                     .arg(controls.modText(i));
-    block += QStringLiteral("\nHit die: ") + orNone(controls.caption(LabelControl::lblHD));
-    block += QStringLiteral("\nBase attack bonus by level:\n");
-    const QStringList rows = controls.text(TextControl::txtBAB).split(newline, Qt::SkipEmptyParts);
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        const qsizetype tab = rows[i].indexOf(u'\t');
-        const QString cell =
-            QStringLiteral("%1: %2").arg(rows[i].left(tab), 2).arg(rows[i].mid(tab + 1));
-        const bool rowEnds = i % 5 == 4 || i + 1 == rows.size();
-        block += (i % 5 == 0 ? QStringLiteral("  ") : QString()) +
-                 (rowEnds ? cell + u'\n' : cell.leftJustified(16));
-    }
-    block += QStringLiteral("Good saves: ") + orNone(controls.caption(LabelControl::lblSaves));
-    block +=
-        QStringLiteral("\nModerate saves: ") + orNone(controls.caption(LabelControl::lblMSaves));
-    block += QStringLiteral("\nSkill points per level: ") +
-             orNone(controls.caption(LabelControl::lblSkillPoints));
-    block +=
-        QStringLiteral("\nClass skills: ") +
-        orNone(
-            controls.text(TextControl::txtClassSkills).split(newline).join(QStringLiteral(", ")));
-    block += QStringLiteral("\nRacial abilities:");
-    const QString abilities = controls.text(TextControl::txtRaceAbilities);
-    if (abilities.isEmpty())
-        block += QStringLiteral(" none");
-    for (const QString& line : abilities.split(newline, Qt::SkipEmptyParts))
-        block += QStringLiteral("\n  ") + line;
-    return block + u'\n';
-}
 } // namespace
 
 int runNpc(const QStringList& arguments, std::FILE* out, std::FILE* err)
@@ -182,9 +103,9 @@ int runNpc(const QStringList& arguments, std::FILE* out, std::FILE* err)
 
     SystemRandom random(options.seed);
     MemoryControls controls;
-    MainForm form(controls, random);
-    form.system.System = options.file;
-    if (const std::optional<LoadFailure> failure = form.LoadSystem()) {
+    GeneratorForm form(controls, random);
+    form.setSystemFile(options.file);
+    if (const std::optional<LoadFailure> failure = form.loadSystem()) {
         writeText(err,
                   QString(failure->message).replace(QStringLiteral("\r\n"), QStringLiteral("\n")) +
                       u'\n');
@@ -208,20 +129,20 @@ int runNpc(const QStringList& arguments, std::FILE* out, std::FILE* err)
     }
 
     for (qint64 n = 0; n < options.count; ++n) {
-        form.Generate();
+        form.generate();
         if (raceIndex >= 0)
             controls.setSelectedIndex(ListControl::cmbRace, raceIndex);
         if (classIndex >= 0)
             controls.setSelectedIndex(ListControl::cmbClass, classIndex);
+        const Character character = form.character();
         if (options.json) {
-            JsonWriter json;
-            writeJson(json, form, controls);
-            std::fwrite(json.text().constData(), 1, size_t(json.text().size()), out);
+            const QByteArray json = characterJson(character);
+            std::fwrite(json.constData(), 1, size_t(json.size()), out);
             std::fputc('\n', out);
         } else {
             if (n > 0)
                 std::fputc('\n', out);
-            writeText(out, statBlock(controls));
+            writeText(out, statBlock(character));
         }
     }
     return 0;

@@ -11,7 +11,7 @@ int main(int argc, char* argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral("simple-kinsmith"));
 
     ErrorMessageBox messages;
-    basOpenDialog chooser;
+    SystemFileDialog chooser;
     DesktopLinkOpener links;
     SystemRandom random;
     MainWindow window(

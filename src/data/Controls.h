@@ -64,7 +64,7 @@ public:
     // The modal message box (error icon, one OK button) and the system file chooser, which
     // gives the chosen path or "" when the user cancelled.
     virtual void showMessageBox(const QString& text, const QString& title) = 0;
-    virtual QString ShowOpenDialog() = 0;
+    virtual QString chooseSystemFile() = 0;
 
     // The handler that a list's selection runs: cmbRace's Click or cmbClass's Click.
     void setSelectionHandler(std::function<void(ListControl)> handler)

@@ -1,16 +1,16 @@
 #include "GameSystem.h"
 
-clsRace& GameSystem::raceAt(qsizetype slot)
+Race& GameSystem::raceAt(qsizetype slot)
 {
-    auto& record = Races.at(size_t(slot));
+    auto& record = races.at(size_t(slot));
     if (!record)
         record.emplace();
     return *record;
 }
 
-clsClass& GameSystem::classAt(qsizetype slot)
+CharacterClass& GameSystem::classAt(qsizetype slot)
 {
-    auto& record = Classes.at(size_t(slot));
+    auto& record = classes.at(size_t(slot));
     if (!record)
         record.emplace();
     return *record;

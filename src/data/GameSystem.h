@@ -1,29 +1,33 @@
 #pragma once
 
-#include "clsClass.h"
-#include "clsRace.h"
+#include "CharacterClass.h"
+#include "Race.h"
 
 #include <QString>
 #include <array>
 #include <optional>
 #include <vector>
 
-// The tables that a system file fills, owned by the window for the whole run. A slot holds no
-// record until it is first used. Tables and counts change only when a load reads their count
-// line, so they carry over from one load to the next.
+// Counts, scores, adjustments and positions within a line are 16-bit signed integers
+// (qint16) throughout the program: the format's limits are those of 16 bits, so a count of
+// 32768 is an overflow and an index outside a table an error, never a wrap-around.
+
+// The tables that a system file fills, owned by the generator for the whole run. A slot holds
+// no record until it is first used. Tables and counts change only when a load reads their
+// count line, so they carry over from one load to the next.
 struct GameSystem {
-    std::vector<std::optional<clsRace>> Races;
-    qint16 RaceCount = 0;
-    std::vector<std::optional<clsClass>> Classes;
-    qint16 ClassCount = 0;
-    std::vector<std::array<QString, 2>> Skills; // name, key ability
-    qint16 SkillCount = 0;
+    std::vector<std::optional<Race>> races;
+    qint16 raceCount = 0;
+    std::vector<std::optional<CharacterClass>> classes;
+    qint16 classCount = 0;
+    std::vector<std::array<QString, 2>> skills; // name, key ability
+    qint16 skillCount = 0;
 
     // The path of the system file to load.
-    QString System;
+    QString systemFile;
 
     // The record in a slot, made empty first when the slot has none. The index must lie
     // inside the table.
-    clsRace& raceAt(qsizetype slot);
-    clsClass& classAt(qsizetype slot);
+    Race& raceAt(qsizetype slot);
+    CharacterClass& classAt(qsizetype slot);
 };

@@ -177,36 +177,36 @@ private:
             pending.systemName = line;
             break;
         case Section::RaceCount:
-            readCountLine(line, system.RaceCount, system.Races);
+            readCountLine(line, system.raceCount, system.races);
             break;
         case Section::Races: {
-            checkSlot(system.Races, counter, QStringLiteral("race"), QStringLiteral("RaceCount"));
-            clsRace& race = system.raceAt(counter);
-            race.insertRace(line);
-            pending.raceNames.append(race.Name);
+            checkSlot(system.races, counter, QStringLiteral("race"), QStringLiteral("RaceCount"));
+            Race& race = system.raceAt(counter);
+            race.parseLine(line);
+            pending.raceNames.append(race.name());
             ++counter;
             break;
         }
         case Section::SkillCount:
-            readCountLine(line, system.SkillCount, system.Skills);
+            readCountLine(line, system.skillCount, system.skills);
             break;
         case Section::Skills: {
             const qsizetype separator = findSeparator(line, 0, QStringLiteral("the skill's name"));
-            checkSlot(system.Skills, counter, QStringLiteral("skill"),
+            checkSlot(system.skills, counter, QStringLiteral("skill"),
                       QStringLiteral("SkillCount"));
-            system.Skills[size_t(counter)] = {line.left(separator), line.mid(separator + 1)};
+            system.skills[size_t(counter)] = {line.left(separator), line.mid(separator + 1)};
             ++counter;
             break;
         }
         case Section::ClassCount:
-            readCountLine(line, system.ClassCount, system.Classes);
+            readCountLine(line, system.classCount, system.classes);
             break;
         case Section::Classes: {
-            checkSlot(system.Classes, counter, QStringLiteral("class"),
+            checkSlot(system.classes, counter, QStringLiteral("class"),
                       QStringLiteral("ClassCount"));
-            clsClass& record = system.classAt(counter);
-            record.insertClass(line, system.SkillCount);
-            pending.classNames.append(record.Name);
+            CharacterClass& record = system.classAt(counter);
+            record.parseLine(line, system.skillCount);
+            pending.classNames.append(record.name());
             ++counter;
             break;
         }
@@ -239,11 +239,11 @@ std::optional<LoadFailure> loadSystemFile(GameSystem& system, Controls& controls
 {
     emptyDisplay(controls);
     Load load(system, controls);
-    if (!load.reader.open(system.System)) {
+    if (!load.reader.open(system.systemFile)) {
         controls.setButtonEnabled(ButtonControl::cmdGenerate, false);
-        return LoadFailure{
-            FailureKind::FileNotFound, 0,
-            failureMessage(QStringLiteral("File not found or cannot be opened"), system.System)};
+        return LoadFailure{FailureKind::FileNotFound, 0,
+                           failureMessage(QStringLiteral("File not found or cannot be opened"),
+                                          system.systemFile)};
     }
     try {
         load.run();
@@ -254,7 +254,7 @@ std::optional<LoadFailure> loadSystemFile(GameSystem& system, Controls& controls
         controls.setButtonEnabled(ButtonControl::cmdGenerate, false);
         const QString description =
             failureKindTitle(error.kind) + QStringLiteral(" in line %1: ").arg(line) + error.detail;
-        return LoadFailure{error.kind, line, failureMessage(description, system.System)};
+        return LoadFailure{error.kind, line, failureMessage(description, system.systemFile)};
     }
     load.reader.close();
     load.pending.showOn(controls);
@@ -264,7 +264,7 @@ std::optional<LoadFailure> loadSystemFile(GameSystem& system, Controls& controls
 
 } // namespace
 
-std::optional<LoadFailure> LoadSystem(GameSystem& system, Controls& controls)
+std::optional<LoadFailure> loadSystem(GameSystem& system, Controls& controls)
 {
     // A failure asks for another file at once; that load runs here, in turn, rather than
     // nested inside the failed one, so a long run of bad files cannot exhaust the stack.
@@ -276,15 +276,15 @@ std::optional<LoadFailure> LoadSystem(GameSystem& system, Controls& controls)
         if (!first)
             first = failure;
         controls.showMessageBox(failure->message, errorTitle);
-        system.System = controls.ShowOpenDialog();
-        if (system.System.isEmpty())
+        system.systemFile = controls.chooseSystemFile();
+        if (system.systemFile.isEmpty())
             return first;
     }
 }
 
-void Change(GameSystem& system, Controls& controls)
+void changeSystem(GameSystem& system, Controls& controls)
 {
-    system.System = controls.ShowOpenDialog();
-    if (!system.System.isEmpty())
-        LoadSystem(system, controls);
+    system.systemFile = controls.chooseSystemFile();
+    if (!system.systemFile.isEmpty())
+        loadSystem(system, controls);
 }

@@ -12,11 +12,11 @@ struct LoadFailure {
     QString message; // the whole text of the message box
 };
 
-// Reads the file named by system.System into the tables and the controls. On a failure it
+// Reads the file named by system.systemFile into the tables and the controls. On a failure it
 // disables Generate, shows the message box and asks the chooser for another file, which it then
-// loads in turn, until a load succeeds or the chooser is cancelled (System becomes "").
+// loads in turn, until a load succeeds or the chooser is cancelled (systemFile becomes "").
 // Returns the failure of the first file, if it failed.
-std::optional<LoadFailure> LoadSystem(GameSystem& system, Controls& controls);
+std::optional<LoadFailure> loadSystem(GameSystem& system, Controls& controls);
 
 // Change: asks the chooser for a path and loads it, unless the user cancelled.
-void Change(GameSystem& system, Controls& controls);
+void changeSystem(GameSystem& system, Controls& controls);

@@ -78,7 +78,7 @@ void MemoryControls::showMessageBox(const QString& text, const QString& title)
     messages.append({text, title});
 }
 
-QString MemoryControls::ShowOpenDialog()
+QString MemoryControls::chooseSystemFile()
 {
     ++chooserCalls;
     return chooserAnswers.isEmpty() ? QString() : chooserAnswers.dequeue();

@@ -45,7 +45,7 @@ public:
     void setElite(int value) { elite = value; }
 
     void showMessageBox(const QString& text, const QString& title) override;
-    QString ShowOpenDialog() override;
+    QString chooseSystemFile() override;
 
     // Every entry of a list, in order.
     const QStringList& entries(ListControl list) const { return listOf(list).entries; }

@@ -18,46 +18,47 @@ QString buildAttackTable(int numerator, int denominator)
     return table;
 }
 
-QString saveList(bool fortitude, bool reflex, bool will)
+// The saves of one grade, in the order Fortitude, Reflex, Will.
+QString saveList(const CharacterClass& record, SaveGrade grade)
 {
     QStringList names;
-    if (fortitude)
+    if (record.fortitude() == grade)
         names.append(QStringLiteral("Fortitude"));
-    if (reflex)
+    if (record.reflex() == grade)
         names.append(QStringLiteral("Reflex"));
-    if (will)
+    if (record.will() == grade)
         names.append(QStringLiteral("Will"));
     return names.join(QStringLiteral(", "));
 }
 } // namespace
 
-const QString& attackTable(const QString& BAB)
+const QString& attackTable(const QString& progression)
 {
     static const QString full = buildAttackTable(1, 1);
     static const QString threeQuarter = buildAttackTable(3, 4);
     static const QString half = buildAttackTable(1, 2);
-    if (BAB == u"1:1")
+    if (progression == u"1:1")
         return full;
-    if (BAB == u"3:4")
+    if (progression == u"3:4")
         return threeQuarter;
     return half;
 }
 
-ClassSummary summarizeClass(const clsClass& record, const GameSystem& system)
+ClassSummary summarizeClass(const CharacterClass& record, const GameSystem& system)
 {
     ClassSummary summary;
-    summary.hitDie = record.HitDie;
-    summary.attackTable = attackTable(record.BAB);
-    summary.goodSaves = saveList(record.FortSave, record.RefSave, record.WillSave);
-    summary.moderateSaves = saveList(record.FortMod, record.RefMod, record.WillMod);
-    summary.skillPoints = QString::number(record.SkillBonus) + QStringLiteral(" + Int modifier");
-    const qint16 skillCount = system.SkillCount;
+    summary.hitDie = record.hitDie();
+    summary.attackTable = attackTable(record.attackProgression());
+    summary.goodSaves = saveList(record, SaveGrade::Good);
+    summary.moderateSaves = saveList(record, SaveGrade::Moderate);
+    summary.skillPoints = QString::number(record.skillPoints()) + QStringLiteral(" + Int modifier");
+    const qint16 skillCount = system.skillCount;
     for (qint16 i = 0; i < skillCount; ++i) {
-        if (!record.returnValue(i))
+        if (!record.isClassSkill(i))
             continue;
         // A row the loader never filled reads as two empty texts.
         const auto row =
-            size_t(i) < system.Skills.size() ? system.Skills[size_t(i)] : std::array<QString, 2>{};
+            size_t(i) < system.skills.size() ? system.skills[size_t(i)] : std::array<QString, 2>{};
         if (!summary.classSkills.isEmpty())
             summary.classSkills += QStringLiteral("\r\n");
         summary.classSkills += row[0] + QStringLiteral(" (") + row[1] + u')';

@@ -16,7 +16,7 @@ struct ClassSummary {
 
 // The attack bonus table for levels 1 to 20: full for "1:1", three-quarter for "3:4", half for
 // anything else.
-const QString& attackTable(const QString& BAB);
-ClassSummary summarizeClass(const clsClass& record, const GameSystem& system);
+const QString& attackTable(const QString& progression);
+ClassSummary summarizeClass(const CharacterClass& record, const GameSystem& system);
 // The modifier text of a shown score: "+2", "-1".
 QString modifierText(qint16 score);

@@ -15,12 +15,12 @@ void ErrorMessageBox::showMessageBox(QWidget* owner, const QString& text, const 
     box.exec();
 }
 
-void basOpenDialog::InitOpenDialog()
+void SystemFileDialog::prepare()
 {
     initialDirectory = QDir::currentPath();
 }
 
-QString basOpenDialog::ShowOpenDialog(QWidget* owner)
+QString SystemFileDialog::chooseSystemFile(QWidget* owner)
 {
     QFileDialog dialog(owner, QStringLiteral("Load System..."), initialDirectory,
                        QStringLiteral("Kinsmith Files (*.stm)"));

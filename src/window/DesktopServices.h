@@ -14,11 +14,11 @@ public:
 };
 
 // Qt's open-file dialog for system files. It starts in the directory that was current when
-// InitOpenDialog ran and, after a choice, opens with the last chosen path in its name box.
-class basOpenDialog final : public SystemFileChooser {
+// prepare ran and, after a choice, opens with the last chosen path in its name box.
+class SystemFileDialog final : public SystemFileChooser {
 public:
-    void InitOpenDialog() override;
-    QString ShowOpenDialog(QWidget* owner) override;
+    void prepare() override;
+    QString chooseSystemFile(QWidget* owner) override;
 
 private:
     QString initialDirectory;

@@ -2,7 +2,7 @@
 
 #include "AccessKeyLabel.h"
 #include "DiceIcons.h"
-#include "MainForm.h"
+#include "GeneratorForm.h"
 #include "ProgramInfo.h"
 
 #include <QApplication>
@@ -245,7 +245,7 @@ MainWindow::MainWindow(const WindowServices& services, QWidget* parent)
     setFocusOrder();
     keepOneTabStopInMethodGroup();
 
-    form = std::make_unique<MainForm>(*this, services.random);
+    form = std::make_unique<GeneratorForm>(*this, services.random);
     connectCommands();
 }
 
@@ -385,9 +385,9 @@ void MainWindow::keepOneTabStopInMethodGroup()
 
 void MainWindow::connectCommands()
 {
-    connect(cmdGenerate, &QPushButton::clicked, this, [this] { form->Generate(); });
-    connect(cmdReroll, &QPushButton::clicked, this, [this] { form->RerollScores(); });
-    connect(cmdChange, &QPushButton::clicked, this, [this] { form->Change(); });
+    connect(cmdGenerate, &QPushButton::clicked, this, [this] { form->generate(); });
+    connect(cmdReroll, &QPushButton::clicked, this, [this] { form->rerollScores(); });
+    connect(cmdChange, &QPushButton::clicked, this, [this] { form->changeSystem(); });
     connect(cmbRace, &QComboBox::activated, this,
             [this] { runSelectionHandler(ListControl::cmbRace); });
     connect(cmbClass, &QComboBox::activated, this,
@@ -400,7 +400,7 @@ void MainWindow::start()
     setWindowIcon(QIcon(Image1->pixmap()));
     setWindowTitle(
         versionedTitle(KINSMITH_VERSION_MAJOR, KINSMITH_VERSION_MINOR, KINSMITH_VERSION_PATCH));
-    form->system.System = defaultSystemPath(services.programDirectory);
+    form->setSystemFile(defaultSystemPath(services.programDirectory));
     clearList(ListControl::cmbRace);
     clearList(ListControl::cmbClass);
     setCaption(LabelControl::lblSystem, QString());
@@ -418,8 +418,8 @@ void MainWindow::start()
         move(screen->availableGeometry().center() - rect().center());
     show();
     cmdGenerate->setFocus();
-    services.chooser.InitOpenDialog();
-    form->LoadSystem();
+    services.chooser.prepare();
+    form->loadSystem();
     selectMethod(0);
 }
 
@@ -536,7 +536,7 @@ void MainWindow::setLinkTooltip(const QString& tooltip)
     fullLink = tooltip;
     // The loader sets the link while it reads the file named by System, so a relative link is
     // taken from that file's folder, even after a later Change is cancelled and System is "".
-    linkFolder = form ? QFileInfo(form->system.System).absolutePath() : QString();
+    linkFolder = form ? QFileInfo(form->systemFile()).absolutePath() : QString();
     lblLink->setToolTip(
         tooltip.isEmpty() ? QString() : Qt::convertFromPlainText(tooltip, Qt::WhiteSpaceNoWrap));
 }
@@ -602,7 +602,7 @@ void MainWindow::showMessageBox(const QString& text, const QString& title)
     services.messages.showMessageBox(this, text, title);
 }
 
-QString MainWindow::ShowOpenDialog()
+QString MainWindow::chooseSystemFile()
 {
-    return services.chooser.ShowOpenDialog(this);
+    return services.chooser.chooseSystemFile(this);
 }

@@ -8,7 +8,7 @@
 #include <memory>
 
 class AccessKeyLabel;
-class MainForm;
+class GeneratorForm;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -19,7 +19,7 @@ class QPushButton;
 class QRadioButton;
 
 // frmMain: the program's one window, with the fixed layout of its controls. It gives the logic
-// (MainForm) its controls through the Controls operations and wires the commands to it.
+// (GeneratorForm) its controls through the Controls operations and wires the commands to it.
 class MainWindow final : public QWidget, public Controls {
     Q_OBJECT
 public:
@@ -59,7 +59,7 @@ public:
     int eliteValue() const override;
 
     void showMessageBox(const QString& text, const QString& title) override;
-    QString ShowOpenDialog() override;
+    QString chooseSystemFile() override;
 
 private:
     void buildUpperPart();
@@ -112,5 +112,5 @@ private:
     QString fullLink;
     QString linkFolder;
 
-    std::unique_ptr<MainForm> form;
+    std::unique_ptr<GeneratorForm> form;
 };

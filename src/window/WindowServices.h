@@ -16,13 +16,13 @@ public:
     virtual void showMessageBox(QWidget* owner, const QString& text, const QString& title) = 0;
 };
 
-// The system file chooser. InitOpenDialog runs once, at window start, before the first
-// ShowOpenDialog; ShowOpenDialog gives the chosen path, or "" when the user cancelled.
+// The system file chooser. prepare runs once, at window start, before the first
+// chooseSystemFile; chooseSystemFile gives the chosen path, or "" when the user cancelled.
 class SystemFileChooser {
 public:
     virtual ~SystemFileChooser() = default;
-    virtual void InitOpenDialog() = 0;
-    virtual QString ShowOpenDialog(QWidget* owner) = 0;
+    virtual void prepare() = 0;
+    virtual QString chooseSystemFile(QWidget* owner) = 0;
 };
 
 // Opens a document or an address with the desktop's default handler; failures are ignored.

@@ -29,8 +29,8 @@ public:
 
     std::optional<LoadFailure> loadPath(const QString& path)
     {
-        system.System = path;
-        return LoadSystem(system, controls);
+        system.systemFile = path;
+        return loadSystem(system, controls);
     }
 
     QStringList entries(ListControl list) const { return controls.entries(list); }

@@ -1,5 +1,5 @@
+#include "CharacterClass.h"
 #include "LoadError.h"
-#include "clsClass.h"
 
 #include <QTest>
 
@@ -49,20 +49,20 @@ void TestClass::readsLine()
     QFETCH(QString, saves);
     QFETCH(int, skillPoints);
 
-    clsClass record;
-    record.insertClass(line, 5);
-    QCOMPARE(record.Name, name);
-    QCOMPARE(record.HitDie, hitDie);
-    QCOMPARE(record.BAB, bab);
-    const auto grade = [](bool good, bool moderate) -> char16_t {
-        return good && moderate ? u'!' : good ? u'G' : moderate ? u'M' : u'-';
+    CharacterClass record;
+    record.parseLine(line, 5);
+    QCOMPARE(record.name(), name);
+    QCOMPARE(record.hitDie(), hitDie);
+    QCOMPARE(record.attackProgression(), bab);
+    const auto grade = [](SaveGrade grade) -> char16_t {
+        return grade == SaveGrade::Good ? u'G' : grade == SaveGrade::Moderate ? u'M' : u'-';
     };
     QString read;
-    read += QChar(grade(record.FortSave, record.FortMod));
-    read += QChar(grade(record.RefSave, record.RefMod));
-    read += QChar(grade(record.WillSave, record.WillMod));
+    read += QChar(grade(record.fortitude()));
+    read += QChar(grade(record.reflex()));
+    read += QChar(grade(record.will()));
     QCOMPARE(read, saves);
-    QCOMPARE(record.SkillBonus, qint16(skillPoints));
+    QCOMPARE(record.skillPoints(), qint16(skillPoints));
 }
 
 void TestClass::readsFlags_data()
@@ -84,14 +84,14 @@ void TestClass::readsFlags()
     QFETCH(int, skillCount);
     QFETCH(QString, expected);
 
-    clsClass record;
-    record.insertClass(QStringLiteral("C;d6;1:2;OOO;2;") + flags, qint16(skillCount));
+    CharacterClass record;
+    record.parseLine(QStringLiteral("C;d6;1:2;OOO;2;") + flags, qint16(skillCount));
     QString read;
     for (qint16 i = 0; i < skillCount; ++i)
-        read += record.returnValue(i) ? u'1' : u'0';
+        read += record.isClassSkill(i) ? u'1' : u'0';
     QCOMPARE(read, expected);
-    QVERIFY(!record.returnValue(qint16(skillCount)));
-    QVERIFY(!record.returnValue(-1));
+    QVERIFY(!record.isClassSkill(qint16(skillCount)));
+    QVERIFY(!record.isClassSkill(-1));
 }
 
 void TestClass::rejectsBrokenLine_data()
@@ -126,9 +126,9 @@ void TestClass::rejectsBrokenLine()
     QFETCH(QString, line);
     QFETCH(int, skillCount);
     QFETCH(int, kind);
-    clsClass record;
+    CharacterClass record;
     try {
-        record.insertClass(line, qint16(skillCount));
+        record.parseLine(line, qint16(skillCount));
         QFAIL("the line was accepted");
     } catch (const LoadError& error) {
         QCOMPARE(int(error.kind), kind);
@@ -137,31 +137,32 @@ void TestClass::rejectsBrokenLine()
 
 void TestClass::secondLineReplacesFirst()
 {
-    clsClass record;
-    record.insertClass(QStringLiteral("A;d12;1:1;OOO;4;OOOOO"), 5);
-    record.insertClass(QStringLiteral("B;d4;1:2;---;2;-O"), 2);
-    QCOMPARE(record.Name, QStringLiteral("B"));
-    QVERIFY(!record.FortSave && !record.RefSave && !record.WillSave);
-    QVERIFY(!record.returnValue(0));
-    QVERIFY(record.returnValue(1));
-    QVERIFY(!record.returnValue(2)); // past the second call's skill count
+    CharacterClass record;
+    record.parseLine(QStringLiteral("A;d12;1:1;OOO;4;OOOOO"), 5);
+    record.parseLine(QStringLiteral("B;d4;1:2;---;2;-O"), 2);
+    QCOMPARE(record.name(), QStringLiteral("B"));
+    QVERIFY(record.fortitude() == SaveGrade::Poor && record.reflex() == SaveGrade::Poor &&
+            record.will() == SaveGrade::Poor);
+    QVERIFY(!record.isClassSkill(0));
+    QVERIFY(record.isClassSkill(1));
+    QVERIFY(!record.isClassSkill(2)); // past the second call's skill count
 }
 
 void TestClass::failureKeepsEarlierFields()
 {
-    clsClass record;
-    record.insertClass(QStringLiteral("A;d12;1:1;OOO;4;OOO"), 3);
-    QVERIFY_THROWS_EXCEPTION(LoadError, record.insertClass(QStringLiteral("B;d4;1:2;MMM;"), 3));
-    QCOMPARE(record.Name, QStringLiteral("B"));
-    QVERIFY(record.WillMod);
-    QCOMPARE(record.SkillBonus, qint16(4));
-    QVERIFY(!record.returnValue(0)); // the flag table was rebuilt before the line was read
+    CharacterClass record;
+    record.parseLine(QStringLiteral("A;d12;1:1;OOO;4;OOO"), 3);
+    QVERIFY_THROWS_EXCEPTION(LoadError, record.parseLine(QStringLiteral("B;d4;1:2;MMM;"), 3));
+    QCOMPARE(record.name(), QStringLiteral("B"));
+    QCOMPARE(record.will(), SaveGrade::Moderate);
+    QCOMPARE(record.skillPoints(), qint16(4));
+    QVERIFY(!record.isClassSkill(0)); // the flag table was rebuilt before the line was read
 }
 
 void TestClass::emptyRecordHasNoClassSkills()
 {
-    const clsClass record;
-    QVERIFY(!record.returnValue(0));
+    const CharacterClass record;
+    QVERIFY(!record.isClassSkill(0));
 }
 
 QTEST_APPLESS_MAIN(TestClass)

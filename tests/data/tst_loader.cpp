@@ -32,18 +32,18 @@ void TestLoader::loadsExample()
     const auto& controls = fixture.controls;
     const auto& system = fixture.system;
     QCOMPARE(controls.caption(LabelControl::lblSystem), u"Sample Heroic Rules"_s);
-    QCOMPARE(system.RaceCount, qint16(2));
+    QCOMPARE(system.raceCount, qint16(2));
     QCOMPARE(fixture.entries(ListControl::cmbRace), (QStringList{u"Lowlander"_s, u"River Folk"_s}));
-    QCOMPARE(system.Races[1]->DexBonus, qint16(2));
-    QCOMPARE(system.Races[1]->WisBonus, qint16(-2));
-    QCOMPARE(system.SkillCount, qint16(3));
-    QCOMPARE(system.Skills[2][0], u"Listen"_s);
-    QCOMPARE(system.Skills[2][1], u"Wis"_s);
+    QCOMPARE(system.races[1]->adjustment(1), qint16(2));
+    QCOMPARE(system.races[1]->adjustment(4), qint16(-2));
+    QCOMPARE(system.skillCount, qint16(3));
+    QCOMPARE(system.skills[2][0], u"Listen"_s);
+    QCOMPARE(system.skills[2][1], u"Wis"_s);
     QCOMPARE(fixture.entries(ListControl::cmbClass), (QStringList{u"Soldier"_s, u"Scholar"_s}));
-    const clsClass& soldier = *system.Classes[0];
-    const clsClass& scholar = *system.Classes[1];
-    QVERIFY(soldier.returnValue(0) && !soldier.returnValue(1) && soldier.returnValue(2));
-    QVERIFY(!scholar.returnValue(0) && scholar.returnValue(1) && scholar.returnValue(2));
+    const CharacterClass& soldier = *system.classes[0];
+    const CharacterClass& scholar = *system.classes[1];
+    QVERIFY(soldier.isClassSkill(0) && !soldier.isClassSkill(1) && soldier.isClassSkill(2));
+    QVERIFY(!scholar.isClassSkill(0) && scholar.isClassSkill(1) && scholar.isClassSkill(2));
     QCOMPARE(
         controls.caption(LabelControl::lblNotes),
         u"Roll the scores first, then pick a race and a class.\r\nSkill points are per level.\r\n"_s);
@@ -121,7 +121,7 @@ void TestLoader::failsWithKindAndLine()
     QCOMPARE(fixture.controls.messages[0].title, u"Error"_s);
     QCOMPARE(fixture.controls.messages[0].text, failure->message);
     QCOMPARE(fixture.controls.chooserCalls, 1);
-    QCOMPARE(fixture.system.System, QString());
+    QCOMPARE(fixture.system.systemFile, QString());
 }
 
 void TestLoader::succeeds_data()
@@ -201,10 +201,10 @@ void TestLoader::failureKeepsWhatWasRead()
     QVERIFY(fixture.entries(ListControl::cmbClass).isEmpty());
     QCOMPARE(fixture.controls.caption(LabelControl::lblSystem), u"Broken"_s);
     QVERIFY(fixture.controls.linkVisible());
-    QCOMPARE(fixture.system.RaceCount, qint16(2));
-    QCOMPARE(fixture.system.Races[1]->Name, u"B"_s); // partly filled record stays in its slot
-    QCOMPARE(fixture.system.Races[1]->ConBonus, qint16(3));
-    QCOMPARE(fixture.system.ClassCount, qint16(2)); // from the earlier load
+    QCOMPARE(fixture.system.raceCount, qint16(2));
+    QCOMPARE(fixture.system.races[1]->name(), u"B"_s); // partly filled record stays in its slot
+    QCOMPARE(fixture.system.races[1]->adjustment(2), qint16(3));
+    QCOMPARE(fixture.system.classCount, qint16(2)); // from the earlier load
     QVERIFY(!fixture.controls.buttonEnabled(ButtonControl::cmdGenerate));
 }
 
@@ -213,8 +213,8 @@ void TestLoader::countLineKeepsOldTableBelowOne()
     LoaderFixture fixture;
     QVERIFY(!fixture.loadPath(QStringLiteral(KINSMITH_FIXTURES "/sample.stm")));
     QVERIFY(fixture.load("//RaceCount\n0\n//End\n//EOF\n"_ba));
-    QCOMPARE(fixture.system.RaceCount, qint16(0));
-    QCOMPARE(fixture.system.Races.size(), size_t(2));
+    QCOMPARE(fixture.system.raceCount, qint16(0));
+    QCOMPARE(fixture.system.races.size(), size_t(2));
 }
 
 void TestLoader::listFillsEarlierTable()
@@ -222,10 +222,10 @@ void TestLoader::listFillsEarlierTable()
     LoaderFixture fixture;
     QVERIFY(!fixture.loadPath(QStringLiteral(KINSMITH_FIXTURES "/sample.stm")));
     QVERIFY(!fixture.load("//Races\nNew;+0,+0,+0,+0,+0,+0,\n//End\n//EOF\n"_ba));
-    QCOMPARE(fixture.system.RaceCount, qint16(2));
+    QCOMPARE(fixture.system.raceCount, qint16(2));
     QCOMPARE(fixture.entries(ListControl::cmbRace), QStringList{u"New"_s});
-    QCOMPARE(fixture.system.Races[0]->Name, u"New"_s);
-    QCOMPARE(fixture.system.Races[1]->Name, u"River Folk"_s);
+    QCOMPARE(fixture.system.races[0]->name(), u"New"_s);
+    QCOMPARE(fixture.system.races[1]->name(), u"River Folk"_s);
 }
 
 void TestLoader::countsCarryOverButDisplayEmpties()
@@ -233,8 +233,8 @@ void TestLoader::countsCarryOverButDisplayEmpties()
     LoaderFixture fixture;
     QVERIFY(!fixture.loadPath(QStringLiteral(KINSMITH_FIXTURES "/sample.stm")));
     QVERIFY(!fixture.load("//System\nOther\n//End\n//EOF\n"_ba));
-    QCOMPARE(fixture.system.ClassCount, qint16(2));
-    QCOMPARE(fixture.system.SkillCount, qint16(3));
+    QCOMPARE(fixture.system.classCount, qint16(2));
+    QCOMPARE(fixture.system.skillCount, qint16(3));
     QVERIFY(fixture.entries(ListControl::cmbClass).isEmpty());
     QVERIFY(!fixture.controls.linkVisible());
     QCOMPARE(fixture.controls.caption(LabelControl::lblNotes), QString());
@@ -293,7 +293,7 @@ void TestLoader::failurePathLoadsChosenFile()
     const auto failure = fixture.load("//End\n"_ba);
     QCOMPARE(int(failure->kind), int(FailureKind::ReadPastEnd));
     QCOMPARE(fixture.controls.messages.size(), 1);
-    QCOMPARE(fixture.system.System, QStringLiteral(KINSMITH_FIXTURES "/sample.stm"));
+    QCOMPARE(fixture.system.systemFile, QStringLiteral(KINSMITH_FIXTURES "/sample.stm"));
     QCOMPARE(fixture.entries(ListControl::cmbRace).size(), 2);
     QVERIFY(fixture.controls.buttonEnabled(ButtonControl::cmdGenerate));
 }
@@ -302,7 +302,7 @@ void TestLoader::failurePathCancelled()
 {
     LoaderFixture fixture;
     QVERIFY(fixture.load("/\n"_ba));
-    QCOMPARE(fixture.system.System, QString());
+    QCOMPARE(fixture.system.systemFile, QString());
     QVERIFY(!fixture.controls.buttonEnabled(ButtonControl::cmdGenerate));
     QCOMPARE(fixture.controls.chooserCalls, 1);
 }

@@ -1,5 +1,5 @@
 #include "LoadError.h"
-#include "clsRace.h"
+#include "Race.h"
 
 #include <QTest>
 
@@ -51,13 +51,14 @@ void TestRace::readsLine()
     QFETCH(Bonuses, bonuses);
     QFETCH(QString, abilities);
 
-    clsRace race;
-    race.insertRace(line);
-    QCOMPARE(race.Name, name);
-    const Bonuses read{race.StrBonus, race.DexBonus, race.ConBonus,
-                       race.IntBonus, race.WisBonus, race.ChaBonus};
+    Race race;
+    race.parseLine(line);
+    QCOMPARE(race.name(), name);
+    Bonuses read;
+    for (int i = 0; i < 6; ++i)
+        read.append(race.adjustment(i));
     QCOMPARE(read, bonuses);
-    QCOMPARE(race.Abilities, abilities);
+    QCOMPARE(race.abilities(), abilities);
 }
 
 void TestRace::rejectsBrokenLine_data()
@@ -85,9 +86,9 @@ void TestRace::rejectsBrokenLine()
 {
     QFETCH(QString, line);
     QFETCH(int, kind);
-    clsRace race;
+    Race race;
     try {
-        race.insertRace(line);
+        race.parseLine(line);
         QFAIL("the line was accepted");
     } catch (const LoadError& error) {
         QCOMPARE(int(error.kind), kind);
@@ -96,23 +97,20 @@ void TestRace::rejectsBrokenLine()
 
 void TestRace::keepsMembersReadBeforeFailure()
 {
-    clsRace race;
-    race.Abilities = QStringLiteral("old");
-    race.WisBonus = 7;
-    QVERIFY_THROWS_EXCEPTION(LoadError, race.insertRace(QStringLiteral("Elf;+1;+2;+3;xx;+0;+0;")));
-    QCOMPARE(race.Name, QStringLiteral("Elf"));
-    QCOMPARE(race.ConBonus, qint16(3));
-    QCOMPARE(race.WisBonus, qint16(7));
-    QCOMPARE(race.Abilities, QStringLiteral("old"));
+    Race race;
+    race.parseLine(QStringLiteral("Old;+0;+0;+0;+0;+7;+0;old"));
+    QVERIFY_THROWS_EXCEPTION(LoadError, race.parseLine(QStringLiteral("Elf;+1;+2;+3;xx;+0;+0;")));
+    QCOMPARE(race.name(), QStringLiteral("Elf"));
+    QCOMPARE(race.adjustment(2), qint16(3));
+    QCOMPARE(race.adjustment(4), qint16(7));
+    QCOMPARE(race.abilities(), QStringLiteral("\u00B7 old"));
 }
 
 void TestRace::formattingTwiceChangesNothing()
 {
-    clsRace race;
-    race.insertRace(QStringLiteral("R;+0;+0;+0;+0;+0;+0;A\\B"));
-    const QString once = race.Abilities;
-    race.formatAbilities();
-    QCOMPARE(race.Abilities, once);
+    Race race;
+    race.parseLine(QStringLiteral("R;+0;+0;+0;+0;+0;+0;A\\B"));
+    QCOMPARE(formatAbilities(race.abilities()), race.abilities());
 }
 
 QTEST_APPLESS_MAIN(TestRace)

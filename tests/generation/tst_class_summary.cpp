@@ -93,8 +93,8 @@ void TestClassSummary::saves()
     QFETCH(QString, good);
     QFETCH(QString, moderate);
     GameSystem system;
-    clsClass record;
-    record.insertClass(u"C;d6;1:1;"_s + letters + u";0;-"_s, 1);
+    CharacterClass record;
+    record.parseLine(u"C;d6;1:1;"_s + letters + u";0;-"_s, 1);
     const ClassSummary summary = summarizeClass(record, system);
     QCOMPARE(summary.goodSaves, good);
     QCOMPARE(summary.moderateSaves, moderate);
@@ -103,29 +103,29 @@ void TestClassSummary::saves()
 void TestClassSummary::skillPointsAndClassSkills()
 {
     GameSystem system;
-    system.SkillCount = 4;
-    system.Skills = {{u"Climb"_s, u"Str"_s},
+    system.skillCount = 4;
+    system.skills = {{u"Climb"_s, u"Str"_s},
                      {u"Lore"_s, u"Int"_s},
                      {u"Hide"_s, u"Dex"_s},
                      {u"Swim"_s, u"Str"_s}};
-    clsClass record;
-    record.insertClass(u"C;d8;3:4;OOO;0;O-O-"_s, 4);
+    CharacterClass record;
+    record.parseLine(u"C;d8;3:4;OOO;0;O-O-"_s, 4);
     const ClassSummary summary = summarizeClass(record, system);
     QCOMPARE(summary.hitDie, u"d8"_s);
     QCOMPARE(summary.skillPoints, u"0 + Int modifier"_s);
     QCOMPARE(summary.classSkills, u"Climb (Str)\r\nHide (Dex)"_s);
 
-    const clsClass none;
+    const CharacterClass none;
     QCOMPARE(summarizeClass(none, system).classSkills, QString());
 }
 
 void TestClassSummary::unfilledSkillRow()
 {
     GameSystem system;
-    system.SkillCount = 2;
-    system.Skills.resize(2);
-    clsClass record;
-    record.insertClass(u"C;d8;3:4;OOO;5;-O"_s, 2);
+    system.skillCount = 2;
+    system.skills.resize(2);
+    CharacterClass record;
+    record.parseLine(u"C;d8;3:4;OOO;5;-O"_s, 2);
     QCOMPARE(summarizeClass(record, system).classSkills, u" ()"_s);
 }
 

@@ -1,5 +1,5 @@
 #include "FeedRandom.h"
-#include "basScores.h"
+#include "ScoreRoller.h"
 
 #include <QTest>
 #include <map>
@@ -91,9 +91,9 @@ void TestScores::rollsExactDice()
     for (int face : faces)
         values.append(FeedRandom::face(face));
     FeedRandom random(values);
-    basScores roller(random);
-    QCOMPARE(roller.GenerateScores(qint16(method), qint16(elite)), text);
-    QCOMPARE(roller.ScoreList[0], qint16(text.left(2).toShort()));
+    ScoreRoller roller(random);
+    QCOMPARE(roller.generateScores(qint16(method), qint16(elite)), text);
+    QCOMPARE(roller.scoreList()[0], qint16(text.left(2).toShort()));
 }
 
 void TestScores::drawsPerCall_data()
@@ -115,8 +115,8 @@ void TestScores::drawsPerCall()
     QFETCH(int, elite);
     QFETCH(int, draws);
     FeedRandom random;
-    basScores roller(random);
-    const QString text = roller.GenerateScores(qint16(method), qint16(elite));
+    ScoreRoller roller(random);
+    const QString text = roller.generateScores(qint16(method), qint16(elite));
     QCOMPARE(random.draws, draws);
     QCOMPARE(random.reseeds, 1);
     QCOMPARE(text, u"03/03/03/03/03/03/"_s); // every value 0 shows a 1
@@ -159,11 +159,11 @@ void TestScores::distributionMatchesDice()
     QFETCH(int, method);
     QFETCH(int, elite);
     SystemRandom random(20261222);
-    basScores roller(random);
+    ScoreRoller roller(random);
     std::map<int, int> counts;
     constexpr int rolls = 10000;
     for (int i = 0; i < rolls; ++i) {
-        const QString text = roller.GenerateScores(qint16(method), qint16(elite));
+        const QString text = roller.generateScores(qint16(method), qint16(elite));
         for (int score = 0; score < 6; ++score)
             ++counts[QStringView(text).mid(3 * score, 2).toInt()];
     }
@@ -192,10 +192,10 @@ void TestScores::distributionMatchesDice()
 void TestScores::unseededRollsInOneInstantDiffer()
 {
     SystemRandom random;
-    basScores roller(random);
+    ScoreRoller roller(random);
     QStringList rolls;
     for (int i = 0; i < 200; ++i)
-        rolls.append(roller.GenerateScores(0, 0));
+        rolls.append(roller.generateScores(0, 0));
     int repeats = 0;
     for (int i = 1; i < rolls.size(); ++i)
         repeats += rolls[i] == rolls[i - 1];
@@ -207,12 +207,12 @@ void TestScores::unseededRollsInOneInstantDiffer()
 void TestScores::seededRollsRepeat()
 {
     SystemRandom first(7), second(7), other(8);
-    basScores a(first), b(second), c(other);
+    ScoreRoller a(first), b(second), c(other);
     QString fromFirst, fromSecond, fromOther;
     for (int i = 0; i < 20; ++i) {
-        fromFirst += a.GenerateScores(2, 1);
-        fromSecond += b.GenerateScores(2, 1);
-        fromOther += c.GenerateScores(2, 1);
+        fromFirst += a.generateScores(2, 1);
+        fromSecond += b.generateScores(2, 1);
+        fromOther += c.generateScores(2, 1);
     }
     QCOMPARE(fromFirst, fromSecond);
     QVERIFY(fromFirst != fromOther);

@@ -28,8 +28,8 @@ public:
 // Answers the choosers from a queue, "" (a cancel) once it is empty.
 class FakeChooser final : public SystemFileChooser {
 public:
-    void InitOpenDialog() override { ++prepared; }
-    QString ShowOpenDialog(QWidget* owner) override
+    void prepare() override { ++prepared; }
+    QString chooseSystemFile(QWidget* owner) override
     {
         calls.append({prepared, owner && owner->isVisible()});
         return answers.isEmpty() ? QString() : answers.dequeue();

@@ -72,8 +72,8 @@ void TestDesktopServices::chooserOffersSystemFilesAndRemembersTheLastChoice()
     QVERIFY(start.isValid());
     const QString previous = QDir::currentPath();
     QVERIFY(QDir::setCurrent(start.path()));
-    basOpenDialog chooser;
-    chooser.InitOpenDialog();
+    SystemFileDialog chooser;
+    chooser.prepare();
     QVERIFY(QDir::setCurrent(previous));
 
     // A path far beyond 254 characters.
@@ -93,7 +93,7 @@ void TestDesktopServices::chooserOffersSystemFilesAndRemembersTheLastChoice()
         directory = dialog->directory().absolutePath();
         dialog->reject();
     });
-    QCOMPARE(chooser.ShowOpenDialog(nullptr), QString());
+    QCOMPARE(chooser.chooseSystemFile(nullptr), QString());
     QCOMPARE(title, QStringLiteral("Load System..."));
     QCOMPARE(filters, QStringList{QStringLiteral("Kinsmith Files (*.stm)")});
     QCOMPARE(directory, QDir(start.path()).absolutePath());
@@ -102,7 +102,7 @@ void TestDesktopServices::chooserOffersSystemFilesAndRemembersTheLastChoice()
         dialog->selectFile(longPath);
         QMetaObject::invokeMethod(dialog, "accept");
     });
-    QCOMPARE(chooser.ShowOpenDialog(nullptr), longPath);
+    QCOMPARE(chooser.chooseSystemFile(nullptr), longPath);
 
     const QString typed = start.path() + QStringLiteral("/homebrew");
     answerWhenOpen<QFileDialog>([&](QFileDialog* dialog) {
@@ -110,7 +110,7 @@ void TestDesktopServices::chooserOffersSystemFilesAndRemembersTheLastChoice()
         dialog->selectFile(typed);
         QMetaObject::invokeMethod(dialog, "accept");
     });
-    QCOMPARE(chooser.ShowOpenDialog(nullptr), typed); // no ".stm" added
+    QCOMPARE(chooser.chooseSystemFile(nullptr), typed); // no ".stm" added
     QCOMPARE(offered, QStringList{longPath});
 }
 

@@ -1,4 +1,4 @@
-#include "clsRace.h"
+#include "Race.h"
 
 #include "LineReading.h"
 #include "LoadError.h"
@@ -8,7 +8,7 @@ const QString listMark = QStringLiteral("\u00B7 ");
 
 // A field of two characters: a sign and a digit, or two digits, with a blank allowed beside a
 // single digit.
-qint16 readBonus(QStringView field)
+qint16 readAdjustment(QStringView field)
 {
     const QStringView number = field.trimmed();
     int digits = 0;
@@ -32,30 +32,22 @@ qint16 readBonus(QStringView field)
 }
 } // namespace
 
-void clsRace::formatAbilities()
+QString formatAbilities(const QString& abilityList)
 {
-    Abilities.replace(u'\\', QStringLiteral("\r\n") + listMark);
+    return QString(abilityList).replace(u'\\', QStringLiteral("\r\n") + listMark);
 }
 
-void clsRace::insertRace(const QString& Info)
+void Race::parseLine(const QString& line)
 {
-    const qsizetype separator = findSeparator(Info, 0, QStringLiteral("the race's name"));
-    Name = Info.left(separator);
-    QStringView rest = QStringView(Info).mid(separator + 1);
-    qint16* const fields[] = {&StrBonus, &DexBonus, &ConBonus, &IntBonus, &WisBonus, &ChaBonus};
-    for (qint16* field : fields) {
-        *field = readBonus(rest.left(2));
+    const qsizetype separator = findSeparator(line, 0, QStringLiteral("the race's name"));
+    m_name = line.left(separator);
+    QStringView rest = QStringView(line).mid(separator + 1);
+    for (qint16& adjustment : m_adjustments) {
+        adjustment = readAdjustment(rest.left(2));
         if (rest.size() < 3)
             throw LoadError{FailureKind::InvalidArgument,
                             QStringLiteral("the line ends inside the six ability adjustments")};
         rest = rest.mid(3);
     }
-    Abilities = listMark + rest;
-    formatAbilities();
-}
-
-qint16 clsRace::bonus(int scoreIndex) const
-{
-    const qint16 bonuses[] = {StrBonus, DexBonus, ConBonus, IntBonus, WisBonus, ChaBonus};
-    return bonuses[scoreIndex];
+    m_abilities = formatAbilities(listMark + rest);
 }

@@ -1,4 +1,4 @@
-#include "basScores.h"
+#include "ScoreRoller.h"
 
 #include <cmath>
 
@@ -9,10 +9,10 @@ qint16 dieFromValue(double r)
     return qint16(n % 6 + 1);
 }
 
-int diceForMethod(qint16 Method)
+int diceForMethod(qint16 method)
 {
     // The labels beside the options name the dice: 3d6, 4d6 and 5d6.
-    switch (Method) {
+    switch (method) {
     case 1:
         return 4;
     case 2:
@@ -22,45 +22,45 @@ int diceForMethod(qint16 Method)
     }
 }
 
-QString basScores::GenerateScores(qint16 Method, qint16 Elite)
+QString ScoreRoller::generateScores(qint16 method, qint16 elite)
 {
-    ScoreList.fill(0);
+    scores.fill(0);
     random.reseed();
-    diceInUse = diceForMethod(Method);
+    diceInUse = diceForMethod(method);
     QString result;
     result.reserve(18);
     for (int i = 0; i < 6; ++i) {
         for (int j = 0; j < diceInUse; ++j) {
-            Dice[j] = dieFromValue(random.next());
-            if (Elite == 1) {
+            dice[j] = dieFromValue(random.next());
+            if (elite == 1) {
                 const qint16 second = dieFromValue(random.next());
-                if (second > Dice[j])
-                    Dice[j] = second;
+                if (second > dice[j])
+                    dice[j] = second;
             }
         }
-        ScoreList[i] = SumBestThree();
-        if (ScoreList[i] < 10)
+        scores[i] = sumBestThree();
+        if (scores[i] < 10)
             result += u'0';
-        result += QString::number(ScoreList[i]) + u'/';
+        result += QString::number(scores[i]) + u'/';
     }
     return result;
 }
 
-qint16 basScores::SumBestThree()
+qint16 ScoreRoller::sumBestThree()
 {
     qint16 sum = 0;
     for (int pass = 0; pass < 3; ++pass) {
         qint16 best = 0;
         int slot = -1;
         for (int j = 0; j < diceInUse; ++j) {
-            if (Dice[j] > best) {
-                best = Dice[j];
+            if (dice[j] > best) {
+                best = dice[j];
                 slot = j;
             }
         }
         sum = qint16(sum + best);
         if (slot >= 0)
-            Dice[slot] = 0;
+            dice[slot] = 0;
     }
     return sum;
 }

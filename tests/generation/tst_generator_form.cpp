@@ -1,6 +1,6 @@
 #include "FeedRandom.h"
+#include "GeneratorForm.h"
 #include "LoadSystem.h"
-#include "MainForm.h"
 #include "MemoryControls.h"
 
 #include <QTemporaryDir>
@@ -26,7 +26,7 @@ double drawFor(int index)
 }
 } // namespace
 
-class TestMainForm final : public QObject {
+class TestGeneratorForm final : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -41,7 +41,7 @@ private Q_SLOTS:
     void loadKeepsScoresForNextRace();
 
 private:
-    void load(MainForm& form, const QByteArray& lines);
+    void load(GeneratorForm& form, const QByteArray& lines);
     QTemporaryDir folder;
     int files = 0;
 };
@@ -54,28 +54,28 @@ static const QByteArray sample =
     "//ClassCount\n2\n//End\n//Classes\n"
     "Soldier;d10;1:1;OMM;2;O-\nScholar;d4;1:2;MMO;4;-O\n//End\n//EOF\n";
 
-void TestMainForm::load(MainForm& form, const QByteArray& lines)
+void TestGeneratorForm::load(GeneratorForm& form, const QByteArray& lines)
 {
     QByteArray bytes = lines;
-    form.system.System = folder.filePath(u"f%1.stm"_s.arg(++files));
-    QFile file(form.system.System);
+    form.setSystemFile(folder.filePath(u"f%1.stm"_s.arg(++files)));
+    QFile file(form.systemFile());
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(bytes.replace("\n", "\r\n"));
     file.close();
-    QVERIFY(!form.LoadSystem());
+    QVERIFY(!form.loadSystem());
 }
 
-void TestMainForm::generateAppliesRaceAndClass()
+void TestGeneratorForm::generateAppliesRaceAndClass()
 {
     MemoryControls controls;
     FeedRandom random(rollOf({4, 5, 3, 6, 2, 4}) + QList<double>{drawFor(1), drawFor(0)});
-    MainForm form(controls, random);
+    GeneratorForm form(controls, random);
     load(form, sample);
     controls.selectMethod(0);
-    form.Generate();
+    form.generate();
 
     QVERIFY(controls.buttonEnabled(ButtonControl::cmdReroll));
-    QCOMPARE(form.Scores, u"12/15/09/18/06/12/"_s);
+    QCOMPARE(form.scoreText(), u"12/15/09/18/06/12/"_s);
     QCOMPARE(controls.selectedIndex(ListControl::cmbRace), 1);
     QCOMPARE(controls.selectedIndex(ListControl::cmbClass), 0);
     const QStringList shown{u"14"_s, u"13"_s, u"9"_s, u"18"_s, u"6"_s, u"13"_s};
@@ -91,19 +91,19 @@ void TestMainForm::generateAppliesRaceAndClass()
     QCOMPARE(controls.caption(LabelControl::lblSkillPoints), u"2 + Int modifier"_s);
     QCOMPARE(controls.text(TextControl::txtClassSkills), u"Climb (Str)"_s);
     QVERIFY(controls.text(TextControl::txtBAB).startsWith(u"1\t+1\r\n2\t+2"_s));
-    QCOMPARE(form.NPC->returnScore(0), qint16(12)); // base scores keep no race
+    QCOMPARE(form.baseScores().score(0), qint16(12)); // base scores keep no race
 }
 
-void TestMainForm::rerollLeavesRaceOut()
+void TestGeneratorForm::rerollLeavesRaceOut()
 {
     MemoryControls controls;
     FeedRandom random(rollOf({4, 4, 4, 4, 4, 4}) + QList<double>{drawFor(1), drawFor(1)} +
                       rollOf({5, 5, 5, 5, 5, 5}));
-    MainForm form(controls, random);
+    GeneratorForm form(controls, random);
     load(form, sample);
-    form.Generate();
+    form.generate();
     const QString classSkills = controls.text(TextControl::txtClassSkills);
-    form.RerollScores();
+    form.rerollScores();
     QCOMPARE(controls.statText(0), u"15"_s);
     QCOMPARE(controls.statText(5), u"15"_s);
     QCOMPARE(controls.selectedIndex(ListControl::cmbRace), 1);
@@ -112,13 +112,13 @@ void TestMainForm::rerollLeavesRaceOut()
     QCOMPARE(controls.statText(0), u"17"_s);
 }
 
-void TestMainForm::reselectingRaceDoesNotPileUp()
+void TestGeneratorForm::reselectingRaceDoesNotPileUp()
 {
     MemoryControls controls;
     FeedRandom random(rollOf({4, 4, 4, 4, 4, 4}) + QList<double>{drawFor(1), drawFor(0)});
-    MainForm form(controls, random);
+    GeneratorForm form(controls, random);
     load(form, sample);
-    form.Generate();
+    form.generate();
     for (int pick : {1, 1, 0, 1}) {
         controls.setSelectedIndex(ListControl::cmbRace, pick);
         QCOMPARE(controls.statText(0), pick == 1 ? u"14"_s : u"12"_s);
@@ -126,24 +126,24 @@ void TestMainForm::reselectingRaceDoesNotPileUp()
     }
 }
 
-void TestMainForm::oneRaceAppliedEveryTime()
+void TestGeneratorForm::oneRaceAppliedEveryTime()
 {
     MemoryControls controls;
     SystemRandom random(5);
-    MainForm form(controls, random);
+    GeneratorForm form(controls, random);
     load(form, "//RaceCount\n1\n//End\n//Races\nGiant;+9,+0,+0,+0,+0,+0,\n//End\n//EOF\n");
     for (int i = 0; i < 20; ++i) {
-        form.Generate();
+        form.generate();
         QCOMPARE(controls.selectedIndex(ListControl::cmbRace), 0);
-        QCOMPARE(controls.statText(0).toInt(), form.NPC->returnScore(0) + 9);
+        QCOMPARE(controls.statText(0).toInt(), form.baseScores().score(0) + 9);
     }
 }
 
-void TestMainForm::raceBeforeAnyRoll()
+void TestGeneratorForm::raceBeforeAnyRoll()
 {
     MemoryControls controls;
     FeedRandom random;
-    MainForm form(controls, random);
+    GeneratorForm form(controls, random);
     load(form, sample);
     controls.setSelectedIndex(ListControl::cmbRace, 1);
     QCOMPARE(controls.statText(0), u"2"_s);
@@ -154,39 +154,39 @@ void TestMainForm::raceBeforeAnyRoll()
     QCOMPARE(controls.modText(2), u"-5"_s);
 }
 
-void TestMainForm::generateWithoutSystem()
+void TestGeneratorForm::generateWithoutSystem()
 {
     MemoryControls controls;
     FeedRandom random;
-    MainForm form(controls, random);
-    form.Generate();
+    GeneratorForm form(controls, random);
+    form.generate();
     QCOMPARE(controls.selectedIndex(ListControl::cmbRace), -1);
     QCOMPARE(controls.selectedIndex(ListControl::cmbClass), -1);
     QCOMPARE(controls.statText(0), u"3"_s);
     QVERIFY(controls.buttonEnabled(ButtonControl::cmdReroll));
 }
 
-void TestMainForm::generateWithShortList()
+void TestGeneratorForm::generateWithShortList()
 {
     MemoryControls controls;
     SystemRandom random(11);
-    MainForm form(controls, random);
+    GeneratorForm form(controls, random);
     load(form, "//RaceCount\n5\n//End\n//Races\nA;+0,+0,+0,+0,+0,+0,\nB;+1,+1,+1,+1,+1,+1,\n"
                "//End\n//EOF\n");
     QSet<int> picked;
     for (int i = 0; i < 50; ++i) {
-        form.Generate();
+        form.generate();
         picked.insert(controls.selectedIndex(ListControl::cmbRace));
     }
     QCOMPARE(picked, (QSet<int>{0, 1}));
 }
 
-void TestMainForm::selectionBeyondTable()
+void TestGeneratorForm::selectionBeyondTable()
 {
     // A second "Races" section lists more names than the table has slots.
     MemoryControls controls;
     FeedRandom random;
-    MainForm form(controls, random);
+    GeneratorForm form(controls, random);
     load(form, "//RaceCount\n1\n//End\n//Races\nA;+1,+0,+0,+0,+0,+0,x\n//End\n"
                "//Races\nB;+2,+0,+0,+0,+0,+0,y\n//End\n//ClassCount\n1\n//End\n//EOF\n");
     QCOMPARE(controls.entryCount(ListControl::cmbRace), 2);
@@ -196,21 +196,21 @@ void TestMainForm::selectionBeyondTable()
     controls.appendEntries(ListControl::cmbClass, {u"Ghost"_s});
     controls.setSelectedIndex(ListControl::cmbClass, 0); // a slot with no record yet
     QCOMPARE(controls.caption(LabelControl::lblSkillPoints), u"0 + Int modifier"_s);
-    QVERIFY(form.system.Classes[0].has_value());
+    QVERIFY(form.system().classes[0].has_value());
 }
 
-void TestMainForm::loadKeepsScoresForNextRace()
+void TestGeneratorForm::loadKeepsScoresForNextRace()
 {
     MemoryControls controls;
     FeedRandom random(rollOf({4, 4, 4, 4, 4, 4}) + QList<double>{drawFor(0), drawFor(0)});
-    MainForm form(controls, random);
+    GeneratorForm form(controls, random);
     load(form, sample);
-    form.Generate();
+    form.generate();
     load(form, sample);
     QCOMPARE(controls.statText(0), QString());
     controls.setSelectedIndex(ListControl::cmbRace, 1);
     QCOMPARE(controls.statText(0), u"14"_s);
 }
 
-QTEST_APPLESS_MAIN(TestMainForm)
-#include "tst_main_form.moc"
+QTEST_APPLESS_MAIN(TestGeneratorForm)
+#include "tst_generator_form.moc"

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+// How a saving throw grows with the class: good, moderate or poor.
+enum class SaveGrade { Poor, Moderate, Good };
+
+// One character class of the game system, read from one line of the "Classes" section.
+class CharacterClass {
+public:
+    const QString& name() const { return m_name; }
+    const QString& hitDie() const { return m_hitDie; }
+    // The attack progression code: "1:1" full, "3:4" three-quarter, anything else half.
+    const QString& attackProgression() const { return m_attackProgression; }
+    SaveGrade fortitude() const { return m_fortitude; }
+    SaveGrade reflex() const { return m_reflex; }
+    SaveGrade will() const { return m_will; }
+    // Skill points per level before the Intelligence modifier, 0 to 9.
+    qint16 skillPoints() const { return m_skillPoints; }
+
+    // Whether skill `skill` is a class skill; false outside 0 to the skill count - 1, and for
+    // a record that no line has filled.
+    bool isClassSkill(qint16 skill) const;
+
+    // Reads "Name;HitDie;BAB;FRW;S;Flags" for a system of skillCount skills; throws LoadError
+    // on a broken line, with the fields read before the failure already set.
+    void parseLine(const QString& line, qint16 skillCount);
+
+private:
+    void readFlags(QStringView flags, qint16 skillCount);
+
+    QString m_name;
+    QString m_hitDie;
+    QString m_attackProgression;
+    SaveGrade m_fortitude = SaveGrade::Poor;
+    SaveGrade m_reflex = SaveGrade::Poor;
+    SaveGrade m_will = SaveGrade::Poor;
+    qint16 m_skillPoints = 0;
+
+    // The class-skill flags are kept as the flag string says them rather than one entry per
+    // skill: the flags of the string's first skillCount characters, the last one standing for
+    // every skill past the string's end.
+    std::vector<std::uint64_t> m_flagBits; // bit i of word i / 64 is flag i
+    qint16 m_flagsKept = 0;
+    qint16 m_skillCount = 0;
+};

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <array>
+
+// Turns a "\"-separated ability list into display lines that each begin with "· ", joined by
+// CR LF. A text already in display form holds no "\" and comes back unchanged.
+QString formatAbilities(const QString& abilityList);
+
+// One race of the game system, read from one line of the "Races" section.
+class Race {
+public:
+    const QString& name() const { return m_name; }
+    // The adjustment to score scoreIndex, in score order Strength to Charisma (0 to 5).
+    qint16 adjustment(int scoreIndex) const { return m_adjustments.at(size_t(scoreIndex)); }
+    // The abilities in display form.
+    const QString& abilities() const { return m_abilities; }
+
+    // Reads "Name;+0,+0,+0,+0,+0,+0,ability\ability"; throws LoadError on a broken line, with
+    // the members read before the failure already set and the later ones as they were.
+    void parseLine(const QString& line);
+
+private:
+    QString m_name;
+    std::array<qint16, 6> m_adjustments{};
+    QString m_abilities;
+};

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QtGlobal>
+#include <array>
+
+// The six ability scores in score order: Strength, Dexterity, Constitution, Intelligence,
+// Wisdom, Charisma (0 to 5). An index outside 0 to 5 is an error (std::out_of_range).
+class AbilityScores {
+public:
+    static constexpr int count = 6;
+
+    qint16 score(int index) const { return m_scores.at(size_t(index)); }
+    void setScore(int index, qint16 value) { m_scores.at(size_t(index)) = value; }
+
+    friend bool operator==(const AbilityScores&, const AbilityScores&) = default;
+
+private:
+    std::array<qint16, count> m_scores{};
+};

@@ -1,0 +1,152 @@
+#include "GeneratorForm.h"
+
+#include "ClassSummary.h"
+
+#include <cmath>
+
+GeneratorForm::GeneratorForm(Controls& controls, RandomSource& random)
+    : controls(controls), random(random), roller(random)
+{
+    controls.setSelectionHandler([this](ListControl list) {
+        if (list == ListControl::cmbRace)
+            raceSelected();
+        else
+            classSelected();
+    });
+}
+
+GeneratorForm::~GeneratorForm()
+{
+    controls.setSelectionHandler(nullptr);
+}
+
+qint16 GeneratorForm::selectedMethod() const
+{
+    for (qint16 method = 0; method < 3; ++method)
+        if (controls.methodSelected(method))
+            return method;
+    return 0;
+}
+
+int GeneratorForm::drawIndex(qint16 count, ListControl list)
+{
+    const auto drawn = std::int32_t(std::nearbyint(random.next() * 100000.0));
+    // A list that holds fewer entries than its count (or a count below 1) is drawn from among
+    // the entries it holds, so the selection never falls outside the list.
+    const int entries = controls.entryCount(list);
+    const int divisor = (count >= 1 && entries >= count) ? count : entries;
+    return divisor > 0 ? drawn % divisor : -1;
+}
+
+void GeneratorForm::generate()
+{
+    if (!controls.buttonEnabled(ButtonControl::cmdReroll))
+        controls.setButtonEnabled(ButtonControl::cmdReroll, true);
+    for (int i = 0; i < 6; ++i) {
+        controls.setStatText(i, QString());
+        controls.setModText(i, QString());
+    }
+    rollScores(selectedMethod());
+    const int race = drawIndex(m_system.raceCount, ListControl::cmbRace);
+    if (race >= 0)
+        controls.setSelectedIndex(ListControl::cmbRace, race);
+    const int characterClass = drawIndex(m_system.classCount, ListControl::cmbClass);
+    if (characterClass >= 0)
+        controls.setSelectedIndex(ListControl::cmbClass, characterClass);
+    changeDisplay();
+}
+
+void GeneratorForm::rerollScores()
+{
+    rollScores(selectedMethod());
+}
+
+void GeneratorForm::changeSystem()
+{
+    ::changeSystem(m_system, controls);
+}
+
+std::optional<LoadFailure> GeneratorForm::loadSystem()
+{
+    return ::loadSystem(m_system, controls);
+}
+
+void GeneratorForm::rollScores(qint16 method)
+{
+    const auto elite = qint16(controls.eliteValue());
+    m_scoreText = roller.generateScores(method, elite);
+    for (int i = 0; i < 6; ++i) {
+        m_shownScores[size_t(i)] = QStringView(m_scoreText).mid(3 * i, 2).toShort();
+        m_baseScores.setScore(i, m_shownScores[size_t(i)]);
+    }
+    changeDisplay();
+}
+
+void GeneratorForm::changeDisplay()
+{
+    for (int i = 0; i < 6; ++i) {
+        controls.setStatText(i, QString::number(m_shownScores[size_t(i)]));
+        controls.setModText(i, modifierText(m_shownScores[size_t(i)]));
+    }
+}
+
+void GeneratorForm::raceSelected()
+{
+    for (int i = 0; i < 6; ++i)
+        m_shownScores[size_t(i)] = m_baseScores.score(i);
+    // An entry without a slot in the table (a list longer than its count) adjusts nothing.
+    const int selected = controls.selectedIndex(ListControl::cmbRace);
+    const Race none;
+    const bool inTable = selected >= 0 && size_t(selected) < m_system.races.size();
+    const Race& race = inTable ? m_system.raceAt(selected) : none;
+    controls.setText(TextControl::txtRaceAbilities, race.abilities());
+    for (int i = 0; i < 6; ++i)
+        m_shownScores[size_t(i)] = qint16(m_shownScores[size_t(i)] + race.adjustment(i));
+    changeDisplay();
+}
+
+void GeneratorForm::classSelected()
+{
+    const int selected = controls.selectedIndex(ListControl::cmbClass);
+    const CharacterClass none;
+    const bool inTable = selected >= 0 && size_t(selected) < m_system.classes.size();
+    const CharacterClass& record = inTable ? m_system.classAt(selected) : none;
+    const ClassSummary summary = summarizeClass(record, m_system);
+    controls.setCaption(LabelControl::lblHD, summary.hitDie);
+    controls.setText(TextControl::txtBAB, summary.attackTable);
+    controls.setCaption(LabelControl::lblSaves, summary.goodSaves);
+    controls.setCaption(LabelControl::lblMSaves, summary.moderateSaves);
+    controls.setCaption(LabelControl::lblSkillPoints, summary.skillPoints);
+    controls.setText(TextControl::txtClassSkills, summary.classSkills);
+}
+
+namespace {
+std::optional<QString> selectedEntry(const Controls& controls, ListControl list)
+{
+    const int selected = controls.selectedIndex(list);
+    if (selected < 0)
+        return std::nullopt;
+    return controls.entry(list, selected);
+}
+} // namespace
+
+Character GeneratorForm::character() const
+{
+    Character shown;
+    shown.scoreText = m_scoreText;
+    shown.baseScores = m_baseScores;
+    for (int i = 0; i < 6; ++i) {
+        shown.scores[size_t(i)] = controls.statText(i);
+        shown.modifiers[size_t(i)] = controls.modText(i);
+    }
+    shown.race = selectedEntry(controls, ListControl::cmbRace);
+    shown.racialAbilities = controls.text(TextControl::txtRaceAbilities);
+    shown.characterClass = selectedEntry(controls, ListControl::cmbClass);
+    shown.summary.hitDie = controls.caption(LabelControl::lblHD);
+    shown.summary.attackTable = controls.text(TextControl::txtBAB);
+    shown.summary.goodSaves = controls.caption(LabelControl::lblSaves);
+    shown.summary.moderateSaves = controls.caption(LabelControl::lblMSaves);
+    shown.summary.skillPoints = controls.caption(LabelControl::lblSkillPoints);
+    shown.summary.classSkills = controls.text(TextControl::txtClassSkills);
+    return shown;
+}
