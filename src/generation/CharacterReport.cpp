@@ -6,6 +6,29 @@
 
 namespace {
 const char* const scoreNames[] = {"Str", "Dex", "Con", "Int", "Wis", "Cha"};
+const char* const abilityNames[] = {"Strength",     "Dexterity", "Constitution",
+                                    "Intelligence", "Wisdom",    "Charisma"};
+
+// Markdown's punctuation, escaped so that a name such as "*Elf*" is not read as emphasis.
+QString markdownEscaped(const QString& text)
+{
+    QString escaped;
+    escaped.reserve(text.size());
+    for (const QChar c : text) {
+        if (QStringView(u"\\`*_{}[]<>()#+-.!|~").contains(c))
+            escaped += u'\\';
+        escaped += c;
+    }
+    return escaped;
+}
+
+QString csvField(const QString& text)
+{
+    if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\r') &&
+        !text.contains(u'\n'))
+        return text;
+    return u'"' + QString(text).replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
 
 QString orNone(const QString& text)
 {
@@ -71,4 +94,75 @@ QByteArray characterJson(const Character& character)
     json.key("classSkills").value(character.summary.classSkills);
     json.endObject();
     return json.text();
+}
+
+QString characterMarkdown(const Character& character)
+{
+    const QString newline = QStringLiteral("\r\n");
+    QString text =
+        QStringLiteral("## ") +
+        markdownEscaped(character.race.value_or(QStringLiteral("(no race)"))) + u' ' +
+        markdownEscaped(character.characterClass.value_or(QStringLiteral("(no class)"))) +
+        QStringLiteral("\n\n| Ability | Score | Modifier |\n|---|---:|---:|\n");
+    for (int i = 0; i < 6; ++i)
+        text += QStringLiteral("| ") + QLatin1String(abilityNames[i]) + QStringLiteral(" | ") +
+                markdownEscaped(character.scores[size_t(i)]) + QStringLiteral(" | ") +
+                markdownEscaped(character.modifiers[size_t(i)]) + QStringLiteral(" |\n");
+    const auto item = [&](const char* name, const QString& value) {
+        text += QStringLiteral("- **") + QLatin1String(name) + QStringLiteral(":** ") +
+                (value.isEmpty() ? QStringLiteral("none") : markdownEscaped(value)) + u'\n';
+    };
+    const auto list = [&](const char* name, const QString& lines) {
+        text += QStringLiteral("- **") + QLatin1String(name) + QStringLiteral(":**");
+        const QStringList entries = lines.split(newline, Qt::SkipEmptyParts);
+        if (entries.isEmpty())
+            text += QStringLiteral(" none");
+        text += u'\n';
+        for (const QString& entry : entries)
+            text += QStringLiteral("  - ") + markdownEscaped(entry) + u'\n';
+    };
+    text += u'\n';
+    item("Hit die", character.summary.hitDie);
+    QStringList attacks;
+    for (const QString& row : character.summary.attackTable.split(newline, Qt::SkipEmptyParts))
+        attacks.append(QString(row).replace(u'\t', QStringLiteral(": ")));
+    item("Base attack bonus by level", attacks.join(QStringLiteral(", ")));
+    item("Good saves", character.summary.goodSaves);
+    item("Moderate saves", character.summary.moderateSaves);
+    item("Skill points per level", character.summary.skillPoints);
+    list("Class skills", character.summary.classSkills);
+    QString abilities = character.racialAbilities;
+    abilities.replace(QStringLiteral("\u00B7 "), QString());
+    list("Racial abilities", abilities);
+    return text;
+}
+
+QString characterCsvHeader()
+{
+    QStringList names{QStringLiteral("race"), QStringLiteral("class")};
+    for (const char* suffix : {"", " adjusted", " modifier"})
+        for (const char* ability : abilityNames)
+            names.append(QLatin1String(ability) + QLatin1String(suffix));
+    names << QStringLiteral("hit die") << QStringLiteral("good saves")
+          << QStringLiteral("moderate saves") << QStringLiteral("skill points")
+          << QStringLiteral("class skills");
+    return names.join(u',') + QStringLiteral("\r\n");
+}
+
+QString characterCsvRow(const Character& character)
+{
+    QStringList fields{csvField(character.race.value_or(QString())),
+                       csvField(character.characterClass.value_or(QString()))};
+    for (int i = 0; i < 6; ++i)
+        fields.append(QString::number(character.baseScores.score(i)));
+    for (const QString& score : character.scores)
+        fields.append(csvField(score));
+    for (const QString& modifier : character.modifiers)
+        fields.append(csvField(modifier));
+    fields << csvField(character.summary.hitDie) << csvField(character.summary.goodSaves)
+           << csvField(character.summary.moderateSaves) << csvField(character.summary.skillPoints)
+           << csvField(
+                  character.summary.classSkills.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)
+                      .join(QStringLiteral("; ")));
+    return fields.join(u',') + QStringLiteral("\r\n");
 }

@@ -12,3 +12,10 @@
 QString statBlock(const Character& character);
 // One JSON object on one line, without a line end.
 QByteArray characterJson(const Character& character);
+// A Markdown stat block for a notes program: a heading, a table of the scores, the summary as
+// lists. Text from the system file is escaped, so it shows as written.
+QString characterMarkdown(const Character& character);
+// CSV (RFC 4180) for spreadsheets: the header row and one row per character, each ending in
+// CR LF.
+QString characterCsvHeader();
+QString characterCsvRow(const Character& character);
