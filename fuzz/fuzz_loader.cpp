@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
     SystemRandom random{std::uint64_t(size)};
     GeneratorForm form(controls, random);
     for (int load = 0; load < 2; ++load) {
-        form.system.systemFile = fixturePath();
+        form.setSystemFile(fixturePath());
         form.loadSystem();
     }
     controls.selectMethod(int(size % 3));
