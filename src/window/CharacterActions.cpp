@@ -20,12 +20,12 @@ CharacterActions::CharacterActions(QWidget& window, GeneratorForm& form,
     mnuCharacter->setObjectName(QStringLiteral("mnuCharacter"));
     // Ctrl+C copies a text box's selection where there is one, the character otherwise; the
     // menu's entry always copies the character.
-    copyEntry =
-        addCommand(QStringLiteral("Copy Character"), QKeySequence(Qt::CTRL | Qt::Key_C),
-                   [this] { copyCharacter(); }, [this] { copyFromKeyboard(); });
+    copyEntry = addCommand(
+        QStringLiteral("Copy Character"), QKeySequence(Qt::CTRL | Qt::Key_C),
+        [this] { copyCharacter(); }, [this] { copyFromKeyboard(); });
     const auto save = [this] { saveCharacter(); };
-    saveEntry = addCommand(QStringLiteral("Save Character..."),
-                           QKeySequence(Qt::CTRL | Qt::Key_S), save, save);
+    saveEntry = addCommand(QStringLiteral("Save Character..."), QKeySequence(Qt::CTRL | Qt::Key_S),
+                           save, save);
     mnuCharacter->addSeparator();
     const auto previous = [&form] { form.showPreviousCharacter(); };
     previousEntry = addCommand(QStringLiteral("Previous Character"),

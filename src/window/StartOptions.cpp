@@ -33,8 +33,7 @@ QString helpText()
         "Usage: simple-kinsmith [FILE]\n"
         "Generate non-player characters for tabletop role-playing games in a window.\n"
         "\n"
-        "Starts with the system file FILE (.stm), or without one with default.stm from the\n"
-        "program's folder.\n"
+        "With FILE, starts with that system file (.stm) instead of default.stm.\n"
         "\n"
         "  -h, --help     display this help and exit\n"
         "      --version  output version information and exit\n");

@@ -273,8 +273,8 @@ void TestCharacterExport::saveWritesTheFormatChosen_data()
     QTest::newRow("plain text") << u"npc.txt"_s << text << text << QByteArray();
     QTest::newRow("Markdown") << u"npc.md"_s << markdown << markdown << QByteArray();
     QTest::newRow("JSON") << u"npc.json"_s << json << json << QByteArray();
-    QTest::newRow("the extension over the filter") << u"npc.md"_s << json << markdown
-                                                   << QByteArray();
+    QTest::newRow("the extension over the filter")
+        << u"npc.md"_s << json << markdown << QByteArray();
     QTest::newRow("an upper-case extension") << u"NPC.JSON"_s << text << json << QByteArray();
     QTest::newRow("no extension: the filter") << u"npc"_s << markdown << markdown << QByteArray();
     QTest::newRow("another extension: the filter")
@@ -310,8 +310,8 @@ void TestCharacterExport::saveReportsAFailedWrite_data()
 {
     // The tests may run as root, for whom no permission fails, so each target is one that no
     // user can write.
-    QTest::addColumn<QString>("blocker");  // a file made first, with the text "kept"
-    QTest::addColumn<QString>("name");     // the target, under the test's folder
+    QTest::addColumn<QString>("blocker"); // a file made first, with the text "kept"
+    QTest::addColumn<QString>("name");    // the target, under the test's folder
     QTest::addColumn<bool>("blockerIsFolder");
     QTest::newRow("its folder is a file") << u"notes"_s << u"notes/npc.txt"_s << false;
     QTest::newRow("a folder in its place") << u"npc.txt"_s << u"npc.txt"_s << true;
@@ -385,24 +385,24 @@ void TestCharacterExport::droppedSystemFileLoads_data()
     QTest::addColumn<QStringList>("dropped"); // file names in the test's folder, or addresses
     QTest::addColumn<QString>("target");      // the widget dropped on
     QTest::addColumn<bool>("accepted");
-    QTest::addColumn<QString>("system");      // the system shown afterwards
+    QTest::addColumn<QString>("system"); // the system shown afterwards
     QTest::addColumn<int>("messages");
 
     const QString sample = u"Sample Heroic Rules"_s;
-    QTest::newRow("a system file") << QStringList{u"other.stm"_s} << u"frmMain"_s << true
-                                   << u"Other Rules"_s << 0;
-    QTest::newRow("an upper-case extension") << QStringList{u"OTHER.STM"_s} << u"frmMain"_s << true
-                                             << u"Other Rules"_s << 0;
-    QTest::newRow("onto a text box") << QStringList{u"other.stm"_s} << u"txtBAB"_s << true
-                                     << u"Other Rules"_s << 0;
+    QTest::newRow("a system file")
+        << QStringList{u"other.stm"_s} << u"frmMain"_s << true << u"Other Rules"_s << 0;
+    QTest::newRow("an upper-case extension")
+        << QStringList{u"OTHER.STM"_s} << u"frmMain"_s << true << u"Other Rules"_s << 0;
+    QTest::newRow("onto a text box")
+        << QStringList{u"other.stm"_s} << u"txtBAB"_s << true << u"Other Rules"_s << 0;
     QTest::newRow("a broken system file, then a cancelled chooser")
         << QStringList{u"broken.stm"_s} << u"frmMain"_s << true << QString() << 1;
-    QTest::newRow("another kind of file") << QStringList{u"notes.txt"_s} << u"frmMain"_s << false
-                                          << sample << 0;
-    QTest::newRow("two system files") << QStringList{u"other.stm"_s, u"OTHER.STM"_s} << u"frmMain"_s
-                                      << false << sample << 0;
-    QTest::newRow("a web address") << QStringList{u"https://example.org/other.stm"_s} << u"frmMain"_s
-                                   << false << sample << 0;
+    QTest::newRow("another kind of file")
+        << QStringList{u"notes.txt"_s} << u"frmMain"_s << false << sample << 0;
+    QTest::newRow("two system files")
+        << QStringList{u"other.stm"_s, u"OTHER.STM"_s} << u"frmMain"_s << false << sample << 0;
+    QTest::newRow("a web address")
+        << QStringList{u"https://example.org/other.stm"_s} << u"frmMain"_s << false << sample << 0;
 }
 
 void TestCharacterExport::droppedSystemFileLoads()
@@ -426,8 +426,8 @@ void TestCharacterExport::droppedSystemFileLoads()
     QMimeData data;
     data.setUrls(urls);
 
-    QWidget* widget = target == u"frmMain" ? program.window.get()
-                                           : program.window->findChild<QWidget*>(target);
+    QWidget* widget =
+        target == u"frmMain" ? program.window.get() : program.window->findChild<QWidget*>(target);
     const QPoint at = widget->rect().center();
     QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(widget, &enter);

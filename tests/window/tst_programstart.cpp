@@ -40,12 +40,11 @@ void TestProgramStart::readsTheCommandLine_data()
         << QStringList{u"rules.stm"_s, u"-h"_s} << Action::Help << QString() << QString();
     QTest::newRow("--version") << QStringList{u"--version"_s} << Action::Version << QString()
                                << QString();
-    QTest::newRow("an unknown option") << QStringList{u"rules.stm"_s, u"--verbose"_s}
-                                       << Action::UsageError << QString()
-                                       << u"unknown option --verbose"_s;
-    QTest::newRow("one of Qt's own") << QStringList{u"-platform"_s, u"xcb"_s}
-                                     << Action::UsageError << QString()
-                                     << u"unknown option -platform"_s;
+    QTest::newRow("an unknown option")
+        << QStringList{u"rules.stm"_s, u"--verbose"_s} << Action::UsageError << QString()
+        << u"unknown option --verbose"_s;
+    QTest::newRow("one of Qt's own") << QStringList{u"-platform"_s, u"xcb"_s} << Action::UsageError
+                                     << QString() << u"unknown option -platform"_s;
     QTest::newRow("two files") << QStringList{u"a.stm"_s, u"b.stm"_s} << Action::UsageError
                                << QString() << u"give at most one system file"_s;
 }
@@ -71,8 +70,7 @@ void TestProgramStart::startsWithTheFileGiven_data()
 
     QTest::newRow("none: default.stm") << QString() << u"Sample Heroic Rules"_s << 0;
     QTest::newRow("a good file") << u"other.stm"_s << u"Other Rules"_s << 0;
-    QTest::newRow("a missing file, then a cancelled chooser")
-        << u"missing.stm"_s << QString() << 1;
+    QTest::newRow("a missing file, then a cancelled chooser") << u"missing.stm"_s << QString() << 1;
 }
 
 void TestProgramStart::startsWithTheFileGiven()
@@ -82,8 +80,7 @@ void TestProgramStart::startsWithTheFileGiven()
     QFETCH(int, messages);
 
     QTemporaryDir folder;
-    QFile::copy(QStringLiteral(KINSMITH_FIXTURES "/sample.stm"),
-                folder.filePath(u"default.stm"_s));
+    QFile::copy(QStringLiteral(KINSMITH_FIXTURES "/sample.stm"), folder.filePath(u"default.stm"_s));
     QFile other(folder.filePath(u"other.stm"_s));
     QVERIFY(other.open(QIODevice::WriteOnly));
     other.write("//System\r\nOther Rules\r\n//End\r\n//EOF\r\n");
@@ -114,8 +111,8 @@ void TestProgramStart::answersWithoutAWindow_data()
     QTest::newRow("no display, with a file") << QStringList{u"rules.stm"_s} << 1 << QString()
                                              << u"simple-kinsmith: no display found; set DISPLAY "
                                                 "or WAYLAND_DISPLAY, or run it on a desktop\n"_s;
-    QTest::newRow("--version") << QStringList{u"--version"_s} << 0
-                               << u"simple-kinsmith 1.1.0\n"_s << QString();
+    QTest::newRow("--version") << QStringList{u"--version"_s} << 0 << u"simple-kinsmith 1.1.0\n"_s
+                               << QString();
     QTest::newRow("--help") << QStringList{u"--help"_s} << 0 << helpText() << QString();
     QTest::newRow("an unknown option") << QStringList{u"--verbose"_s} << 2 << QString()
                                        << u"simple-kinsmith: unknown option --verbose\n"
