@@ -65,12 +65,16 @@ int main(int argc, char* argv[])
     SilentMessages silentMessages;
     SystemFileDialog realChooser;
     OneFileChooser oneFile;
+    CharacterSaveDialog characterFiles;
     DesktopLinkOpener links;
     SystemRandom random;
     const WindowServices services{startup ? static_cast<MessageService&>(realMessages)
                                           : silentMessages,
                                   startup ? static_cast<SystemFileChooser&>(realChooser) : oneFile,
-                                  links, random, QCoreApplication::applicationDirPath()};
+                                  characterFiles,
+                                  links,
+                                  random,
+                                  QCoreApplication::applicationDirPath()};
     MainWindow window(services);
     if (startup)
         phase("constructed", t0);

@@ -1,21 +1,56 @@
 #include "DesktopServices.h"
 #include "MainWindow.h"
 #include "RandomSource.h"
+#include "StartOptions.h"
 
 #include <QApplication>
+#include <cstdio>
+
+namespace {
+void print(std::FILE* stream, const QString& text)
+{
+    std::fputs(text.toLocal8Bit().constData(), stream);
+}
+} // namespace
 
 int main(int argc, char* argv[])
 {
-    QApplication application(argc, argv);
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const StartOptions options = readStartOptions(arguments);
+    switch (options.action) {
+    case StartOptions::Action::Help:
+        print(stdout, helpText());
+        return 0;
+    case StartOptions::Action::Version:
+        print(stdout, versionText());
+        return 0;
+    case StartOptions::Action::UsageError:
+        print(stderr, usageError(options.problem));
+        return 2;
+    case StartOptions::Action::Run:
+        break;
+    }
+    // Without a display Qt would abort with a message of its own.
+    if (!displayAvailable()) {
+        print(stderr, noDisplayMessage());
+        return 1;
+    }
+
+    // The arguments are read above; none is left for Qt to take as one of its own.
+    int applicationArgc = 1;
+    QApplication application(applicationArgc, argv);
     QApplication::setApplicationName(QStringLiteral("Simple Kinsmith"));
     QGuiApplication::setDesktopFileName(QStringLiteral("simple-kinsmith"));
 
     ErrorMessageBox messages;
     SystemFileDialog chooser;
+    CharacterSaveDialog characterFiles;
     DesktopLinkOpener links;
     SystemRandom random;
-    MainWindow window(
-        WindowServices{messages, chooser, links, random, QCoreApplication::applicationDirPath()});
-    window.start();
+    MainWindow window(WindowServices{messages, chooser, characterFiles, links, random,
+                                     QCoreApplication::applicationDirPath()});
+    window.start(options.systemFile);
     return application.exec();
 }

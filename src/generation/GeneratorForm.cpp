@@ -2,6 +2,7 @@
 
 #include "ClassSummary.h"
 
+#include <QScopedValueRollback>
 #include <cmath>
 
 GeneratorForm::GeneratorForm(Controls& controls, RandomSource& random)
@@ -12,6 +13,8 @@ GeneratorForm::GeneratorForm(Controls& controls, RandomSource& random)
             raceSelected();
         else
             classSelected();
+        if (!m_selectingFromCode && hasCharacter())
+            recordCharacter();
     });
 }
 
@@ -40,6 +43,7 @@ int GeneratorForm::drawIndex(qint16 count, ListControl list)
 
 void GeneratorForm::generate()
 {
+    const QScopedValueRollback fromCode(m_selectingFromCode, true);
     if (!controls.buttonEnabled(ButtonControl::cmdReroll))
         controls.setButtonEnabled(ButtonControl::cmdReroll, true);
     for (int i = 0; i < 6; ++i) {
@@ -54,21 +58,66 @@ void GeneratorForm::generate()
     if (characterClass >= 0)
         controls.setSelectedIndex(ListControl::cmbClass, characterClass);
     changeDisplay();
+    recordCharacter();
 }
 
 void GeneratorForm::rerollScores()
 {
     rollScores(selectedMethod());
+    if (hasCharacter())
+        recordCharacter();
 }
 
 void GeneratorForm::changeSystem()
 {
-    ::changeSystem(m_system, controls);
+    setSystemFile(controls.chooseSystemFile());
+    if (!systemFile().isEmpty())
+        loadSystem();
 }
 
 std::optional<LoadFailure> GeneratorForm::loadSystem()
 {
+    // The history's list indices belong to the system that the load replaces.
+    m_history.clear();
     return ::loadSystem(m_system, controls);
+}
+
+void GeneratorForm::recordCharacter()
+{
+    m_history.record({m_scoreText, m_baseScores, controls.selectedIndex(ListControl::cmbRace),
+                      controls.selectedIndex(ListControl::cmbClass)});
+}
+
+bool GeneratorForm::showPreviousCharacter()
+{
+    const std::optional<CharacterHistory::Entry> entry = m_history.stepBack();
+    if (entry)
+        restoreCharacter(*entry);
+    return entry.has_value();
+}
+
+bool GeneratorForm::showNextCharacter()
+{
+    const std::optional<CharacterHistory::Entry> entry = m_history.stepForward();
+    if (entry)
+        restoreCharacter(*entry);
+    return entry.has_value();
+}
+
+// The base scores come back, and the list selections and changeDisplay rebuild the display
+// from them, as after a Generate.
+void GeneratorForm::restoreCharacter(const CharacterHistory::Entry& entry)
+{
+    const QScopedValueRollback fromCode(m_selectingFromCode, true);
+    m_scoreText = entry.scoreText;
+    m_baseScores = entry.baseScores;
+    for (int i = 0; i < 6; ++i)
+        m_shownScores[size_t(i)] = m_baseScores.score(i);
+    if (entry.race >= 0)
+        controls.setSelectedIndex(ListControl::cmbRace, entry.race);
+    if (entry.characterClass >= 0)
+        controls.setSelectedIndex(ListControl::cmbClass, entry.characterClass);
+    changeDisplay();
 }
 
 void GeneratorForm::rollScores(qint16 method)

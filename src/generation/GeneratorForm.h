@@ -2,6 +2,7 @@
 
 #include "AbilityScores.h"
 #include "Character.h"
+#include "CharacterHistory.h"
 #include "Controls.h"
 #include "GameSystem.h"
 #include "LoadSystem.h"
@@ -29,8 +30,17 @@ public:
     // Change: asks the chooser for a system file and loads it, unless cancelled.
     void changeSystem();
     // Loads the file set by setSystemFile, with the failure path of a bad file. Returns the
-    // failure of that first file, if it failed.
+    // failure of that first file, if it failed. The load empties the window and the history.
     std::optional<LoadFailure> loadSystem();
+
+    // Whether a character is on screen: one was generated since the last load.
+    bool hasCharacter() const { return !m_history.isEmpty(); }
+    // Generate, Reroll Scores and a race or class picked by hand record the character on
+    // screen; these step back and forth through them, through the list selections, without
+    // rolling. Each returns whether there was a character to show.
+    bool showPreviousCharacter();
+    bool showNextCharacter();
+    const CharacterHistory& history() const { return m_history; }
 
     void setSystemFile(const QString& path) { m_system.systemFile = path; }
     // The file loaded last, or "" after a chooser was cancelled.
@@ -58,6 +68,8 @@ public:
 private:
     // A drawn index into a list, or -1 when the list has no entry to draw.
     int drawIndex(qint16 count, ListControl list);
+    void recordCharacter();
+    void restoreCharacter(const CharacterHistory::Entry& entry);
 
     Controls& controls;
     RandomSource& random;
@@ -66,4 +78,7 @@ private:
     AbilityScores m_baseScores;
     std::array<qint16, 6> m_shownScores{};
     QString m_scoreText;
+    CharacterHistory m_history;
+    // Set while a command selects list entries itself, so that only a pick by hand is recorded.
+    bool m_selectingFromCode = false;
 };

@@ -3,6 +3,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QUrl>
 
@@ -35,6 +36,54 @@ QString SystemFileDialog::chooseSystemFile(QWidget* owner)
     if (!chosen.isEmpty())
         lastChosenPath = chosen;
     return chosen;
+}
+
+namespace {
+struct SaveFilter {
+    CharacterFormat format;
+    const char* filter;
+    const char* suffix;
+};
+constexpr SaveFilter saveFilters[] = {{CharacterFormat::PlainText, "Plain text (*.txt)", "txt"},
+                                      {CharacterFormat::Markdown, "Markdown (*.md)", "md"},
+                                      {CharacterFormat::Json, "JSON (*.json)", "json"}};
+
+const SaveFilter& saveFilterOf(CharacterFormat format)
+{
+    for (const SaveFilter& each : saveFilters)
+        if (each.format == format)
+            return each;
+    return saveFilters[0];
+}
+} // namespace
+
+std::optional<CharacterFileChooser::Choice> CharacterSaveDialog::chooseCharacterFile(QWidget* owner)
+{
+    QFileDialog dialog(owner, QStringLiteral("Save Character"),
+                       lastFolder.isEmpty() ? QDir::currentPath() : lastFolder);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    QStringList filters;
+    for (const SaveFilter& each : saveFilters)
+        filters.append(QLatin1String(each.filter));
+    dialog.setNameFilters(filters);
+    dialog.selectNameFilter(QLatin1String(saveFilterOf(lastFormat).filter));
+    // A name typed without an extension gets the one of the filter chosen.
+    dialog.setDefaultSuffix(QLatin1String(saveFilterOf(lastFormat).suffix));
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                     [&dialog](const QString& filter) {
+                         for (const SaveFilter& each : saveFilters)
+                             if (filter == QLatin1String(each.filter))
+                                 dialog.setDefaultSuffix(QLatin1String(each.suffix));
+                     });
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    Choice choice{dialog.selectedFiles().constFirst(), CharacterFormat::PlainText};
+    for (const SaveFilter& each : saveFilters)
+        if (dialog.selectedNameFilter() == QLatin1String(each.filter))
+            choice.format = each.format;
+    lastFolder = QFileInfo(choice.path).absolutePath();
+    lastFormat = choice.format;
+    return choice;
 }
 
 void DesktopLinkOpener::openLink(const QUrl& url)

@@ -25,6 +25,17 @@ private:
     QString lastChosenPath;
 };
 
+// Qt's save dialog for a character, with one filter per format. It starts in the directory that
+// is current at the first save, then in the folder of the last save, under its filter.
+class CharacterSaveDialog final : public CharacterFileChooser {
+public:
+    std::optional<Choice> chooseCharacterFile(QWidget* owner) override;
+
+private:
+    QString lastFolder;
+    CharacterFormat lastFormat = CharacterFormat::PlainText;
+};
+
 // QDesktopServices::openUrl, never a shell or a command line.
 class DesktopLinkOpener final : public LinkOpener {
 public:

@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "AccessKeyLabel.h"
+#include "CharacterActions.h"
 #include "DiceIcons.h"
 #include "GeneratorForm.h"
 #include "ProgramInfo.h"
@@ -247,6 +248,7 @@ MainWindow::MainWindow(const WindowServices& services, QWidget* parent)
 
     form = std::make_unique<GeneratorForm>(*this, services.random);
     connectCommands();
+    characterActions = std::make_unique<CharacterActions>(*this, *form, services);
 }
 
 MainWindow::~MainWindow() = default;
@@ -395,12 +397,13 @@ void MainWindow::connectCommands()
     connect(lblLink, &AccessKeyLabel::clicked, this, &MainWindow::openLink);
 }
 
-void MainWindow::start()
+void MainWindow::start(const QString& systemFile)
 {
     setWindowIcon(QIcon(Image1->pixmap()));
     setWindowTitle(
         versionedTitle(KINSMITH_VERSION_MAJOR, KINSMITH_VERSION_MINOR, KINSMITH_VERSION_PATCH));
-    form->setSystemFile(defaultSystemPath(services.programDirectory));
+    form->setSystemFile(systemFile.isEmpty() ? defaultSystemPath(services.programDirectory)
+                                             : systemFile);
     clearList(ListControl::cmbRace);
     clearList(ListControl::cmbClass);
     setCaption(LabelControl::lblSystem, QString());

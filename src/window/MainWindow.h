@@ -8,6 +8,7 @@
 #include <memory>
 
 class AccessKeyLabel;
+class CharacterActions;
 class GeneratorForm;
 class QCheckBox;
 class QComboBox;
@@ -27,8 +28,8 @@ public:
     ~MainWindow() override;
 
     // The window start: icon, title, empty controls, show, prepare the chooser, load the
-    // default system file, select Average.
-    void start();
+    // system file (default.stm unless another is given), select Average.
+    void start(const QString& systemFile = QString());
 
     void clearList(ListControl list) override;
     void appendEntries(ListControl list, const QStringList& entries) override;
@@ -113,4 +114,5 @@ private:
     QString linkFolder;
 
     std::unique_ptr<GeneratorForm> form;
+    std::unique_ptr<CharacterActions> characterActions;
 };

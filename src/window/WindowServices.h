@@ -1,6 +1,9 @@
 #pragma once
 
+#include "CharacterFile.h"
+
 #include <QString>
+#include <optional>
 
 class QUrl;
 class QWidget;
@@ -25,6 +28,18 @@ public:
     virtual QString chooseSystemFile(QWidget* owner) = 0;
 };
 
+// The save dialog for a character: the chosen path and the format of the chosen filter, or
+// none when the user cancelled.
+class CharacterFileChooser {
+public:
+    struct Choice {
+        QString path;
+        CharacterFormat format = CharacterFormat::PlainText;
+    };
+    virtual ~CharacterFileChooser() = default;
+    virtual std::optional<Choice> chooseCharacterFile(QWidget* owner) = 0;
+};
+
 // Opens a document or an address with the desktop's default handler; failures are ignored.
 class LinkOpener {
 public:
@@ -35,6 +50,7 @@ public:
 struct WindowServices {
     MessageService& messages;
     SystemFileChooser& chooser;
+    CharacterFileChooser& characterFiles;
     LinkOpener& links;
     RandomSource& random;
     // The folder that holds the program, where default.stm is looked for.

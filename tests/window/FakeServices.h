@@ -43,6 +43,20 @@ public:
     int prepared = 0;
 };
 
+// Answers the save dialogs from a queue, a cancel once it is empty.
+class FakeCharacterFiles final : public CharacterFileChooser {
+public:
+    std::optional<Choice> chooseCharacterFile(QWidget*) override
+    {
+        ++calls;
+        if (answers.isEmpty())
+            return std::nullopt;
+        return answers.dequeue();
+    }
+    QQueue<Choice> answers;
+    int calls = 0;
+};
+
 class FakeLinks final : public LinkOpener {
 public:
     void openLink(const QUrl& url) override { opened.append(url); }
@@ -60,11 +74,12 @@ public:
 struct FakeServices {
     FakeMessages messages;
     FakeChooser chooser;
+    FakeCharacterFiles characterFiles;
     FakeLinks links;
     FixedRandom random;
 
     WindowServices forProgramIn(const QString& programDirectory)
     {
-        return WindowServices{messages, chooser, links, random, programDirectory};
+        return WindowServices{messages, chooser, characterFiles, links, random, programDirectory};
     }
 };

@@ -17,6 +17,7 @@ class TestDesktopServices final : public QObject {
 private Q_SLOTS:
     void messageBoxIsAModalErrorWithPlainText();
     void chooserOffersSystemFilesAndRemembersTheLastChoice();
+    void saveDialogOffersTheFormatsAndRemembersTheLastChoice();
 };
 
 namespace {
@@ -112,6 +113,55 @@ void TestDesktopServices::chooserOffersSystemFilesAndRemembersTheLastChoice()
     });
     QCOMPARE(chooser.chooseSystemFile(nullptr), typed); // no ".stm" added
     QCOMPARE(offered, QStringList{longPath});
+}
+
+void TestDesktopServices::saveDialogOffersTheFormatsAndRemembersTheLastChoice()
+{
+    QTemporaryDir start, other;
+    QVERIFY(start.isValid() && other.isValid());
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(start.path()));
+    CharacterSaveDialog dialog;
+
+    QString title, directory, filter;
+    QStringList filters;
+    QFileDialog::AcceptMode mode = QFileDialog::AcceptOpen;
+    answerWhenOpen<QFileDialog>([&](QFileDialog* shown) {
+        title = shown->windowTitle();
+        filters = shown->nameFilters();
+        directory = shown->directory().absolutePath();
+        mode = shown->acceptMode();
+        shown->reject();
+    });
+    QVERIFY(!dialog.chooseCharacterFile(nullptr));
+    QVERIFY(QDir::setCurrent(previous));
+    QCOMPARE(title, QStringLiteral("Save Character"));
+    QCOMPARE(mode, QFileDialog::AcceptSave);
+    QCOMPARE(filters,
+             (QStringList{QStringLiteral("Plain text (*.txt)"), QStringLiteral("Markdown (*.md)"),
+                          QStringLiteral("JSON (*.json)")}));
+    QCOMPARE(directory, QDir(start.path()).absolutePath());
+
+    // A name typed without an extension gets the chosen filter's.
+    answerWhenOpen<QFileDialog>([&](QFileDialog* shown) {
+        shown->selectNameFilter(QStringLiteral("Markdown (*.md)"));
+        Q_EMIT shown->filterSelected(QStringLiteral("Markdown (*.md)"));
+        shown->selectFile(other.filePath(QStringLiteral("npc")));
+        QMetaObject::invokeMethod(shown, "accept");
+    });
+    const std::optional<CharacterFileChooser::Choice> choice = dialog.chooseCharacterFile(nullptr);
+    QVERIFY(choice);
+    QCOMPARE(choice->path, other.filePath(QStringLiteral("npc.md")));
+    QCOMPARE(choice->format, CharacterFormat::Markdown);
+
+    answerWhenOpen<QFileDialog>([&](QFileDialog* shown) {
+        directory = shown->directory().absolutePath();
+        filter = shown->selectedNameFilter();
+        shown->reject();
+    });
+    QVERIFY(!dialog.chooseCharacterFile(nullptr));
+    QCOMPARE(directory, QDir(other.path()).absolutePath());
+    QCOMPARE(filter, QStringLiteral("Markdown (*.md)"));
 }
 
 QTEST_MAIN(TestDesktopServices)

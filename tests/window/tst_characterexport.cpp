@@ -1,0 +1,450 @@
+#include "CharacterFile.h"
+#include "CharacterReport.h"
+#include "FakeServices.h"
+#include "GeneratorForm.h"
+#include "MainWindow.h"
+#include "MemoryControls.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+// Copy, Save, the history and the drop of a system file, worked in the real window through
+// its keys, its context menu and drag events, with fake services.
+class TestCharacterExport final : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void copyPutsTheStatBlockAndTheJsonOnTheClipboard_data();
+    void copyPutsTheStatBlockAndTheJsonOnTheClipboard();
+    void ctrlCInATextBoxCopiesItsSelection();
+    void nothingToTakeOutWithoutACharacter_data();
+    void nothingToTakeOutWithoutACharacter();
+    void contextMenuOffersTheCommandsWithTheirKeys();
+    void saveWritesTheFormatChosen_data();
+    void saveWritesTheFormatChosen();
+    void saveReportsAFailedWrite_data();
+    void saveReportsAFailedWrite();
+    void altLeftAndAltRightStepThroughTheCharacters();
+    void droppedSystemFileLoads_data();
+    void droppedSystemFileLoads();
+};
+
+namespace {
+const QString sampleSystem = QStringLiteral(KINSMITH_FIXTURES "/sample.stm");
+const QString jsonType = QStringLiteral("application/vnd.kinsmith.npc+json");
+const QByteArray otherSystem = "//System\r\nOther Rules\r\n//End\r\n//RaceCount\r\n1\r\n//End\r\n"
+                               "//Races\r\nGnome;+0,+0,+0,+0,+0,+0,Small\r\n//End\r\n//EOF\r\n";
+const QByteArray brokenSystem = "//RaceCount\r\nmany\r\n//End\r\n//EOF\r\n";
+
+QString writeFile(const QString& path, const QByteArray& content)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+}
+
+QByteArray sampleContent()
+{
+    return readFile(sampleSystem);
+}
+
+// What a Generate with every draw at value gives from the sample system, computed by the
+// generator in memory.
+Character expectedCharacter(double value)
+{
+    MemoryControls controls;
+    FixedRandom random;
+    random.value = value;
+    GeneratorForm form(controls, random);
+    form.setSystemFile(sampleSystem);
+    form.loadSystem();
+    controls.selectMethod(0);
+    form.generate();
+    return form.character();
+}
+
+// The window, started on a program folder that holds the sample system as default.stm.
+struct Program {
+    Program()
+    {
+        writeFile(folder.filePath(u"default.stm"_s), sampleContent());
+        window = std::make_unique<MainWindow>(fakes.forProgramIn(folder.path()));
+        window->start();
+        if (!QTest::qWaitForWindowActive(window.get()))
+            qFatal("the window did not become active");
+        // Something to tell an untouched clipboard by.
+        QGuiApplication::clipboard()->setText(u"untouched"_s);
+    }
+
+    template <typename Widget> Widget* find(const char* name) const
+    {
+        auto* widget = window->findChild<Widget*>(QLatin1String(name));
+        if (!widget)
+            qFatal("no widget %s", name);
+        return widget;
+    }
+
+    void generate(double value)
+    {
+        fakes.random.value = value;
+        QTest::mouseClick(find<QPushButton>("cmdGenerate"), Qt::LeftButton);
+    }
+
+    // A key as the user presses it, to the widget with the focus.
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers) const
+    {
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : window.get(), key, modifiers);
+    }
+
+    // The context menu of the window's background, opened as a right click on a label does.
+    QMenu* openContextMenu() const
+    {
+        // What the offscreen platform says of every popup.
+        QTest::ignoreMessage(QtWarningMsg, "This plugin does not support raise()");
+        QTest::ignoreMessage(QtWarningMsg, "This plugin does not support grabbing the keyboard");
+        auto* label = find<QLabel>("Label7");
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2),
+                                label->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(label, &event);
+        auto* menu = find<QMenu>("mnuCharacter");
+        if (!QTest::qWaitForWindowExposed(menu))
+            qFatal("the context menu did not open");
+        return menu;
+    }
+
+    QAction* menuEntry(const QString& text) const
+    {
+        for (QAction* action : find<QMenu>("mnuCharacter")->actions())
+            if (action->text() == text)
+                return action;
+        qFatal("no menu entry %s", qPrintable(text));
+    }
+
+    QByteArray clipboardJson() const
+    {
+        return QGuiApplication::clipboard()->mimeData()->data(jsonType);
+    }
+
+    QTemporaryDir folder;
+    FakeServices fakes;
+    std::unique_ptr<MainWindow> window;
+};
+} // namespace
+
+void TestCharacterExport::copyPutsTheStatBlockAndTheJsonOnTheClipboard_data()
+{
+    QTest::addColumn<bool>("fromMenu");
+    QTest::newRow("Ctrl+C") << false;
+    QTest::newRow("the context menu") << true;
+}
+
+void TestCharacterExport::copyPutsTheStatBlockAndTheJsonOnTheClipboard()
+{
+    QFETCH(bool, fromMenu);
+
+    Program program;
+    program.generate(0.5);
+    if (fromMenu) {
+        program.openContextMenu();
+        program.menuEntry(u"Copy Character"_s)->trigger();
+    } else {
+        program.press(Qt::Key_C, Qt::ControlModifier);
+    }
+
+    const Character expected = expectedCharacter(0.5);
+    const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
+    QCOMPARE(copied->text(), statBlock(expected));
+    QCOMPARE(copied->data(jsonType), characterJson(expected));
+    QVERIFY(copied->text().startsWith(u"Lowlander Soldier\n"));
+}
+
+void TestCharacterExport::ctrlCInATextBoxCopiesItsSelection()
+{
+    Program program;
+    program.generate(0.5);
+    auto* box = program.find<QPlainTextEdit>("txtRaceAbilities");
+    box->setFocus();
+    program.press(Qt::Key_C, Qt::ControlModifier); // nothing selected: the character
+    QCOMPARE(program.clipboardJson(), characterJson(expectedCharacter(0.5)));
+
+    box->selectAll();
+    program.press(Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), box->toPlainText());
+    QVERIFY(!QGuiApplication::clipboard()->mimeData()->hasFormat(jsonType));
+
+    // The menu's entry copies the character, whatever is selected.
+    program.openContextMenu();
+    program.menuEntry(u"Copy Character"_s)->trigger();
+    QCOMPARE(program.clipboardJson(), characterJson(expectedCharacter(0.5)));
+}
+
+void TestCharacterExport::nothingToTakeOutWithoutACharacter_data()
+{
+    QTest::addColumn<bool>("loadAfterGenerate");
+    QTest::newRow("before the first Generate") << false;
+    QTest::newRow("after a load emptied the window") << true;
+}
+
+void TestCharacterExport::nothingToTakeOutWithoutACharacter()
+{
+    QFETCH(bool, loadAfterGenerate);
+
+    Program program;
+    if (loadAfterGenerate) {
+        program.generate(0.5);
+        program.generate(0.50002);
+        program.fakes.chooser.answers.enqueue(sampleSystem);
+        QTest::mouseClick(program.find<QPushButton>("cmdChange"), Qt::LeftButton);
+    }
+    program.press(Qt::Key_C, Qt::ControlModifier);
+    program.press(Qt::Key_S, Qt::ControlModifier);
+    program.press(Qt::Key_Left, Qt::AltModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), u"untouched"_s);
+    QCOMPARE(program.fakes.characterFiles.calls, 0);
+    QCOMPARE(program.find<QComboBox>("cmbRace")->currentIndex(), -1);
+
+    QMenu* menu = program.openContextMenu();
+    for (QAction* entry : menu->actions())
+        QVERIFY2(entry->isSeparator() || !entry->isEnabled(), qPrintable(entry->text()));
+    menu->close();
+}
+
+void TestCharacterExport::contextMenuOffersTheCommandsWithTheirKeys()
+{
+    Program program;
+    program.generate(0.5);
+    program.generate(0.30001); // River Folk
+
+    QMenu* menu = program.openContextMenu();
+    QStringList entries, keys;
+    QList<bool> enabled;
+    for (QAction* entry : menu->actions()) {
+        if (entry->isSeparator())
+            continue;
+        entries.append(entry->text());
+        keys.append(entry->shortcut().toString());
+        enabled.append(entry->isEnabled());
+        QVERIFY(entry->isShortcutVisibleInContextMenu());
+    }
+    QCOMPARE(entries, (QStringList{u"Copy Character"_s, u"Save Character..."_s,
+                                   u"Previous Character"_s, u"Next Character"_s}));
+    QCOMPARE(keys, (QStringList{u"Ctrl+C"_s, u"Ctrl+S"_s, u"Alt+Left"_s, u"Alt+Right"_s}));
+    QCOMPARE(enabled, (QList<bool>{true, true, true, false}));
+
+    menu->close();
+    program.menuEntry(u"Previous Character"_s)->trigger();
+    QCOMPARE(program.find<QComboBox>("cmbRace")->currentText(), u"Lowlander"_s);
+    program.openContextMenu();
+    QVERIFY(!program.menuEntry(u"Previous Character"_s)->isEnabled());
+    QVERIFY(program.menuEntry(u"Next Character"_s)->isEnabled());
+    menu->close();
+}
+
+void TestCharacterExport::saveWritesTheFormatChosen_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<CharacterFormat>("filter");
+    QTest::addColumn<CharacterFormat>("written");
+    QTest::addColumn<QByteArray>("existing"); // what the file held before, if it was there
+
+    const auto text = CharacterFormat::PlainText;
+    const auto markdown = CharacterFormat::Markdown;
+    const auto json = CharacterFormat::Json;
+    QTest::newRow("plain text") << u"npc.txt"_s << text << text << QByteArray();
+    QTest::newRow("Markdown") << u"npc.md"_s << markdown << markdown << QByteArray();
+    QTest::newRow("JSON") << u"npc.json"_s << json << json << QByteArray();
+    QTest::newRow("the extension over the filter")
+        << u"npc.md"_s << json << markdown << QByteArray();
+    QTest::newRow("an upper-case extension") << u"NPC.JSON"_s << text << json << QByteArray();
+    QTest::newRow("no extension: the filter") << u"npc"_s << markdown << markdown << QByteArray();
+    QTest::newRow("another extension: the filter")
+        << u"npc.notes"_s << json << json << QByteArray();
+    QTest::newRow("a longer file replaced whole")
+        << u"npc.txt"_s << text << text << QByteArray(20000, 'x');
+}
+
+void TestCharacterExport::saveWritesTheFormatChosen()
+{
+    QFETCH(QString, name);
+    QFETCH(CharacterFormat, filter);
+    QFETCH(CharacterFormat, written);
+    QFETCH(QByteArray, existing);
+
+    Program program;
+    program.generate(0.5);
+    QTemporaryDir target;
+    const QString path = target.filePath(name);
+    if (!existing.isEmpty())
+        writeFile(path, existing);
+    program.fakes.characterFiles.answers.enqueue({path, filter});
+    program.press(Qt::Key_S, Qt::ControlModifier);
+
+    QCOMPARE(program.fakes.characterFiles.calls, 1);
+    QVERIFY(program.fakes.messages.shown.isEmpty());
+    QCOMPARE(readFile(path), characterFileContent(expectedCharacter(0.5), written));
+    QCOMPARE(QDir(target.path()).entryList(QDir::Files), QStringList{name});
+    QCOMPARE(readFile(program.folder.filePath(u"default.stm"_s)), sampleContent());
+}
+
+void TestCharacterExport::saveReportsAFailedWrite_data()
+{
+    // The tests may run as root, for whom no permission fails, so each target is one that no
+    // user can write.
+    QTest::addColumn<QString>("blocker"); // a file made first, with the text "kept"
+    QTest::addColumn<QString>("name");    // the target, under the test's folder
+    QTest::addColumn<bool>("blockerIsFolder");
+    QTest::newRow("its folder is a file") << u"notes"_s << u"notes/npc.txt"_s << false;
+    QTest::newRow("a folder in its place") << u"npc.txt"_s << u"npc.txt"_s << true;
+    QTest::newRow("a system file") << u"rules.stm"_s << u"rules.stm"_s << false;
+}
+
+void TestCharacterExport::saveReportsAFailedWrite()
+{
+    QFETCH(QString, blocker);
+    QFETCH(QString, name);
+    QFETCH(bool, blockerIsFolder);
+
+    Program program;
+    program.generate(0.5);
+    QTemporaryDir target;
+    if (blockerIsFolder)
+        QVERIFY(QDir(target.path()).mkdir(blocker));
+    else
+        writeFile(target.filePath(blocker), "kept");
+    const QString path = target.filePath(name);
+    program.fakes.characterFiles.answers.enqueue({path, CharacterFormat::PlainText});
+    program.press(Qt::Key_S, Qt::ControlModifier);
+
+    QCOMPARE(program.fakes.messages.shown.size(), 1);
+    const FakeMessages::Shown& message = program.fakes.messages.shown.first();
+    QCOMPARE(message.title, u"Error"_s);
+    const QString start = u"The character could not be saved to \""_s + path + u"\":\r\n\r\n"_s;
+    QVERIFY2(message.text.startsWith(start) && message.text.size() > start.size(),
+             qPrintable(message.text));
+    QCOMPARE(QDir(target.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList{blocker});
+    if (!blockerIsFolder)
+        QCOMPARE(readFile(target.filePath(blocker)), QByteArray("kept"));
+}
+
+void TestCharacterExport::altLeftAndAltRightStepThroughTheCharacters()
+{
+    Program program;
+    auto* race = program.find<QComboBox>("cmbRace");
+    QList<QByteArray> shown;
+    const auto copy = [&] {
+        program.press(Qt::Key_C, Qt::ControlModifier);
+        shown.append(program.clipboardJson());
+    };
+    program.generate(0.5);
+    copy();
+    race->setFocus();
+    QTest::keyClick(race, Qt::Key_Down); // River Folk, by hand
+    copy();
+    program.generate(0.50002); // other scores
+    copy();
+    QCOMPARE(QSet<QByteArray>(shown.begin(), shown.end()).size(), 3);
+
+    // The keys work with the focus on a list too; each step shows one character again.
+    for (int expected : {1, 0, 0}) {
+        program.press(Qt::Key_Left, Qt::AltModifier);
+        copy();
+        QCOMPARE(shown.takeLast(), shown[expected]);
+    }
+    QCOMPARE(race->currentText(), u"Lowlander"_s);
+    for (int expected : {1, 2, 2}) {
+        program.press(Qt::Key_Right, Qt::AltModifier);
+        copy();
+        QCOMPARE(shown.takeLast(), shown[expected]);
+    }
+    QVERIFY(program.find<QPushButton>("cmdReroll")->isEnabled());
+}
+
+void TestCharacterExport::droppedSystemFileLoads_data()
+{
+    QTest::addColumn<QStringList>("dropped"); // file names in the test's folder, or addresses
+    QTest::addColumn<QString>("target");      // the widget dropped on
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QString>("system"); // the system shown afterwards
+    QTest::addColumn<int>("messages");
+
+    const QString sample = u"Sample Heroic Rules"_s;
+    QTest::newRow("a system file")
+        << QStringList{u"other.stm"_s} << u"frmMain"_s << true << u"Other Rules"_s << 0;
+    QTest::newRow("an upper-case extension")
+        << QStringList{u"OTHER.STM"_s} << u"frmMain"_s << true << u"Other Rules"_s << 0;
+    QTest::newRow("onto a text box")
+        << QStringList{u"other.stm"_s} << u"txtBAB"_s << true << u"Other Rules"_s << 0;
+    QTest::newRow("a broken system file, then a cancelled chooser")
+        << QStringList{u"broken.stm"_s} << u"frmMain"_s << true << QString() << 1;
+    QTest::newRow("another kind of file")
+        << QStringList{u"notes.txt"_s} << u"frmMain"_s << false << sample << 0;
+    QTest::newRow("two system files")
+        << QStringList{u"other.stm"_s, u"OTHER.STM"_s} << u"frmMain"_s << false << sample << 0;
+    QTest::newRow("a web address")
+        << QStringList{u"https://example.org/other.stm"_s} << u"frmMain"_s << false << sample << 0;
+}
+
+void TestCharacterExport::droppedSystemFileLoads()
+{
+    QFETCH(QStringList, dropped);
+    QFETCH(QString, target);
+    QFETCH(bool, accepted);
+    QFETCH(QString, system);
+    QFETCH(int, messages);
+
+    Program program;
+    program.generate(0.5);
+    QTemporaryDir files;
+    writeFile(files.filePath(u"other.stm"_s), otherSystem);
+    writeFile(files.filePath(u"OTHER.STM"_s), otherSystem);
+    writeFile(files.filePath(u"broken.stm"_s), brokenSystem);
+    writeFile(files.filePath(u"notes.txt"_s), otherSystem);
+    QList<QUrl> urls;
+    for (const QString& each : dropped)
+        urls.append(each.contains(u':') ? QUrl(each) : QUrl::fromLocalFile(files.filePath(each)));
+    QMimeData data;
+    data.setUrls(urls);
+
+    QWidget* widget =
+        target == u"frmMain" ? program.window.get() : program.window->findChild<QWidget*>(target);
+    const QPoint at = widget->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &enter);
+    QCOMPARE(enter.isAccepted(), accepted);
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &drop);
+    QCOMPARE(drop.isAccepted(), accepted);
+    QCoreApplication::processEvents();
+
+    QCOMPARE(program.find<QLabel>("lblSystem")->text(), system);
+    QCOMPARE(program.fakes.messages.shown.size(), messages);
+    QCOMPARE(program.fakes.chooser.calls.size(), messages);
+    // A load empties the window and the history; a refused drop keeps both.
+    QCOMPARE(program.find<QComboBox>("cmbRace")->currentIndex(), accepted ? -1 : 0);
+    program.press(Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text() == u"untouched"_s, accepted);
+}
+
+QTEST_MAIN(TestCharacterExport)
+#include "tst_characterexport.moc"

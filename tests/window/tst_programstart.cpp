@@ -1,0 +1,145 @@
+#include "FakeServices.h"
+#include "MainWindow.h"
+#include "StartOptions.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+// The command line of simple-kinsmith, and the start with the system file it names.
+class TestProgramStart final : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void readsTheCommandLine_data();
+    void readsTheCommandLine();
+    void startsWithTheFileGiven_data();
+    void startsWithTheFileGiven();
+    void answersWithoutAWindow_data();
+    void answersWithoutAWindow();
+};
+
+void TestProgramStart::readsTheCommandLine_data()
+{
+    using Action = StartOptions::Action;
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<Action>("action");
+    QTest::addColumn<QString>("systemFile");
+    QTest::addColumn<QString>("problem");
+
+    QTest::newRow("nothing") << QStringList{} << Action::Run << QString() << QString();
+    QTest::newRow("a file") << QStringList{u"rules.stm"_s} << Action::Run << u"rules.stm"_s
+                            << QString();
+    QTest::newRow("a file that looks like an option, after --")
+        << QStringList{u"--"_s, u"-odd.stm"_s} << Action::Run << u"-odd.stm"_s << QString();
+    QTest::newRow("--help") << QStringList{u"--help"_s} << Action::Help << QString() << QString();
+    QTest::newRow("-h after a file")
+        << QStringList{u"rules.stm"_s, u"-h"_s} << Action::Help << QString() << QString();
+    QTest::newRow("--version") << QStringList{u"--version"_s} << Action::Version << QString()
+                               << QString();
+    QTest::newRow("an unknown option")
+        << QStringList{u"rules.stm"_s, u"--verbose"_s} << Action::UsageError << QString()
+        << u"unknown option --verbose"_s;
+    QTest::newRow("one of Qt's own") << QStringList{u"-platform"_s, u"xcb"_s} << Action::UsageError
+                                     << QString() << u"unknown option -platform"_s;
+    QTest::newRow("two files") << QStringList{u"a.stm"_s, u"b.stm"_s} << Action::UsageError
+                               << QString() << u"give at most one system file"_s;
+}
+
+void TestProgramStart::readsTheCommandLine()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(StartOptions::Action, action);
+    QFETCH(QString, systemFile);
+    QFETCH(QString, problem);
+
+    const StartOptions options = readStartOptions(arguments);
+    QCOMPARE(options.action, action);
+    QCOMPARE(options.systemFile, systemFile);
+    QCOMPARE(options.problem, problem);
+}
+
+void TestProgramStart::startsWithTheFileGiven_data()
+{
+    QTest::addColumn<QString>("given"); // a file in the program's folder, "" for none
+    QTest::addColumn<QString>("system");
+    QTest::addColumn<int>("messages");
+
+    QTest::newRow("none: default.stm") << QString() << u"Sample Heroic Rules"_s << 0;
+    QTest::newRow("a good file") << u"other.stm"_s << u"Other Rules"_s << 0;
+    QTest::newRow("a missing file, then a cancelled chooser") << u"missing.stm"_s << QString() << 1;
+}
+
+void TestProgramStart::startsWithTheFileGiven()
+{
+    QFETCH(QString, given);
+    QFETCH(QString, system);
+    QFETCH(int, messages);
+
+    QTemporaryDir folder;
+    QFile::copy(QStringLiteral(KINSMITH_FIXTURES "/sample.stm"), folder.filePath(u"default.stm"_s));
+    QFile other(folder.filePath(u"other.stm"_s));
+    QVERIFY(other.open(QIODevice::WriteOnly));
+    other.write("//System\r\nOther Rules\r\n//End\r\n//EOF\r\n");
+    other.close();
+    FakeServices fakes;
+    MainWindow window(fakes.forProgramIn(folder.path()));
+    const QString path = given.isEmpty() ? QString() : folder.filePath(given);
+    window.start(path);
+
+    QCOMPARE(window.findChild<QLabel*>(u"lblSystem"_s)->text(), system);
+    QCOMPARE(fakes.messages.shown.size(), messages);
+    QCOMPARE(fakes.chooser.calls.size(), messages);
+    if (messages > 0)
+        QVERIFY2(fakes.messages.shown.first().text.contains(u'"' + path + u'"'),
+                 qPrintable(fakes.messages.shown.first().text));
+}
+
+void TestProgramStart::answersWithoutAWindow_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("errors");
+
+    QTest::newRow("no display") << QStringList{} << 1 << QString()
+                                << u"simple-kinsmith: no display found; set DISPLAY or "
+                                   "WAYLAND_DISPLAY, or run it on a desktop\n"_s;
+    QTest::newRow("no display, with a file") << QStringList{u"rules.stm"_s} << 1 << QString()
+                                             << u"simple-kinsmith: no display found; set DISPLAY "
+                                                "or WAYLAND_DISPLAY, or run it on a desktop\n"_s;
+    QTest::newRow("--version") << QStringList{u"--version"_s} << 0 << u"simple-kinsmith 1.1.0\n"_s
+                               << QString();
+    QTest::newRow("--help") << QStringList{u"--help"_s} << 0 << helpText() << QString();
+    QTest::newRow("an unknown option") << QStringList{u"--verbose"_s} << 2 << QString()
+                                       << u"simple-kinsmith: unknown option --verbose\n"
+                                          "Usage: simple-kinsmith [FILE]\n"
+                                          "Try 'simple-kinsmith --help' for more information.\n"_s;
+}
+
+// The program itself, with no display in its environment: none of these opens a window.
+void TestProgramStart::answersWithoutAWindow()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, output);
+    QFETCH(QString, errors);
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QLatin1String(name));
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(KINSMITH_BINARY_DIR "/simple-kinsmith"), arguments);
+    QVERIFY(program.waitForFinished(10000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(QString::fromLocal8Bit(program.readAllStandardError()), errors);
+    QCOMPARE(QString::fromLocal8Bit(program.readAllStandardOutput()), output);
+    QCOMPARE(program.exitCode(), exitCode);
+}
+
+QTEST_MAIN(TestProgramStart)
+#include "tst_programstart.moc"
