@@ -61,6 +61,9 @@ public:
     void showMessageBox(const QString& text, const QString& title) override;
     QString chooseSystemFile() override;
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void buildUpperPart();
     void buildMethodFrame();
@@ -70,6 +73,7 @@ private:
     void connectCommands();
     void keepOneTabStopInMethodGroup();
     void openLink();
+    void nameControlsForScreenReaders();
 
     QComboBox* listWidget(ListControl list) const;
     AccessKeyLabel* labelWidget(LabelControl label) const;
