@@ -384,30 +384,35 @@ void TestAccessibility::linkColourReads()
 
 void TestAccessibility::textReadsOnLightAndDarkDesktops_data()
 {
-    QTest::addColumn<bool>("darkAtStart");
-    QTest::addColumn<bool>("darkLater");
+    QTest::addColumn<QString>("atStart");
+    QTest::addColumn<QString>("later"); // the desktop's palette while the program runs
 
-    QTest::newRow("light desktop") << false << false;
-    QTest::newRow("dark desktop") << true << true;
-    QTest::newRow("turns dark while the program runs") << false << true;
-    QTest::newRow("turns light again") << true << false;
+    QTest::newRow("light desktop") << "light" << "light";
+    QTest::newRow("dark desktop") << "dark" << "dark";
+    QTest::newRow("turns dark while the program runs") << "light" << "dark";
+    QTest::newRow("turns light again") << "dark" << "light";
+    QTest::newRow("dark, with light buttons") << "light buttons" << "light buttons";
 }
 
 // No text is drawn in a colour too close to what lies behind it, whatever the desktop's
-// palette, also when it changes while the program runs. The link keeps its pure blue on a light
-// desktop.
+// palette, also when it changes while the program runs. The link keeps its pure blue where it
+// reads, and takes the palette's link colour where it does not.
 void TestAccessibility::textReadsOnLightAndDarkDesktops()
 {
-    QFETCH(bool, darkAtStart);
-    QFETCH(bool, darkLater);
+    QFETCH(QString, atStart);
+    QFETCH(QString, later);
 
-    const QPalette dark = darkPalette();
-    QApplication::setPalette(darkAtStart ? dark : lightPalette);
+    QPalette lightButtons = darkPalette();
+    lightButtons.setColor(QPalette::Button, QColor(0xd6, 0xd6, 0xd6));
+    lightButtons.setColor(QPalette::ButtonText, QColor(0x1a, 0x1a, 0x1a));
+    const std::map<QString, QPalette> palettes = {
+        {u"light"_s, lightPalette}, {u"dark"_s, darkPalette()}, {u"light buttons"_s, lightButtons}};
+    QApplication::setPalette(palettes.at(atStart));
     StartedWindow started;
     QVERIFY(QTest::qWaitForWindowActive(&started.window));
-    // The desktop's palette reaches the window while it runs.
-    if (darkLater != darkAtStart)
-        started.window.setPalette(darkLater ? dark : lightPalette);
+    const QPalette& desktop = palettes.at(later);
+    if (later != atStart)
+        started.window.setPalette(desktop);
 
     const QImage picture = started.window.grab().toImage();
     int checked = 0;
@@ -430,10 +435,10 @@ void TestAccessibility::textReadsOnLightAndDarkDesktops()
 
     const QColor link =
         started.find(u"lblLink"_s)->palette().color(QPalette::Active, QPalette::WindowText);
-    if (darkLater)
-        QCOMPARE(link.hslHue(), dark.color(QPalette::Link).hslHue());
-    else
+    if (later == u"light")
         QCOMPARE(link, QColor(0, 0, 255));
+    else
+        QCOMPARE(link.hslHue(), desktop.color(QPalette::Link).hslHue());
 
     // The score panel takes no input, yet is drawn in the palette's colours as it would be
     // enabled.
