@@ -214,9 +214,9 @@ void colourAsLink(QWidget* link, const QPalette& source)
 {
     QPalette palette = source;
     for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-        palette.setColor(group, QPalette::WindowText,
-                         linkColour(source.color(group, QPalette::Link),
-                                    source.color(group, QPalette::Window)));
+        palette.setColor(
+            group, QPalette::WindowText,
+            linkColour(source.color(group, QPalette::Link), source.color(group, QPalette::Window)));
     link->setPalette(palette);
 }
 
@@ -502,7 +502,9 @@ void MainWindow::nameControlsForScreenReaders()
     }
 
     const std::array<std::pair<QAbstractButton*, const char*>, 4> described = {
-        {{optMethod[0], "Label10"}, {optMethod[1], "Label9"}, {optMethod[2], "Label11"},
+        {{optMethod[0], "Label10"},
+         {optMethod[1], "Label9"},
+         {optMethod[2], "Label11"},
          {chkElite, "Label12"}}};
     for (const auto& [button, label] : described) {
         QString name = button->text().remove(u'&');

@@ -32,7 +32,8 @@ QColor linkColour(const QColor& paletteLink, const QColor& background)
     const bool lighten = relativeLuminance(background) < 0.18;
     QColor colour = paletteLink.toHsl();
     for (int step = 0; step < 100 && contrastRatio(colour, background) < readableContrast; ++step) {
-        const float lightness = std::clamp(colour.lightnessF() + (lighten ? 0.01f : -0.01f), 0.f, 1.f);
+        const float lightness =
+            std::clamp(colour.lightnessF() + (lighten ? 0.01f : -0.01f), 0.f, 1.f);
         colour.setHslF(colour.hslHueF(), colour.hslSaturationF(), lightness, colour.alphaF());
     }
     return colour.toRgb();

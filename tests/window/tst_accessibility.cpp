@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
+#include <cmath>
 #include <map>
 
 using namespace Qt::StringLiterals;
@@ -43,17 +45,21 @@ private:
 };
 
 namespace {
-// The sample system as default.stm, the fake services and the window, started; one Generate
-// fills every control. The fixed draws pick Lowlander and Soldier.
+bool writeFile(const QString& path, const QByteArray& content)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+// The sample system (or the one given) as default.stm, the fake services and the window, started;
+// one Generate fills every control. The fixed draws pick Lowlander and Soldier.
 struct StartedWindow {
     explicit StartedWindow(const QByteArray& system = QByteArray())
     {
         const QString path = folder.filePath(QStringLiteral("default.stm"));
-        QFile file(path);
         if (system.isEmpty() ? !QFile::copy(QStringLiteral(KINSMITH_FIXTURES "/sample.stm"), path)
-                             : !file.open(QIODevice::WriteOnly) || file.write(system) < 0)
+                             : !writeFile(path, system))
             qFatal("cannot write the default system");
-        file.close();
         window.start();
         window.findChild<QPushButton*>(QStringLiteral("cmdGenerate"))->click();
     }
@@ -150,49 +156,77 @@ void TestAccessibility::controlsAreNamedByTheirCaptions_data()
 
     const int button = QAccessible::PushButton, option = QAccessible::RadioButton;
     const int text = QAccessible::StaticText, box = QAccessible::EditableText;
-    QTest::newRow("cmdGenerate") << "cmdGenerate" << button << "Generate" << "" << "";
-    QTest::newRow("cmdChange") << "cmdChange" << button << "Change" << "" << "";
-    QTest::newRow("cmdReroll") << "cmdReroll" << button << "Reroll Scores" << "" << "";
-    QTest::newRow("fraMethod") << "fraMethod" << int(QAccessible::Grouping) << "Method" << ""
+    QTest::newRow("cmdGenerate") << "cmdGenerate" << button << "Generate"
+                                 << ""
+                                 << "";
+    QTest::newRow("cmdChange") << "cmdChange" << button << "Change"
+                               << ""
+                               << "";
+    QTest::newRow("cmdReroll") << "cmdReroll" << button << "Reroll Scores"
+                               << ""
+                               << "";
+    QTest::newRow("fraMethod") << "fraMethod" << int(QAccessible::Grouping) << "Method"
+                               << ""
                                << "";
     QTest::newRow("optMethod0") << "optMethod0" << option << "Average"
-                                << "3d6 six times, in order" << "";
+                                << "3d6 six times, in order"
+                                << "";
     QTest::newRow("optMethod1") << "optMethod1" << option << "Organic"
-                                << "4d6 six times, in order" << "";
+                                << "4d6 six times, in order"
+                                << "";
     QTest::newRow("optMethod2") << "optMethod2" << option << "High Power"
-                                << "5d6 six times, in order" << "";
+                                << "5d6 six times, in order"
+                                << "";
     QTest::newRow("chkElite") << "chkElite" << int(QAccessible::CheckBox) << "Elite"
-                              << "Roll twice per score" << "";
-    QTest::newRow("lblSystem") << "lblSystem" << text << "System Used" << "" << "Label7";
-    QTest::newRow("cmbRace") << "cmbRace" << int(QAccessible::ComboBox) << "Race" << ""
+                              << "Roll twice per score"
+                              << "";
+    QTest::newRow("lblSystem") << "lblSystem" << text << "System Used"
+                               << ""
+                               << "Label7";
+    QTest::newRow("cmbRace") << "cmbRace" << int(QAccessible::ComboBox) << "Race"
+                             << ""
                              << "Label8";
-    QTest::newRow("cmbClass") << "cmbClass" << int(QAccessible::ComboBox) << "Class" << ""
+    QTest::newRow("cmbClass") << "cmbClass" << int(QAccessible::ComboBox) << "Class"
+                              << ""
                               << "Label13";
-    QTest::newRow("lblHD") << "lblHD" << text << "Hit Die" << "" << "Label14";
-    QTest::newRow("txtBAB") << "txtBAB" << box << "Base Attack Bonus" << "" << "Label15";
-    const QStringList scores = {u"Strength"_s, u"Dexterity"_s, u"Constitution"_s,
-                                u"Intellegence"_s, u"Wisdom"_s, u"Charisma"_s};
+    QTest::newRow("lblHD") << "lblHD" << text << "Hit Die"
+                           << ""
+                           << "Label14";
+    QTest::newRow("txtBAB") << "txtBAB" << box << "Base Attack Bonus"
+                            << ""
+                            << "Label15";
+    const QStringList scores = {u"Strength"_s,     u"Dexterity"_s, u"Constitution"_s,
+                                u"Intellegence"_s, u"Wisdom"_s,    u"Charisma"_s};
     for (int i = 0; i < 6; ++i) {
         const QString stat = u"txtStat"_s + QString::number(i);
         const QString mod = u"txtMod"_s + QString::number(i);
-        QTest::newRow(qPrintable(stat)) << stat << box << scores[i] << ""
-                                        << u"Label"_s + QString::number(i + 1);
-        QTest::newRow(qPrintable(mod)) << mod << box << scores[i] + u" modifier"_s << "" << "";
+        QTest::newRow(qPrintable(stat))
+            << stat << box << scores[i] << "" << u"Label"_s + QString::number(i + 1);
+        QTest::newRow(qPrintable(mod)) << mod << box << scores[i] + u" modifier"_s << ""
+                                       << "";
     }
-    QTest::newRow("lblSaves") << "lblSaves" << text << "Good Saves" << "(+2 at Level 1)"
+    QTest::newRow("lblSaves") << "lblSaves" << text << "Good Saves"
+                              << "(+2 at Level 1)"
                               << "Label19";
-    QTest::newRow("lblMSaves") << "lblMSaves" << text << "Moderate Saves" << "(+1 at Level 1)"
+    QTest::newRow("lblMSaves") << "lblMSaves" << text << "Moderate Saves"
+                               << "(+1 at Level 1)"
                                << "Label22";
-    QTest::newRow("lblSkillPoints") << "lblSkillPoints" << text << "Skill Points per Level" << ""
+    QTest::newRow("lblSkillPoints") << "lblSkillPoints" << text << "Skill Points per Level"
+                                    << ""
                                     << "Label17";
-    QTest::newRow("txtRaceAbilities") << "txtRaceAbilities" << box << "Racial Abilities" << ""
+    QTest::newRow("txtRaceAbilities") << "txtRaceAbilities" << box << "Racial Abilities"
+                                      << ""
                                       << "Label16";
-    QTest::newRow("txtClassSkills") << "txtClassSkills" << box << "Class Skills" << ""
+    QTest::newRow("txtClassSkills") << "txtClassSkills" << box << "Class Skills"
+                                    << ""
                                     << "Label18";
-    QTest::newRow("lblNotes") << "lblNotes" << text << "System Notes" << "" << "Label20";
+    QTest::newRow("lblNotes") << "lblNotes" << text << "System Notes"
+                              << ""
+                              << "Label20";
     QTest::newRow("lblLink") << "lblLink" << int(QAccessible::Link)
                              << "Visit Link (rules/sample-heroic-...rence.html)"
-                             << "rules/sample-heroic-rules-reference.html" << "";
+                             << "rules/sample-heroic-rules-reference.html"
+                             << "";
 }
 
 // A screen reader announces each control by the caption that a sighted user reads beside it.
@@ -238,7 +272,8 @@ void TestAccessibility::everyControlInTheTreeHasAName()
             node->role() == QAccessible::ScrollBar || !node->object() ||
             !node->object()->isWidgetType())
             continue;
-        QVERIFY2(!node->text(QAccessible::Name).isEmpty(), qPrintable(node->object()->objectName()));
+        QVERIFY2(!node->text(QAccessible::Name).isEmpty(),
+                 qPrintable(node->object()->objectName()));
         ++named;
     }
     QVERIFY(named > 40);
@@ -249,11 +284,14 @@ void TestAccessibility::labelsGiveWhatTheyShow_data()
     QTest::addColumn<QString>("label");
     QTest::addColumn<QString>("shown");
 
-    QTest::newRow("system name, its access key read as the letter shown")
-        << "lblSystem" << "RD Rules";
-    QTest::newRow("notes, line by line") << "lblNotes" << "One & two\nthree\n";
-    QTest::newRow("hit die") << "lblHD" << "d8";
-    QTest::newRow("skill points") << "lblSkillPoints" << "2 + Int modifier";
+    QTest::newRow("system name, its access key read as the letter shown") << "lblSystem"
+                                                                          << "RD Rules";
+    QTest::newRow("notes, line by line") << "lblNotes"
+                                         << "One & two\nthree\n";
+    QTest::newRow("hit die") << "lblHD"
+                             << "d8";
+    QTest::newRow("skill points") << "lblSkillPoints"
+                                  << "2 + Int modifier";
 }
 
 // A label named by its caption still gives a screen reader what it shows, as its text.
@@ -281,9 +319,8 @@ void TestAccessibility::linkCanBePressed()
 
     actions->doAction(QAccessibleActionInterface::pressAction());
 
-    QCOMPARE(started.fakes.links.opened,
-             QList<QUrl>{QUrl::fromLocalFile(started.folder.filePath(
-                 u"rules/sample-heroic-rules-reference.html"_s))});
+    QCOMPARE(started.fakes.links.opened, QList<QUrl>{QUrl::fromLocalFile(started.folder.filePath(
+                                             u"rules/sample-heroic-rules-reference.html"_s))});
 }
 
 void TestAccessibility::savesShowUnderTheirCaptions_data()
@@ -292,8 +329,10 @@ void TestAccessibility::savesShowUnderTheirCaptions_data()
     QTest::addColumn<QString>("saves");
 
     // The Soldier: good Fortitude, moderate Reflex and Will.
-    QTest::newRow("good saves") << "Label19" << "Fortitude";
-    QTest::newRow("moderate saves") << "Label22" << "Reflex, Will";
+    QTest::newRow("good saves") << "Label19"
+                                << "Fortitude";
+    QTest::newRow("moderate saves") << "Label22"
+                                    << "Reflex, Will";
 }
 
 // The saves a user reads under each caption, and hears by that caption's name, are the ones
@@ -314,9 +353,9 @@ void TestAccessibility::savesShowUnderTheirCaptions()
     }
     QVERIFY(under);
     QCOMPARE(under->text(), saves);
-    QCOMPARE(QAccessible::queryAccessibleInterface(const_cast<QLabel*>(under))
-                 ->text(QAccessible::Name),
-             started.find<QLabel>(caption)->text().chopped(1));
+    QCOMPARE(
+        QAccessible::queryAccessibleInterface(const_cast<QLabel*>(under))->text(QAccessible::Name),
+        started.find<QLabel>(caption)->text().chopped(1));
 }
 
 void TestAccessibility::contrastRatioByTheFormula_data()
@@ -327,8 +366,7 @@ void TestAccessibility::contrastRatioByTheFormula_data()
 
     QTest::newRow("black on white") << QColor(Qt::black) << QColor(Qt::white) << 21.0;
     QTest::newRow("either order") << QColor(Qt::white) << QColor(Qt::black) << 21.0;
-    QTest::newRow("the same colour") << QColor(0x35, 0x84, 0xe4) << QColor(0x35, 0x84, 0xe4)
-                                     << 1.0;
+    QTest::newRow("the same colour") << QColor(0x35, 0x84, 0xe4) << QColor(0x35, 0x84, 0xe4) << 1.0;
     QTest::newRow("pure blue on white") << QColor(0, 0, 255) << QColor(Qt::white) << 8.59;
     QTest::newRow("the lightest grey that reads on white")
         << QColor(0x76, 0x76, 0x76) << QColor(Qt::white) << 4.54;
@@ -350,8 +388,8 @@ void TestAccessibility::linkColourReads_data()
     QTest::addColumn<QColor>("expected"); // invalid: a readable shade of the palette's link
 
     const QColor blue(0, 0, 255);
-    QTest::newRow("light: pure blue") << QColor(0x35, 0x84, 0xe4) << QColor(0xef, 0xef, 0xef)
-                                      << blue;
+    QTest::newRow("light: pure blue")
+        << QColor(0x35, 0x84, 0xe4) << QColor(0xef, 0xef, 0xef) << blue;
     QTest::newRow("light, but too dark for blue: the palette's link, darkened")
         << QColor(0x35, 0x84, 0xe4) << QColor(0xa0, 0xa0, 0xa0) << QColor();
     QTest::newRow("dark, a link that reads: as it is")
@@ -387,11 +425,16 @@ void TestAccessibility::textReadsOnLightAndDarkDesktops_data()
     QTest::addColumn<QString>("atStart");
     QTest::addColumn<QString>("later"); // the desktop's palette while the program runs
 
-    QTest::newRow("light desktop") << "light" << "light";
-    QTest::newRow("dark desktop") << "dark" << "dark";
-    QTest::newRow("turns dark while the program runs") << "light" << "dark";
-    QTest::newRow("turns light again") << "dark" << "light";
-    QTest::newRow("dark, with light buttons") << "light buttons" << "light buttons";
+    QTest::newRow("light desktop") << "light"
+                                   << "light";
+    QTest::newRow("dark desktop") << "dark"
+                                  << "dark";
+    QTest::newRow("turns dark while the program runs") << "light"
+                                                       << "dark";
+    QTest::newRow("turns light again") << "dark"
+                                       << "light";
+    QTest::newRow("dark, with light buttons") << "light buttons"
+                                              << "light buttons";
 }
 
 // No text is drawn in a colour too close to what lies behind it, whatever the desktop's
@@ -417,10 +460,10 @@ void TestAccessibility::textReadsOnLightAndDarkDesktops()
     const QImage picture = started.window.grab().toImage();
     int checked = 0;
     for (QWidget* widget : started.window.findChildren<QWidget*>()) {
-        const bool showsText = qobject_cast<QLabel*>(widget) || qobject_cast<QLineEdit*>(widget) ||
-                               qobject_cast<QAbstractButton*>(widget) ||
-                               qobject_cast<QComboBox*>(widget) || qobject_cast<QGroupBox*>(widget) ||
-                               qobject_cast<QAbstractScrollArea*>(widget);
+        const bool showsText =
+            qobject_cast<QLabel*>(widget) || qobject_cast<QLineEdit*>(widget) ||
+            qobject_cast<QAbstractButton*>(widget) || qobject_cast<QComboBox*>(widget) ||
+            qobject_cast<QGroupBox*>(widget) || qobject_cast<QAbstractScrollArea*>(widget);
         if (!showsText || !widget->isVisible() || widget->objectName().isEmpty())
             continue;
         const auto group = widget->isEnabled() ? QPalette::Active : QPalette::Disabled;

@@ -179,10 +179,10 @@ void TestWindowText::linkOpensAddressOrFile_data()
     QTest::newRow("scheme in capitals") << "HTTPS://example.org/" << url("https://example.org/");
     QTest::newRow("mail address") << "mailto:gm@example.org" << url("mailto:gm@example.org");
     QTest::newRow("file URL") << "file:///srv/rules.pdf" << url("file:///srv/rules.pdf");
-    QTest::newRow("www. opens over https") << "www.example.org/rules"
-                                           << url("https://www.example.org/rules");
-    QTest::newRow("www. with a port") << "www.example.org:8080/rules"
-                                      << url("https://www.example.org:8080/rules");
+    QTest::newRow("www. opens over https")
+        << "www.example.org/rules" << url("https://www.example.org/rules");
+    QTest::newRow("www. with a port")
+        << "www.example.org:8080/rules" << url("https://www.example.org:8080/rules");
     QTest::newRow("relative path, from the system file's folder")
         << "rules/notes.html" << file(folder + QStringLiteral("/rules/notes.html"));
     QTest::newRow("relative path to the parent folder")
