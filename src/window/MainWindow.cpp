@@ -4,7 +4,10 @@
 #include "CharacterActions.h"
 #include "DiceIcons.h"
 #include "GeneratorForm.h"
+#include "LabelAccessibility.h"
+#include "LoadError.h"
 #include "ProgramInfo.h"
+#include "ReadableColours.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -105,6 +108,14 @@ QPixmap iconPixmap(const std::uint32_t* pixels, int size)
     return QPixmap::fromImage(image);
 }
 
+// The colour a fraction of the way from one colour to another.
+QColor mixed(const QColor& from, const QColor& to, double fraction)
+{
+    const auto channel = [fraction](float a, float b) { return a + float(fraction) * (b - a); };
+    return QColor::fromRgbF(channel(from.redF(), to.redF()), channel(from.greenF(), to.greenF()),
+                            channel(from.blueF(), to.blueF()));
+}
+
 // Fusion draws a group box's frame by stretching a picture from Qt's resources, which at the
 // first paint loads every image-format plugin and starts a pool of threads to scale it. The
 // frame it draws is a rounded outline, drawn here directly in the same colours.
@@ -119,9 +130,10 @@ public:
             QProxyStyle::drawPrimitive(element, option, painter, widget);
             return;
         }
-        // Below the title, as Fusion places it: a faint light fill and straight one-pixel
-        // lines with the corners left out, the look of its small rounding, drawn without the
-        // antialiased path that would start the raster engine's threads.
+        // Below the title, as Fusion places it: a faint fill a little toward the palette's
+        // light colour and straight one-pixel lines a little toward its text colour, with the
+        // corners left out, the look of its small rounding; drawn without the antialiased path
+        // that would start the raster engine's threads. Both follow a dark palette as well.
         const auto* box = qobject_cast<const QGroupBox*>(widget);
         const int titleHeight = std::max(pixelMetric(PM_ExclusiveIndicatorHeight, option, widget),
                                          option->fontMetrics.height());
@@ -130,8 +142,10 @@ public:
         const QRect r = option->rect.adjusted(0, top, -1, -1);
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing, false);
-        painter->fillRect(r.adjusted(1, 1, 0, 0), option->palette.window().color().lighter(104));
-        painter->setPen(option->palette.window().color().darker(140));
+        const QPalette& palette = option->palette;
+        painter->fillRect(r.adjusted(1, 1, 0, 0),
+                          mixed(palette.window().color(), palette.light().color(), 0.5));
+        painter->setPen(mixed(palette.window().color(), palette.windowText().color(), 0.3));
         const QLine outline[] = {{r.left() + 1, r.top(), r.right() - 1, r.top()},
                                  {r.left() + 1, r.bottom(), r.right() - 1, r.bottom()},
                                  {r.left(), r.top() + 1, r.left(), r.bottom() - 1},
@@ -183,6 +197,30 @@ AccessKeyLabel* systemLabel(QWidget* parent, const char* name, const QRect& geom
     return label;
 }
 
+// A read-only box is drawn on the button face, in the button's text colour: a pair of colours
+// that the palette makes to be read together, on a light desktop and on a dark one.
+void drawOnButtonFace(QWidget* box, const QPalette& source)
+{
+    QPalette palette = source;
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        palette.setColor(group, QPalette::Base, source.color(group, QPalette::Button));
+        palette.setColor(group, QPalette::Text, source.color(group, QPalette::ButtonText));
+    }
+    box->setPalette(palette);
+}
+
+// The link keeps its pure blue where it reads on the window's background and takes the
+// palette's link colour where it does not (a dark desktop).
+void colourAsLink(QWidget* link, const QPalette& source)
+{
+    QPalette palette = source;
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        palette.setColor(
+            group, QPalette::WindowText,
+            linkColour(source.color(group, QPalette::Link), source.color(group, QPalette::Window)));
+    link->setPalette(palette);
+}
+
 QPlainTextEdit* readOnlyBox(QWidget* parent, const char* name, const QRect& geometry)
 {
     auto* box = place(new QPlainTextEdit(parent), name, geometry);
@@ -193,10 +231,7 @@ QPlainTextEdit* readOnlyBox(QWidget* parent, const char* name, const QRect& geom
     box->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     box->setFrameShape(QFrame::NoFrame);
     box->setTabChangesFocus(true);
-    QPalette palette = box->palette();
-    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-        palette.setColor(group, QPalette::Base, palette.color(group, QPalette::Button));
-    box->setPalette(palette);
+    drawOnButtonFace(box, parent->palette());
     return box;
 }
 
@@ -238,6 +273,7 @@ MainWindow::MainWindow(const WindowServices& services, QWidget* parent)
     setWindowIcon(QIcon(iconPixmap(threeDiceIcon32, 32)));
     setFont(sansSerifFont());
     resize(486, 521);
+    installLabelAccessibility();
 
     buildUpperPart();
     buildMethodFrame();
@@ -245,6 +281,7 @@ MainWindow::MainWindow(const WindowServices& services, QWidget* parent)
     buildLowerPart();
     setFocusOrder();
     keepOneTabStopInMethodGroup();
+    nameControlsForScreenReaders();
 
     form = std::make_unique<GeneratorForm>(*this, services.random);
     connectCommands();
@@ -349,9 +386,8 @@ void MainWindow::buildLowerPart()
 
     lblLink = systemLabel(this, "lblLink", twips(3600, 7560, 3615, 255), Qt::AlignHCenter);
     lblLink->setCaption(QStringLiteral("Visit Link (...)"));
-    QPalette palette = lblLink->palette();
-    palette.setColor(QPalette::WindowText, QColor(0, 0, 255));
-    lblLink->setPalette(palette);
+    colourAsLink(lblLink, palette());
+    markAsLink(lblLink);
     QFont underlined = sansSerifFont();
     underlined.setUnderline(true);
     lblLink->setFont(underlined);
@@ -428,9 +464,76 @@ void MainWindow::start(const QString& systemFile)
 
 void MainWindow::openLink()
 {
-    const QUrl url = linkUrl(fullLink, linkFolder);
-    if (!url.isEmpty() && url.isValid())
-        services.links.openLink(url);
+    const std::optional<QUrl> url = linkUrl(fullLink, linkFolder);
+    if (!url)
+        showMessageBox(QStringLiteral("This link cannot be opened: ") + quoted(fullLink),
+                       QStringLiteral("Error"));
+    else if (!url->isEmpty())
+        services.links.openLink(*url);
+}
+
+// Each control is named as the caption beside it reads, without its colon or access key; the
+// caption label points at the control (its buddy), so a screen reader reads it as the
+// control's label, not as a text of its own. A label that describes a control to its left
+// becomes that control's description.
+void MainWindow::nameControlsForScreenReaders()
+{
+    const auto caption = [this](const char* label) {
+        const QString text = findChild<QLabel*>(QLatin1String(label))->text();
+        return text.endsWith(u':') ? text.chopped(1) : text;
+    };
+    const auto nameBy = [&](const char* label, QWidget* control) {
+        findChild<QLabel*>(QLatin1String(label))->setBuddy(control);
+        control->setAccessibleName(caption(label));
+    };
+    nameBy("Label7", lblSystem);
+    nameBy("Label8", cmbRace);
+    nameBy("Label13", cmbClass);
+    nameBy("Label14", lblHD);
+    nameBy("Label15", txtBAB);
+    nameBy("Label19", lblSaves);
+    nameBy("Label22", lblMSaves);
+    nameBy("Label17", lblSkillPoints);
+    nameBy("Label16", txtRaceAbilities);
+    nameBy("Label18", txtClassSkills);
+    nameBy("Label20", lblNotes);
+    for (int i = 0; i < 6; ++i) {
+        const QByteArray label = "Label" + QByteArray::number(i + 1);
+        nameBy(label.constData(), txtStat.at(size_t(i)));
+        txtMod.at(size_t(i))->setAccessibleName(caption(label.constData()) +
+                                                QStringLiteral(" modifier"));
+    }
+
+    const std::array<std::pair<QAbstractButton*, const char*>, 4> described = {
+        {{optMethod[0], "Label10"},
+         {optMethod[1], "Label9"},
+         {optMethod[2], "Label11"},
+         {chkElite, "Label12"}}};
+    for (const auto& [button, label] : described) {
+        QString name = button->text().remove(u'&');
+        if (name.endsWith(u':'))
+            name.chop(1);
+        button->setAccessibleName(name);
+        button->setAccessibleDescription(caption(label));
+    }
+    lblSaves->setAccessibleDescription(caption("Label21"));
+    lblMSaves->setAccessibleDescription(caption("Label23"));
+}
+
+// The colours that are made from the palette follow it when it changes, as when the desktop
+// turns dark while the program runs.
+void MainWindow::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::PaletteChange)
+        return;
+    // The window hears of the change before its children take the new palette, so each is
+    // given its colours from the window's.
+    for (QWidget* box : {txtBAB, txtRaceAbilities, txtClassSkills})
+        drawOnButtonFace(box, palette());
+    picContain->setPalette(palette());
+    drawDisabledAsEnabled(picContain);
+    colourAsLink(lblLink, palette());
 }
 
 QComboBox* MainWindow::listWidget(ListControl list) const
@@ -540,6 +643,7 @@ void MainWindow::setLinkTooltip(const QString& tooltip)
     // The loader sets the link while it reads the file named by System, so a relative link is
     // taken from that file's folder, even after a later Change is cancelled and System is "".
     linkFolder = form ? QFileInfo(form->systemFile()).absolutePath() : QString();
+    lblLink->setAccessibleDescription(tooltip);
     lblLink->setToolTip(
         tooltip.isEmpty() ? QString() : Qt::convertFromPlainText(tooltip, Qt::WhiteSpaceNoWrap));
 }

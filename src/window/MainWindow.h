@@ -62,6 +62,9 @@ public:
     void showMessageBox(const QString& text, const QString& title) override;
     QString chooseSystemFile() override;
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void buildUpperPart();
     void buildMethodFrame();
@@ -71,6 +74,7 @@ private:
     void connectCommands();
     void keepOneTabStopInMethodGroup();
     void openLink();
+    void nameControlsForScreenReaders();
 
     QComboBox* listWidget(ListControl list) const;
     AccessKeyLabel* labelWidget(LabelControl label) const;

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 QString versionedTitle(int major, int minor, int revision)
 {
@@ -19,13 +20,38 @@ QString defaultSystemPath(const QString& programDirectory)
     return QFileInfo::exists(installed) ? installed : beside;
 }
 
-QUrl linkUrl(const QString& link, const QString& systemFolder)
+namespace {
+// A scheme as URLs begin with one: a letter, then letters, digits, "+", "-" or ".", then ":".
+// One letter alone is a drive letter.
+bool hasScheme(const QString& link)
+{
+    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]+:"));
+    return scheme.match(link).hasMatch();
+}
+
+std::optional<QUrl> address(const QString& link)
+{
+    const QUrl url(link, QUrl::TolerantMode);
+    if (!url.isValid())
+        return std::nullopt;
+    // A web address names a host, of at most 253 characters as a name service spells it.
+    const bool web = url.scheme() == u"http" || url.scheme() == u"https" || url.scheme() == u"ftp";
+    const QString host = url.host(QUrl::FullyEncoded);
+    if (web && (host.isEmpty() || host.size() > 253))
+        return std::nullopt;
+    return url;
+}
+} // namespace
+
+std::optional<QUrl> linkUrl(const QString& link, const QString& systemFolder)
 {
     if (link.isEmpty())
         return QUrl();
-    const QUrl address(link, QUrl::TolerantMode);
-    // A one-letter scheme is a drive letter ("C:\Rules\notes.pdf"), not an address.
-    if (address.isValid() && address.scheme().size() > 1)
-        return address;
-    return QUrl::fromLocalFile(QDir::cleanPath(QDir(systemFolder).absoluteFilePath(link)));
+    // Before the scheme: "www.example.org:8080" is a host and a port.
+    if (link.startsWith(QStringLiteral("www.")))
+        return address(QStringLiteral("https://") + link);
+    if (hasScheme(link))
+        return address(link);
+    const QString path = QString(link).replace(u'\\', u'/');
+    return QUrl::fromLocalFile(QDir::cleanPath(QDir(systemFolder).absoluteFilePath(path)));
 }

@@ -144,6 +144,9 @@ void TestLoader::succeeds_data()
         << "//Notes\nA\n//EOF\nB\n//End\n"_ba << QString() << u"A\r\n"_s << QStringList{};
     QTest::newRow("end line with a blank is a note")
         << "//Notes\n//End \n//End\n//EOF\n"_ba << QString() << u"//End \r\n"_s << QStringList{};
+    QTest::newRow("end line in other letter cases is a note")
+        << "//Notes\n//end\n//END\n//End\n//EOF\n"_ba << QString() << u"//end\r\n//END\r\n"_s
+        << QStringList{};
     QTest::newRow("unknown and misspelt sections skipped")
         << "//races\nA;+0,+0,+0,+0,+0,+0,\n//End\n//System \nY\n//End\n//Extra\n\n//End\n//EOF\n"_ba
         << QString() << QString() << QStringList{};

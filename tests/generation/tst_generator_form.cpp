@@ -31,6 +31,8 @@ class TestGeneratorForm final : public QObject {
 
 private Q_SLOTS:
     void generateAppliesRaceAndClass();
+    void drawRoundsToNearestTiesToEven_data();
+    void drawRoundsToNearestTiesToEven();
     void rerollLeavesRaceOut();
     void reselectingRaceDoesNotPileUp();
     void oneRaceAppliedEveryTime();
@@ -92,6 +94,30 @@ void TestGeneratorForm::generateAppliesRaceAndClass()
     QCOMPARE(controls.text(TextControl::txtClassSkills), u"Climb (Str)"_s);
     QVERIFY(controls.text(TextControl::txtBAB).startsWith(u"1\t+1\r\n2\t+2"_s));
     QCOMPARE(form.baseScores().score(0), qint16(12)); // base scores keep no race
+}
+
+void TestGeneratorForm::drawRoundsToNearestTiesToEven_data()
+{
+    QTest::addColumn<double>("draw"); // exact in binary, so x * 100000 is exact too
+    QTest::addColumn<int>("index");   // of two entries
+
+    QTest::newRow("390.625 rounds up to 391") << 1.0 / 256 << 1;
+    QTest::newRow("1562.5 rounds down to the even 1562") << 1.0 / 64 << 0;
+    QTest::newRow("4687.5 rounds up to the even 4688") << 3.0 / 64 << 0;
+}
+
+void TestGeneratorForm::drawRoundsToNearestTiesToEven()
+{
+    QFETCH(double, draw);
+    QFETCH(int, index);
+
+    MemoryControls controls;
+    FeedRandom random(rollOf({3, 3, 3, 3, 3, 3}) + QList<double>{draw, draw});
+    GeneratorForm form(controls, random);
+    load(form, sample);
+    form.generate();
+    QCOMPARE(controls.selectedIndex(ListControl::cmbRace), index);
+    QCOMPARE(controls.selectedIndex(ListControl::cmbClass), index);
 }
 
 void TestGeneratorForm::rerollLeavesRaceOut()

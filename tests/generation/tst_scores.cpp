@@ -14,6 +14,7 @@ private Q_SLOTS:
     void dieFormula();
     void rollsExactDice_data();
     void rollsExactDice();
+    void fewerDiceLeaveTheLastRollsDiceOut();
     void drawsPerCall_data();
     void drawsPerCall();
     void distributionMatchesDice_data();
@@ -94,6 +95,22 @@ void TestScores::rollsExactDice()
     ScoreRoller roller(random);
     QCOMPARE(roller.generateScores(qint16(method), qint16(elite)), text);
     QCOMPARE(roller.scoreList()[0], qint16(text.left(2).toShort()));
+}
+
+// A roll of three dice after one of five on the same roller: the two dice that the five-dice
+// roll left untaken are no part of the next.
+void TestScores::fewerDiceLeaveTheLastRollsDiceOut()
+{
+    QList<double> values;
+    for (int score = 0; score < 6; ++score)
+        for (int face : {6, 6, 6, 5, 5})
+            values.append(FeedRandom::face(face));
+    for (int die = 0; die < 18; ++die)
+        values.append(FeedRandom::face(1));
+    FeedRandom random(values);
+    ScoreRoller roller(random);
+    QCOMPARE(roller.generateScores(2, 0), u"18/18/18/18/18/18/"_s);
+    QCOMPARE(roller.generateScores(0, 0), u"03/03/03/03/03/03/"_s);
 }
 
 void TestScores::drawsPerCall_data()

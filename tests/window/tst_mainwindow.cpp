@@ -40,6 +40,8 @@ private Q_SLOTS:
     void linkShowsAndOpens_data();
     void linkShowsAndOpens();
     void relativeLinkStaysWithItsSystemAfterACancelledChange();
+    void linkThatIsNoAddressSaysSo_data();
+    void linkThatIsNoAddressSaysSo();
     void linkHiddenWithoutOne();
     void systemTextsAreNeverMarkup();
     void ampersandsInSystemTexts();
@@ -521,6 +523,33 @@ void TestMainWindow::relativeLinkStaysWithItsSystemAfterACancelledChange()
     QCOMPARE(program.fakes.links.opened,
              QList<QUrl>{QUrl::fromLocalFile(program.folder.filePath(
                  QStringLiteral("rules/sample-heroic-rules-reference.html")))});
+}
+
+void TestMainWindow::linkThatIsNoAddressSaysSo_data()
+{
+    QTest::addColumn<QString>("link");
+
+    QTest::newRow("https: without a host") << "https:example.org";
+    QTest::newRow("host name with a blank") << "https://exa mple.org/rules";
+}
+
+void TestMainWindow::linkThatIsNoAddressSaysSo()
+{
+    QFETCH(QString, link);
+
+    SystemText system;
+    system.link = link;
+    Program program(system.toFile());
+    program.start();
+
+    QTest::mouseClick(program.label("lblLink"), Qt::LeftButton);
+
+    QVERIFY(program.fakes.links.opened.isEmpty());
+    QCOMPARE(program.fakes.messages.shown.size(), 1);
+    const FakeMessages::Shown& message = program.fakes.messages.shown.first();
+    QCOMPARE(message.title, QStringLiteral("Error"));
+    QVERIFY(message.ownerVisible);
+    QVERIFY2(message.text.contains(u'"' + link + u'"'), qPrintable(message.text));
 }
 
 void TestMainWindow::linkHiddenWithoutOne()
