@@ -17,6 +17,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Simple Kinsmith developers")
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The window's faces: Liberation Sans and Liberation Mono have the widths of its design.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-liberation2)
 # Opening the system's link goes through the desktop's default handler.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS xdg-utils)
 

@@ -1,6 +1,8 @@
 #include "AccessKeyLabel.h"
 
 #include <QMouseEvent>
+#include <QTextLayout>
+#include <QtMath>
 #include <algorithm>
 
 namespace {
@@ -113,10 +115,16 @@ void AccessKeyLabel::resizeEvent(QResizeEvent* event)
 }
 
 // The label draws its text clipped to its contents, so a bottom margin of what is left below
-// the last whole line keeps a wrapped line from showing only its top.
+// the last whole line keeps a wrapped line from showing only its top. A line is as high as the
+// text layout makes it, in some faces a pixel more than the font's line spacing.
 void AccessKeyLabel::showWholeLinesOnly()
 {
-    const int lineSpacing = fontMetrics().lineSpacing();
+    QTextLayout probe(QStringLiteral("X"), font());
+    probe.beginLayout();
+    QTextLine line = probe.createLine();
+    line.setLineWidth(width());
+    probe.endLayout();
+    const int lineSpacing = std::max(1, qCeil(line.height()));
     const int lines = std::max(1, height() / lineSpacing);
     setContentsMargins(0, 0, 0, std::max(0, height() - lines * lineSpacing));
 }

@@ -26,6 +26,8 @@ QString SystemFileDialog::chooseSystemFile(QWidget* owner)
     QFileDialog dialog(owner, QStringLiteral("Load System..."), initialDirectory,
                        QStringLiteral("Kinsmith Files (*.stm)"));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    // The file-type entry reads "Kinsmith Files", without its pattern.
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
     // As with the plain open dialog, a typed name need not exist; the loader reports it.
     dialog.setFileMode(QFileDialog::AnyFile);
     if (!lastChosenPath.isEmpty())

@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPainter>
@@ -25,6 +26,7 @@
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <QTextDocument>
+#include <vector>
 
 namespace {
 // The layout is given in twips; 15 twips are one pixel at 96 dots per inch.
@@ -33,35 +35,37 @@ QRect twips(int left, int top, int width, int height)
     return QRect(left / 15, top / 15, width / 15, height / 15);
 }
 
-// Whether a family is installed, by its name in the font database: asking by name for a
-// missing family (or resolving aliases, as QFontDatabase::hasFamily does) sends fontconfig
-// through a slow search for substitutes.
+// Whether the font database holds a family of exactly this name. One look-up by name: it
+// neither resolves aliases nor lists every family, and asking Qt for a missing family would
+// send fontconfig through a search for substitutes.
 bool isInstalled(const QString& family)
 {
-    static const QStringList families = QFontDatabase::families();
-    return families.contains(family);
+    return !QFontDatabase::styles(family).isEmpty();
 }
 
-// MS Sans Serif where it is installed, else the platform's own sans-serif face.
+// MS Sans Serif where it is installed, else Liberation Sans, a free face with Arial's widths
+// in which the design's captions fit their boxes; without it, what fontconfig offers for it.
 QFont sansSerifFont()
 {
     static const QFont font = [] {
-        const QString family = QStringLiteral("MS Sans Serif");
-        QFont sansSerif = isInstalled(family) ? QFont(family) : QFont();
+        const QString design = QStringLiteral("MS Sans Serif");
+        QFont sansSerif(isInstalled(design) ? design : QStringLiteral("Liberation Sans"));
+        sansSerif.setStyleHint(QFont::SansSerif);
         sansSerif.setPointSizeF(8.25);
         return sansSerif;
     }();
     return font;
 }
 
-// Courier New where it is installed, else the platform's fixed-pitch face.
+// Courier New where it is installed, else Liberation Mono, a free face with its widths;
+// without it, what fontconfig offers for it.
 QFont fixedPitchFont()
 {
     static const QFont font = [] {
-        const QString family = QStringLiteral("Courier New");
-        QFont fixedPitch = isInstalled(family)
-                               ? QFont(family)
-                               : QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        const QString design = QStringLiteral("Courier New");
+        QFont fixedPitch(isInstalled(design) ? design : QStringLiteral("Liberation Mono"));
+        fixedPitch.setStyleHint(QFont::TypeWriter);
+        fixedPitch.setFixedPitch(true);
         fixedPitch.setPointSizeF(9.75);
         return fixedPitch;
     }();
@@ -134,12 +138,7 @@ public:
         // light colour and straight one-pixel lines a little toward its text colour, with the
         // corners left out, the look of its small rounding; drawn without the antialiased path
         // that would start the raster engine's threads. Both follow a dark palette as well.
-        const auto* box = qobject_cast<const QGroupBox*>(widget);
-        const int titleHeight = std::max(pixelMetric(PM_ExclusiveIndicatorHeight, option, widget),
-                                         option->fontMetrics.height());
-        const int top =
-            (box && !box->isCheckable() && box->title().isEmpty()) ? 3 : titleHeight + 3;
-        const QRect r = option->rect.adjusted(0, top, -1, -1);
+        const QRect r = option->rect.adjusted(0, lineTop(option, widget), -1, -1);
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing, false);
         const QPalette& palette = option->palette;
@@ -153,6 +152,17 @@ public:
         painter->drawLines(outline, 4);
         painter->restore();
     }
+
+    // The top line's distance from the top of the frame.
+    int lineTop(const QStyleOption* option, const QWidget* widget) const
+    {
+        const auto* box = qobject_cast<const QGroupBox*>(widget);
+        if (box && !box->isCheckable() && box->title().isEmpty())
+            return 3;
+        return std::max(pixelMetric(PM_ExclusiveIndicatorHeight, option, widget),
+                        option->fontMetrics.height()) +
+               3;
+    }
 };
 
 // The group boxes draw their frames themselves only where the program's style is Fusion.
@@ -162,6 +172,20 @@ void drawFrameDirectly(QGroupBox* box)
         QApplication::style()->name() == u"fusion" ? new GroupFrameStyle : nullptr;
     if (style)
         box->setStyle(style);
+}
+
+// How far a frame's contents move down from the design's places. The frame draws its title
+// above its top line, so the line lies lower than the design's, which runs through the title;
+// the first row starts two pixels below it instead of touching it.
+int rowsBelowFrameLine(const QGroupBox* box, int firstRowTop)
+{
+    int lineTop = box->contentsRect().top() - 2;
+    if (const auto* style = dynamic_cast<const GroupFrameStyle*>(box->style())) {
+        QStyleOption option;
+        option.initFrom(box);
+        lineTop = style->lineTop(&option, box);
+    }
+    return std::max(0, lineTop + 2 - firstRowTop);
 }
 
 template <typename Widget> Widget* place(Widget* widget, const char* name, const QRect& geometry)
@@ -176,17 +200,88 @@ QLabel* fixedLabel(QWidget* parent, const char* name, const QString& text, const
 {
     auto* label = place(new QLabel(text, parent), name, geometry);
     label->setTextFormat(Qt::PlainText);
-    // The design's own captions fit on one line in MS Sans Serif. In a wider substitute face
-    // a caption that would not fit is drawn in one narrower stretch of the face (one for all
-    // of them, so they match and the face is prepared once); what still does not fit is cut
-    // at the edge rather than broken onto a line that does not show.
-    if (label->fontMetrics().horizontalAdvance(text) > geometry.width()) {
-        QFont narrower = label->font();
-        narrower.setStretch(78);
-        label->setFont(narrower);
-    }
     label->setAlignment(alignment | Qt::AlignTop);
     return label;
+}
+
+// The window's own captions: the labels whose text is not the system's.
+QList<QLabel*> fixedCaptions(const QWidget* window)
+{
+    QList<QLabel*> captions;
+    for (QLabel* label : window->findChildren<QLabel*>())
+        if (!qobject_cast<AccessKeyLabel*>(label) && !label->text().isEmpty())
+            captions.append(label);
+    return captions;
+}
+
+// How far a label may grow beyond its box, on the side away from its alignment, before it
+// comes near a control on its row or the edge of its container. The rows' edges are left out:
+// there the design lets neighbours overlap by a pixel.
+int roomBeside(const QLabel* label)
+{
+    constexpr int gap = 2;
+    const QRect box = label->geometry();
+    const QRect inside = label->parentWidget()->contentsRect();
+    const bool growsLeft = label->alignment() & Qt::AlignRight;
+    int room = growsLeft ? box.left() - inside.left() : inside.right() - box.right();
+    for (const QObject* child : label->parentWidget()->children()) {
+        const auto* sibling = qobject_cast<const QWidget*>(child);
+        if (!sibling || sibling == label || sibling->isWindow())
+            continue;
+        const QRect other = sibling->geometry();
+        if (other.bottom() <= box.top() || other.top() >= box.bottom())
+            continue;
+        if (growsLeft && other.left() < box.left())
+            room = std::min(room, box.left() - other.right() - 1 - gap);
+        else if (!growsLeft && other.right() > box.right())
+            room = std::min(room, other.left() - box.right() - 1 - gap);
+    }
+    return std::max(room, 0);
+}
+
+// The design's captions fit their boxes in its own face; in a substitute one a caption may be
+// a little wider. Such a caption draws past its box where nothing stands beside it. Where a
+// caption has no such room, all captions are drawn in one narrower stretch of the face, the
+// least that makes each fit, so that no caption is cut or runs into its neighbour.
+void fitCaptions(const QList<QLabel*>& captions)
+{
+    std::vector<int> widths; // what each caption may take, in its box and the room beside it
+    widths.reserve(size_t(captions.size()));
+    double widest = 1; // the largest ratio of a caption's advance to what it may take
+    for (const QLabel* label : captions) {
+        const int advance = label->fontMetrics().horizontalAdvance(label->text());
+        widths.push_back(advance > label->width() ? label->width() + roomBeside(label)
+                                                  : label->width());
+        widest = std::max(widest, double(advance) / widths.back());
+    }
+    const auto fitsAll = [&] {
+        for (qsizetype i = 0; i < captions.size(); ++i)
+            if (captions[i]->fontMetrics().horizontalAdvance(captions[i]->text()) >
+                widths[size_t(i)])
+                return false;
+        return true;
+    };
+    if (widest > 1) {
+        QFont narrower = captions.first()->font();
+        for (int stretch = int(100 / widest); stretch >= QFont::UltraCondensed; --stretch) {
+            narrower.setStretch(stretch);
+            for (QLabel* label : captions)
+                label->setFont(narrower);
+            if (fitsAll())
+                break;
+        }
+    }
+    for (QLabel* label : captions) {
+        const int advance = label->fontMetrics().horizontalAdvance(label->text());
+        if (advance <= label->width())
+            continue;
+        QRect grown = label->geometry();
+        if (label->alignment() & Qt::AlignRight)
+            grown.setLeft(grown.right() + 1 - advance);
+        else
+            grown.setWidth(advance);
+        label->setGeometry(grown);
+    }
 }
 
 AccessKeyLabel* systemLabel(QWidget* parent, const char* name, const QRect& geometry,
@@ -279,6 +374,7 @@ MainWindow::MainWindow(const WindowServices& services, QWidget* parent)
     buildMethodFrame();
     buildScorePanel();
     buildLowerPart();
+    fitCaptions(fixedCaptions(this));
     setFocusOrder();
     keepOneTabStopInMethodGroup();
     nameControlsForScreenReaders();
@@ -310,6 +406,10 @@ void MainWindow::buildUpperPart()
     fixedLabel(this, "Label15", QStringLiteral("Base Attack Bonus"), twips(4080, 1800, 2775, 255));
     txtBAB = readOnlyBox(this, "txtBAB", twips(4080, 2160, 3135, 1215));
     txtBAB->setFont(fixedPitchFont());
+    // A row of the attack table is the level, a TAB and the bonuses: a tab stop of four
+    // characters sets the bonuses in one column after levels of one or two digits, and keeps
+    // the widest row, "20" and "+20/+15/+10/+5", on one line.
+    txtBAB->setTabStopDistance(4 * QFontMetricsF(txtBAB->font()).horizontalAdvance(u'0'));
 }
 
 void MainWindow::buildMethodFrame()
@@ -320,17 +420,19 @@ void MainWindow::buildMethodFrame()
                                                  QStringLiteral("4d6 six times, in order"),
                                                  QStringLiteral("5d6 six times, in order")};
     const std::array<const char*, 3> descriptionNames = {"Label10", "Label9", "Label11"};
+    const QPoint down(0, rowsBelowFrameLine(fraMethod, twips(120, 240, 1335, 255).top()));
     for (int i = 0; i < 3; ++i) {
         const QByteArray name = "optMethod" + QByteArray::number(i);
-        optMethod[size_t(i)] = place(new QRadioButton(captions[size_t(i)], fraMethod),
-                                     name.constData(), twips(120, 240 + 240 * i, 1335, 255));
+        optMethod[size_t(i)] =
+            place(new QRadioButton(captions[size_t(i)], fraMethod), name.constData(),
+                  twips(120, 240 + 240 * i, 1335, 255).translated(down));
         fixedLabel(fraMethod, descriptionNames[size_t(i)], descriptions[size_t(i)],
-                   twips(1440, 240 + 240 * i, 2295, 255), Qt::AlignRight);
+                   twips(1440, 240 + 240 * i, 2295, 255).translated(down), Qt::AlignRight);
     }
     chkElite = place(new QCheckBox(QStringLiteral("&Elite"), fraMethod), "chkElite",
-                     twips(120, 1080, 1335, 255));
+                     twips(120, 1080, 1335, 255).translated(down));
     fixedLabel(fraMethod, "Label12", QStringLiteral("Roll twice per score"),
-               twips(1440, 1080, 2295, 255), Qt::AlignRight);
+               twips(1440, 1080, 2295, 255).translated(down), Qt::AlignRight);
 }
 
 void MainWindow::buildScorePanel()
@@ -341,7 +443,7 @@ void MainWindow::buildScorePanel()
     drawFrameDirectly(fraContainer);
     const std::array<QString, 6> scoreNames = {
         QStringLiteral("Strength"),     QStringLiteral("Dexterity"), QStringLiteral("Constitution"),
-        QStringLiteral("Intellegence"), QStringLiteral("Wisdom"),    QStringLiteral("Charisma")};
+        QStringLiteral("Intelligence"), QStringLiteral("Wisdom"),    QStringLiteral("Charisma")};
     for (int i = 0; i < 6; ++i) {
         const QByteArray label = "Label" + QByteArray::number(i + 1);
         fixedLabel(fraContainer, label.constData(), scoreNames[size_t(i)],

@@ -196,7 +196,7 @@ void TestAccessibility::controlsAreNamedByTheirCaptions_data()
                             << ""
                             << "Label15";
     const QStringList scores = {u"Strength"_s,     u"Dexterity"_s, u"Constitution"_s,
-                                u"Intellegence"_s, u"Wisdom"_s,    u"Charisma"_s};
+                                u"Intelligence"_s, u"Wisdom"_s,    u"Charisma"_s};
     for (int i = 0; i < 6; ++i) {
         const QString stat = u"txtStat"_s + QString::number(i);
         const QString mod = u"txtMod"_s + QString::number(i);

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -88,15 +89,19 @@ void TestDesktopServices::chooserOffersSystemFilesAndRemembersTheLastChoice()
 
     QString title, directory;
     QStringList filters, offered;
+    QString fileType;
     answerWhenOpen<QFileDialog>([&](QFileDialog* dialog) {
         title = dialog->windowTitle();
         filters = dialog->nameFilters();
+        if (const auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo")))
+            fileType = types->currentText();
         directory = dialog->directory().absolutePath();
         dialog->reject();
     });
     QCOMPARE(chooser.chooseSystemFile(nullptr), QString());
     QCOMPARE(title, QStringLiteral("Load System..."));
     QCOMPARE(filters, QStringList{QStringLiteral("Kinsmith Files (*.stm)")});
+    QCOMPARE(fileType, QStringLiteral("Kinsmith Files")); // what the file-type entry shows
     QCOMPARE(directory, QDir(start.path()).absolutePath());
 
     answerWhenOpen<QFileDialog>([&](QFileDialog* dialog) {

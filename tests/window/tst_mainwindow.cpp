@@ -783,7 +783,8 @@ void TestMainWindow::controlsKeepTheirPlaces_data()
 
     QTest::newRow("cmdGenerate") << "cmdGenerate" << QRect(400, 8, 81, 25);
     QTest::newRow("fraMethod") << "fraMethod" << QRect(8, 32, 257, 97);
-    QTest::newRow("optMethod2, in the frame") << "optMethod2" << QRect(8, 48, 89, 17);
+    QTest::newRow("optMethod2, in the frame below its line")
+        << "optMethod2" << QRect(8, 51, 89, 17);
     QTest::newRow("cmbClass") << "cmbClass" << QRect(344, 64, 137, 21);
     QTest::newRow("txtBAB") << "txtBAB" << QRect(272, 144, 209, 81);
     QTest::newRow("picContain") << "picContain" << QRect(8, 136, 257, 169);
