@@ -238,11 +238,8 @@ QString readOptions(const QStringList& arguments, CheckOptions& options)
 
 int runCheck(const QStringList& arguments, std::FILE* out, std::FILE* err)
 {
-    const QString asked = helpOrVersion(arguments);
-    if (!asked.isEmpty()) {
-        writeText(out, asked == u"--help" ? QString::fromUtf8(help) : versionText());
+    if (writesHelpOrVersion(arguments, help, out))
         return 0;
-    }
     CheckOptions options;
     if (const QString problem = readOptions(arguments, options); !problem.isEmpty())
         return usageError(err, command, problem);

@@ -23,17 +23,21 @@ int usageError(std::FILE* err, const QString& command, const QString& problem)
     return 2;
 }
 
-QString helpOrVersion(const QStringList& arguments)
+bool writesHelpOrVersion(const QStringList& arguments, const char* help, std::FILE* out)
 {
     for (const QString& argument : arguments) {
         if (argument == u"--")
             break;
-        if (argument == u"--help" || argument == u"-h")
-            return QStringLiteral("--help");
-        if (argument == u"--version")
-            return argument;
+        if (argument == u"--help" || argument == u"-h") {
+            std::fputs(help, out);
+            return true;
+        }
+        if (argument == u"--version") {
+            writeText(out, versionText());
+            return true;
+        }
     }
-    return {};
+    return false;
 }
 
 QString versionText()

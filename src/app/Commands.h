@@ -20,8 +20,8 @@ QString printable(QString text);
 // A usage error of `command` ("kinsmith check"): one line naming the problem, then where the
 // help is. Returns the exit status 2.
 int usageError(std::FILE* err, const QString& command, const QString& problem);
-// The first option among the arguments (before "--") that asks for the help or the version:
-// "--help" (also for "-h"), "--version", or "".
-QString helpOrVersion(const QStringList& arguments);
+// When an option among the arguments (before "--") asks for the help ("--help", "-h") or the
+// version ("--version"), writes the first one asked for to `out` and returns true.
+bool writesHelpOrVersion(const QStringList& arguments, const char* help, std::FILE* out);
 // The version line, "kinsmith (Simple Kinsmith) 1.1.0", with its line end.
 QString versionText();

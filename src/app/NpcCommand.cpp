@@ -180,11 +180,8 @@ void writeCharacter(std::FILE* out, Format format, const Character& character, b
 int runNpc(const QStringList& arguments, const QString& programDirectory, std::FILE* out,
            std::FILE* err)
 {
-    const QString asked = helpOrVersion(arguments);
-    if (!asked.isEmpty()) {
-        writeText(out, asked == u"--help" ? QString::fromUtf8(help) : versionText());
+    if (writesHelpOrVersion(arguments, help, out))
         return 0;
-    }
     NpcOptions options;
     if (const QString problem = readOptions(arguments, options); !problem.isEmpty())
         return usageError(err, command, problem);

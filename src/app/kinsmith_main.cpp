@@ -45,13 +45,8 @@ int main(int argc, char* argv[])
             return runNpc(asksHelp, QString(), stdout, stderr);
         return usageError(stderr, tool, QStringLiteral("no command '") + arguments.first() + u'\'');
     }
-    if (command == u"help" || command == u"--help" || command == u"-h") {
-        std::fputs(help, stdout);
+    if (writesHelpOrVersion({command == u"help" ? QStringLiteral("--help") : command}, help,
+                            stdout))
         return 0;
-    }
-    if (command == u"--version") {
-        writeText(stdout, versionText());
-        return 0;
-    }
     return usageError(stderr, tool, QStringLiteral("unknown command '") + command + u'\'');
 }

@@ -1,7 +1,6 @@
+#include "../KinsmithRun.h"
+
 #include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -23,16 +22,11 @@ private Q_SLOTS:
     void freshOrInSequence();
     void jsonOfFailureInSequence();
     void compilerForm();
+    void encodingNoteInJsonOnly();
+    void terminalGetsNoControlCharacters();
     void defaultSystemLoads();
 
 private:
-    struct Run {
-        int status;
-        QByteArray out;
-        QByteArray err;
-    };
-    static Run run(const QStringList& arguments);
-    static QList<QJsonObject> jsonLines(const QByteArray& out);
     QString write(const QString& name, const QByteArray& lines);
 
     QTemporaryDir folder;
@@ -42,30 +36,6 @@ private:
     // Fails alone (its races have no count) but loads after sample.stm, on sample's count.
     QString racesOnly;
 };
-
-TestCheckCommand::Run TestCheckCommand::run(const QStringList& arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral(KINSMITH_BINARY_DIR "/kinsmith"), arguments);
-    if (!process.waitForFinished(60000))
-        qFatal("kinsmith did not finish");
-    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
-}
-
-QList<QJsonObject> TestCheckCommand::jsonLines(const QByteArray& out)
-{
-    QList<QJsonObject> objects;
-    for (const QByteArray& line : out.split('\n')) {
-        if (line.isEmpty())
-            continue;
-        QJsonParseError error;
-        const QJsonDocument document = QJsonDocument::fromJson(line, &error);
-        if (error.error != QJsonParseError::NoError)
-            qFatal("not JSON: %s", line.constData());
-        objects.append(document.object());
-    }
-    return objects;
-}
 
 QString TestCheckCommand::write(const QString& name, const QByteArray& lines)
 {
@@ -115,7 +85,7 @@ void TestCheckCommand::exitStatus()
 {
     QFETCH(QStringList, arguments);
     QFETCH(int, status);
-    QCOMPARE(run(arguments).status, status);
+    QCOMPARE(runKinsmith(arguments).status, status);
 }
 
 // A usage error: one line naming the problem on standard error, then where the help is.
@@ -137,7 +107,7 @@ void TestCheckCommand::usageErrorForm()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QString, problem);
-    const Run result = run(arguments);
+    const KinsmithRun result = runKinsmith(arguments);
     QCOMPARE(result.status, 2);
     QVERIFY(result.out.isEmpty());
     const QString command = problem.section(u':', 0, 0);
@@ -174,7 +144,7 @@ void TestCheckCommand::helpAndVersion()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QString, firstLine);
-    const Run result = run(arguments);
+    const KinsmithRun result = runKinsmith(arguments);
     QCOMPARE(result.status, 0);
     QVERIFY(result.err.isEmpty());
     const QStringList lines = QString::fromUtf8(result.out).split(u'\n');
@@ -192,7 +162,7 @@ void TestCheckCommand::helpAndVersion()
 
 void TestCheckCommand::jsonOfExample()
 {
-    const Run result = run({u"check"_s, u"--json"_s, sample});
+    const KinsmithRun result = runKinsmith({u"check"_s, u"--json"_s, sample});
     QCOMPARE(result.status, 0);
     const QList<QJsonObject> objects = jsonLines(result.out);
     QCOMPARE(objects.size(), 1);
@@ -248,8 +218,9 @@ void TestCheckCommand::jsonOfExample()
 // Each file on its own, or one after another into one state.
 void TestCheckCommand::freshOrInSequence()
 {
-    const Run fresh = run({u"check"_s, u"--json"_s, sample, racesOnly});
-    const Run sequence = run({u"check"_s, u"--json"_s, u"--sequence"_s, sample, racesOnly});
+    const KinsmithRun fresh = runKinsmith({u"check"_s, u"--json"_s, sample, racesOnly});
+    const KinsmithRun sequence =
+        runKinsmith({u"check"_s, u"--json"_s, u"--sequence"_s, sample, racesOnly});
     const QJsonObject alone = jsonLines(fresh.out).value(1);
     QCOMPARE(alone[u"error"_s][u"kind"_s].toString(), u"out-of-range"_s);
     QCOMPARE(alone[u"error"_s][u"line"_s].toInt(), 2);
@@ -271,8 +242,8 @@ void TestCheckCommand::freshOrInSequence()
 void TestCheckCommand::jsonOfFailureInSequence()
 {
     const QString bad = write(u"bad.stm"_s, "//Races\nNew;+1,+1,+1,+1,+1,+1,\nX\n");
-    const Run result =
-        run({u"check"_s, u"--json"_s, u"--sequence"_s, sample, bad, u"/nonexistent.stm"_s});
+    const KinsmithRun result =
+        runKinsmith({u"check"_s, u"--json"_s, u"--sequence"_s, sample, bad, u"/nonexistent.stm"_s});
     QCOMPARE(result.status, 1);
     const QList<QJsonObject> objects = jsonLines(result.out);
     QCOMPARE(objects.size(), 3);
@@ -300,7 +271,8 @@ void TestCheckCommand::compilerForm()
 {
     const QString failing = write(u"failing.stm"_s, "//races\nx\n//End\n//RaceCount\nabc\n");
     const QString latin = write(u"latin.stm"_s, "//System\nCaf\xe9\n//End\n//EOF\n");
-    const Run result = run({u"check"_s, failing, u"/nonexistent.stm"_s, misspelt, latin});
+    const KinsmithRun result =
+        runKinsmith({u"check"_s, failing, u"/nonexistent.stm"_s, misspelt, latin});
     QCOMPARE(result.status, 1);
     const QStringList expected{
         failing +
@@ -326,10 +298,35 @@ void TestCheckCommand::compilerForm()
     QVERIFY(!out.contains(u"Please open"_s));
 }
 
+void TestCheckCommand::encodingNoteInJsonOnly()
+{
+    const QString latin = write(u"latin-only.stm"_s, "//System\nCaf\xe9\n//End\n//EOF\n");
+    const QJsonObject o = jsonLines(runKinsmith({u"check"_s, u"--json"_s, latin}).out).value(0);
+    QCOMPARE(o[u"encoding"_s].toString(), u"windows-1252"_s);
+    QCOMPARE(o[u"system"_s].toString(), u"Caf\u00e9"_s);
+    QCOMPARE(o[u"warnings"_s].toArray().size(), 1); // the system lists nothing
+    QVERIFY(!runKinsmith({u"check"_s, latin}).out.contains("1252"));
+}
+
+// Text of the file reaches a terminal without the control characters of escape sequences; the
+// JSON keeps it as it is.
+void TestCheckCommand::terminalGetsNoControlCharacters()
+{
+    const QString hostile = write(u"hostile.stm"_s, "//System\nBad\x1b[2JName\n//End\n//Ra\x07"
+                                                    "ces\n//End\n//EOF\n");
+    const KinsmithRun report = runKinsmith({u"check"_s, hostile});
+    QVERIFY(!report.out.contains('\x1b') && !report.out.contains('\x07'));
+    const QString out = QString::fromUtf8(report.out);
+    QVERIFY(out.contains(u"System: Bad\uFFFD[2JName\n"_s));
+    QVERIFY(out.contains(u"section 'Ra\uFFFDces'"_s));
+    const QJsonObject o = jsonLines(runKinsmith({u"check"_s, u"--json"_s, hostile}).out).value(0);
+    QCOMPARE(o[u"system"_s].toString(), u"Bad\x1b[2JName"_s);
+}
+
 void TestCheckCommand::defaultSystemLoads()
 {
-    const Run result = run({u"check"_s, u"--json"_s, u"--strict"_s,
-                            QStringLiteral(KINSMITH_BINARY_DIR "/default.stm")});
+    const KinsmithRun result = runKinsmith({u"check"_s, u"--json"_s, u"--strict"_s,
+                                            QStringLiteral(KINSMITH_BINARY_DIR "/default.stm")});
     QCOMPARE(result.status, 0);
     const QJsonObject o = jsonLines(result.out).value(0);
     QCOMPARE(o[u"raceList"_s].toArray().size(), 7);

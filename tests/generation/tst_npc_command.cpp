@@ -1,9 +1,8 @@
+#include "../KinsmithRun.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -30,14 +29,12 @@ private Q_SLOTS:
     void defaultSystemFound();
 
 private:
-    struct Run {
-        int status;
-        QByteArray out;
-        QByteArray err;
-    };
+    using Run = KinsmithRun;
     static Run run(const QStringList& arguments,
-                   const QString& program = QStringLiteral(KINSMITH_BINARY_DIR "/kinsmith"));
-    static QList<QJsonObject> jsonLines(const QByteArray& out);
+                   const QString& program = QStringLiteral(KINSMITH_BINARY_DIR "/kinsmith"))
+    {
+        return runKinsmith(QStringList{QStringLiteral("npc")} + arguments, program);
+    }
 
     QTemporaryDir folder;
     const QString defaultSystem = QStringLiteral(KINSMITH_BINARY_DIR "/default.stm");
@@ -80,29 +77,6 @@ QList<QStringList> readCsv(const QString& text)
     return rows;
 }
 } // namespace
-
-TestNpcCommand::Run TestNpcCommand::run(const QStringList& arguments, const QString& program)
-{
-    QProcess process;
-    process.start(program, QStringList{u"npc"_s} + arguments);
-    if (!process.waitForFinished(120000))
-        qFatal("kinsmith did not finish");
-    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
-}
-
-QList<QJsonObject> TestNpcCommand::jsonLines(const QByteArray& out)
-{
-    QList<QJsonObject> objects;
-    for (const QByteArray& line : out.split('\n')) {
-        if (line.isEmpty())
-            continue;
-        QJsonParseError error;
-        objects.append(QJsonDocument::fromJson(line, &error).object());
-        if (error.error != QJsonParseError::NoError)
-            qFatal("not JSON: %s", line.constData());
-    }
-    return objects;
-}
 
 void TestNpcCommand::initTestCase()
 {
