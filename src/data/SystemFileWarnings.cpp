@@ -413,7 +413,8 @@ private:
         const bool driveLetter = local.size() >= 2 && local[0].isLetter() && local[1] == u':';
         if (QDir::isAbsolutePath(local) || driveLetter)
             return;
-        if (!QFileInfo::exists(QFileInfo(path).dir().filePath(local)))
+        // No file name holds a NUL, and Qt would complain of one on standard error.
+        if (local.contains(QChar(0)) || !QFileInfo::exists(QFileInfo(path).dir().filePath(local)))
             warn(linkLine, "link-missing",
                  QStringLiteral("the link's file ") + named(*link) +
                      QStringLiteral(" does not exist beside the system file"));

@@ -1,6 +1,8 @@
 #include "LoaderFixture.h"
 #include "SystemFileWarnings.h"
 
+#include <QRegularExpression>
+
 using namespace Qt::StringLiterals;
 
 class TestSystemFileWarnings final : public QObject {
@@ -170,6 +172,7 @@ void TestSystemFileWarnings::links_data()
     QTest::newRow("missing file, later line wins") << "rules/sheet.html\nnone.pdf"_ba << true;
     QTest::newRow("earlier missing file replaced") << "none.pdf\nrules/sheet.html"_ba << false;
     QTest::newRow("empty") << QByteArray() << true;
+    QTest::newRow("NUL in the name") << QByteArray("rules/sheet.html\0x", 18) << true;
     QTest::newRow("web address") << "https://example.org/none.html"_ba << false;
     QTest::newRow("address without scheme") << "www.example.org"_ba << false;
     QTest::newRow("mail address") << "mailto:gm@example.org"_ba << false;
@@ -181,6 +184,7 @@ void TestSystemFileWarnings::links()
 {
     QFETCH(QByteArray, links);
     QFETCH(bool, warns);
+    QTest::failOnWarning(QRegularExpression(u".*"_s)); // nothing on standard error
     LoaderFixture fixture;
     QVERIFY(QDir(fixture.folder.path()).mkpath(u"rules"_s));
     fixture.write(QByteArray(), u"rules/sheet.html"_s);
