@@ -2,11 +2,43 @@
 #include "JsonWriter.h"
 #include "LoadSystem.h"
 #include "MemoryControls.h"
+#include "SystemFileWarnings.h"
 
 namespace {
-const char* const checkUsage = "usage: kinsmith check [--json] FILE...\n"
-                               "Loads each system file in turn and reports what it holds or the "
-                               "first problem in it.\n";
+const QString command = QStringLiteral("kinsmith check");
+const char* const help =
+    "Usage: kinsmith check [OPTION]... FILE...\n"
+    "Checks each system FILE as the window would load it, and reports the first error with its\n"
+    "line, every warning (what loads but is almost surely a mistake) and a short summary of what\n"
+    "the file holds. Errors and warnings take the form FILE:LINE: error: TEXT, as a compiler's.\n"
+    "\n"
+    "Options:\n"
+    "      --json      print one JSON object per file, one per line\n"
+    "      --sequence  load the files one after another into one program state, as successive\n"
+    "                  Change commands in the window would; by default each file is checked on\n"
+    "                  its own, as the first load after the start\n"
+    "      --strict    count a file with warnings as failed\n"
+    "  -h, --help      show this help and exit\n"
+    "      --version   show the version and exit\n"
+    "\n"
+    "Exit status:\n"
+    "  0  every file loaded (with --strict, also without warnings)\n"
+    "  1  a file failed to load (with --strict, or had warnings)\n"
+    "  2  a usage error\n";
+
+struct CheckOptions {
+    bool json = false;
+    bool sequence = false;
+    bool strict = false;
+    QStringList files;
+};
+
+// One file's outcome: the load's failure and the second read's warnings.
+struct FileCheck {
+    QString file;
+    std::optional<LoadFailure> failure;
+    SystemFileReview review;
+};
 
 QString gradeName(SaveGrade grade)
 {
@@ -61,11 +93,30 @@ void writeClass(JsonWriter& json, const std::optional<CharacterClass>& record, q
     json.endArray().endObject();
 }
 
-void writeJson(std::FILE* out, const QString& file, const std::optional<LoadFailure>& failure,
-               const GameSystem& system, const MemoryControls& controls)
+void writeWarnings(JsonWriter& json, const SystemFileReview& review)
 {
+    json.key("warnings").beginArray();
+    for (const SystemFileWarning& warning : review.warnings) {
+        json.beginObject().key("line");
+        if (warning.line > 0)
+            json.value(warning.line);
+        else
+            json.null();
+        json.key("code").value(warning.code).key("message").value(warning.message).endObject();
+    }
+    json.endArray().key("encoding");
+    if (review.opened)
+        json.value(review.readsUtf8 ? QStringLiteral("utf-8") : QStringLiteral("windows-1252"));
+    else
+        json.null();
+}
+
+void writeJson(std::FILE* out, const FileCheck& check, const GameSystem& system,
+               const MemoryControls& controls)
+{
+    const std::optional<LoadFailure>& failure = check.failure;
     JsonWriter json;
-    json.beginObject().key("file").value(file).key("ok").value(!failure).key("error");
+    json.beginObject().key("file").value(check.file).key("ok").value(!failure).key("error");
     if (failure) {
         json.beginObject().key("kind").value(failureKindName(failure->kind)).key("line");
         if (failure->line > 0)
@@ -104,82 +155,116 @@ void writeJson(std::FILE* out, const QString& file, const std::optional<LoadFail
         writeClass(json, record, system.skillCount);
     json.endArray();
     json.key("generateEnabled").value(controls.buttonEnabled(ButtonControl::cmdGenerate));
+    writeWarnings(json, check.review);
     json.endObject();
     std::fwrite(json.text().constData(), 1, size_t(json.text().size()), out);
     std::fputc('\n', out);
 }
 
-void writeSummary(std::FILE* out, const QString& file, const std::optional<LoadFailure>& failure,
-                  const GameSystem& system, const MemoryControls& controls)
+// The failure as the message box describes it, without the path and the request for another
+// file.
+QString failureDescription(const LoadFailure& failure, const QString& file)
 {
-    QString report = file + QStringLiteral(": ");
-    if (failure) {
-        QString message = failure->message;
-        report += QStringLiteral("FAILED\n  ") +
-                  message.replace(QStringLiteral("\r\n"), QStringLiteral("\n  "));
-        report += u'\n';
-    } else {
-        report += QStringLiteral("OK\n");
-    }
+    const QString tail = QStringLiteral(": \"") + file +
+                         QStringLiteral("\"\r\n\r\nPlease open a valid system file.");
+    if (failure.message.endsWith(tail))
+        return failure.message.chopped(tail.size());
+    return failure.message.section(QStringLiteral("\r\n"), 0, 0);
+}
+
+// "FILE:LINE: " or, for the file as a whole, "FILE: ".
+QString place(const QString& file, int line)
+{
+    return line > 0 ? QString(file + u':' + QString::number(line) + QStringLiteral(": "))
+                    : QString(file + QStringLiteral(": "));
+}
+
+void writeReport(std::FILE* out, const FileCheck& check, const GameSystem& system,
+                 const MemoryControls& controls)
+{
+    const QString& file = check.file;
+    QString report;
+    for (const SystemFileWarning& warning : check.review.warnings)
+        report += place(file, warning.line) + QStringLiteral("warning: ") + warning.message + u'\n';
+    if (check.failure)
+        report += place(file, check.failure->line) + QStringLiteral("error: ") +
+                  failureDescription(*check.failure, file) + u'\n';
+
+    const qsizetype warnings = check.review.warnings.size();
+    report += file + QStringLiteral(": ") +
+              (check.failure ? QStringLiteral("FAILED") : QStringLiteral("OK"));
+    if (warnings > 0)
+        report += QStringLiteral(" (") + QString::number(warnings) +
+                  (warnings == 1 ? QStringLiteral(" warning)") : QStringLiteral(" warnings)"));
+    report += u'\n';
     const QStringList races = controls.entries(ListControl::cmbRace);
     const QStringList classes = controls.entries(ListControl::cmbClass);
-    report += QStringLiteral("  System: %1\n").arg(controls.caption(LabelControl::lblSystem));
-    report += QStringLiteral("  Races: %1 declared, %2 listed: %3\n")
+    report += QStringLiteral("  System: ") + controls.caption(LabelControl::lblSystem) + u'\n';
+    report += QStringLiteral("  Races: %1 declared, %2 listed: ")
                   .arg(system.raceCount)
-                  .arg(races.size())
-                  .arg(races.join(QStringLiteral(", ")));
+                  .arg(races.size()) +
+              races.join(QStringLiteral(", ")) + u'\n';
     report += QStringLiteral("  Skills: %1 declared\n").arg(system.skillCount);
-    report += QStringLiteral("  Classes: %1 declared, %2 listed: %3\n")
+    report += QStringLiteral("  Classes: %1 declared, %2 listed: ")
                   .arg(system.classCount)
-                  .arg(classes.size())
-                  .arg(classes.join(QStringLiteral(", ")));
-    writeText(out, report);
+                  .arg(classes.size()) +
+              classes.join(QStringLiteral(", ")) + u'\n';
+    writeText(out, printable(report));
+}
+
+// Reads the options into `options`; returns the problem found, or an empty text.
+QString readOptions(const QStringList& arguments, CheckOptions& options)
+{
+    bool optionsEnded = false;
+    for (const QString& argument : arguments) {
+        if (optionsEnded || argument == u"-" || !argument.startsWith(u'-'))
+            options.files.append(argument);
+        else if (argument == u"--")
+            optionsEnded = true;
+        else if (argument == u"--json")
+            options.json = true;
+        else if (argument == u"--sequence")
+            options.sequence = true;
+        else if (argument == u"--strict")
+            options.strict = true;
+        else
+            return QStringLiteral("unknown option '") + argument + u'\'';
+    }
+    if (options.files.isEmpty())
+        return QStringLiteral("no system file given");
+    return {};
 }
 } // namespace
 
-void writeText(std::FILE* stream, const QString& text)
-{
-    const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
-}
-
 int runCheck(const QStringList& arguments, std::FILE* out, std::FILE* err)
 {
-    bool json = false;
-    QStringList files;
-    bool optionsEnded = false;
-    for (const QString& argument : arguments) {
-        if (!optionsEnded && argument == u"--json") {
-            json = true;
-        } else if (!optionsEnded && argument == u"--") {
-            optionsEnded = true;
-        } else if (!optionsEnded && argument.startsWith(u'-') && argument.size() > 1) {
-            std::fprintf(err, "kinsmith check: unknown option %s\n%s",
-                         argument.toLocal8Bit().constData(), checkUsage);
-            return 2;
-        } else {
-            files.append(argument);
-        }
-    }
-    if (files.isEmpty()) {
-        std::fputs(checkUsage, err);
-        return 2;
-    }
+    if (writesHelpOrVersion(arguments, help, out))
+        return 0;
+    CheckOptions options;
+    if (const QString problem = readOptions(arguments, options); !problem.isEmpty())
+        return usageError(err, command, problem);
 
-    // One program state for all files, as successive loads in the window would share it; the
-    // chooser of a failed load answers as if cancelled.
-    GameSystem system;
-    MemoryControls controls;
+    // With --sequence every file loads into this one state, as successive loads in the window
+    // would share it; otherwise each file gets a fresh one. The chooser of a failed load answers
+    // as if cancelled.
+    GameSystem sharedSystem;
+    MemoryControls sharedControls;
     int status = 0;
-    for (const QString& file : files) {
+    for (const QString& file : options.files) {
+        GameSystem freshSystem;
+        MemoryControls freshControls;
+        GameSystem& system = options.sequence ? sharedSystem : freshSystem;
+        MemoryControls& controls = options.sequence ? sharedControls : freshControls;
+
+        FileCheck check{file, std::nullopt, reviewSystemFile(file, system)};
         system.systemFile = file;
-        const std::optional<LoadFailure> failure = loadSystem(system, controls);
-        if (failure)
+        check.failure = loadSystem(system, controls);
+        if (check.failure || (options.strict && !check.review.warnings.isEmpty()))
             status = 1;
-        if (json)
-            writeJson(out, file, failure, system, controls);
+        if (options.json)
+            writeJson(out, check, system, controls);
         else
-            writeSummary(out, file, failure, system, controls);
+            writeReport(out, check, system, controls);
     }
     return status;
 }

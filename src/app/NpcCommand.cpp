@@ -1,149 +1,230 @@
 #include "CharacterReport.h"
 #include "Commands.h"
+#include "DefaultSystem.h"
 #include "GeneratorForm.h"
 #include "MemoryControls.h"
 
-#include <QStringView>
+#include <variant>
 
 namespace {
-const char* const npcUsage =
-    "usage: kinsmith npc [--json] [--method average|organic|high-power] [--elite] [--count N]\n"
-    "                    [--seed S] [--race NAME] [--class NAME] FILE\n"
-    "Generates N characters (default 1) from the system file, as Generate does in the window.\n"
-    "--race and --class then pick that entry by name. A seed makes the run repeatable.\n";
+const QString command = QStringLiteral("kinsmith npc");
+const char* const help =
+    "Usage: kinsmith npc [OPTION]... [FILE]\n"
+    "Generates characters from the system FILE as Generate does in the window. Without FILE it\n"
+    "uses the default system, found as the window finds it: default.stm beside the program,\n"
+    "then in the installed share/simple-kinsmith folder.\n"
+    "\n"
+    "Options:\n"
+    "      --format FORMAT  text (a stat block, the default), json (one object per line),\n"
+    "                       markdown (a stat block for a notes program) or csv (a header\n"
+    "                       row, then one row per character)\n"
+    "      --json           the same as --format json\n"
+    "      --method METHOD  average (the default), organic or high-power\n"
+    "      --elite          roll by the Elite rule\n"
+    "      --count N        generate N characters (default 1; 0 prints nothing)\n"
+    "      --seed S         seed the dice with the whole number S, so that a run repeats\n"
+    "      --race NAME      after Generate, pick the race NAME (letter case does not matter)\n"
+    "      --class NAME     after Generate, pick the class NAME (letter case does not matter)\n"
+    "  -h, --help           show this help and exit\n"
+    "      --version        show the version and exit\n"
+    "\n"
+    "Exit status:\n"
+    "  0  success\n"
+    "  1  the system file failed to load\n"
+    "  2  a usage error, such as a race or class that the system does not have\n";
+
+enum class Format { Text, Json, Markdown, Csv };
 
 struct NpcOptions {
-    bool json = false;
+    Format format = Format::Text;
     int method = 0;
     bool elite = false;
     qint64 count = 1;
     std::optional<std::uint64_t> seed;
     std::optional<QString> race;
     std::optional<QString> characterClass;
-    QString file;
+    std::optional<QString> file;
 };
+
+// The index of `name` among `names`, or -1 when it is none of them.
+int indexIn(const QStringList& names, const QString& name)
+{
+    return int(names.indexOf(name));
+}
 
 // Reads the options; returns the problem found, or an empty text.
 QString readOptions(const QStringList& arguments, NpcOptions& options)
 {
+    static const QStringList formats{QStringLiteral("text"), QStringLiteral("json"),
+                                     QStringLiteral("markdown"), QStringLiteral("csv")};
+    static const QStringList methods{QStringLiteral("average"), QStringLiteral("organic"),
+                                     QStringLiteral("high-power")};
     QStringList files;
+    bool optionsEnded = false;
     for (qsizetype at = 0; at < arguments.size(); ++at) {
         const QString& argument = arguments[at];
-        const auto valueOf = [&](QString& value) {
+        QString value;
+        const auto valueOf = [&] {
             if (at + 1 >= arguments.size())
                 return false;
             value = arguments[++at];
             return true;
         };
-        QString value;
+        const auto unknown = [&](const char* what, const QStringList& names) -> QString {
+            return QStringLiteral("unknown ") + QLatin1String(what) + QStringLiteral(" '") + value +
+                   QStringLiteral("'; the ") + QLatin1String(what) + QStringLiteral("s are ") +
+                   names.join(QStringLiteral(", "));
+        };
         bool ok = true;
-        if (argument == u"--json") {
-            options.json = true;
+        if (optionsEnded || argument == u"-" || !argument.startsWith(u'-')) {
+            files.append(argument);
+        } else if (argument == u"--") {
+            optionsEnded = true;
+        } else if (argument == u"--json") {
+            options.format = Format::Json;
+        } else if (argument == u"--format") {
+            if (!valueOf())
+                return QStringLiteral("--format needs a value");
+            if (indexIn(formats, value) < 0)
+                return unknown("format", formats);
+            options.format = Format(indexIn(formats, value));
         } else if (argument == u"--elite") {
             options.elite = true;
         } else if (argument == u"--method") {
-            if (!valueOf(value))
+            if (!valueOf())
                 return QStringLiteral("--method needs a value");
-            const QStringList methods{QStringLiteral("average"), QStringLiteral("organic"),
-                                      QStringLiteral("high-power")};
-            options.method = int(methods.indexOf(value));
+            options.method = indexIn(methods, value);
             if (options.method < 0)
-                return QStringLiteral("unknown method ") + value;
+                return unknown("method", methods);
         } else if (argument == u"--count") {
-            if (!valueOf(value))
+            if (!valueOf())
                 return QStringLiteral("--count needs a value");
             options.count = value.toLongLong(&ok);
             if (!ok || options.count < 0)
                 return QStringLiteral("--count needs a whole number of 0 or more");
         } else if (argument == u"--seed") {
-            if (!valueOf(value))
+            if (!valueOf())
                 return QStringLiteral("--seed needs a value");
             options.seed = value.toULongLong(&ok);
             if (!ok)
                 return QStringLiteral("--seed needs a whole number of 0 or more");
         } else if (argument == u"--race") {
-            if (!valueOf(value))
+            if (!valueOf())
                 return QStringLiteral("--race needs a name");
             options.race = value;
         } else if (argument == u"--class") {
-            if (!valueOf(value))
+            if (!valueOf())
                 return QStringLiteral("--class needs a name");
             options.characterClass = value;
-        } else if (argument.startsWith(u'-') && argument.size() > 1) {
-            return QStringLiteral("unknown option ") + argument;
         } else {
-            files.append(argument);
+            return QStringLiteral("unknown option '") + argument + u'\'';
         }
     }
-    if (files.size() != 1)
-        return QStringLiteral("give exactly one system file");
-    options.file = files.first();
+    if (files.size() > 1)
+        return QStringLiteral("give at most one system file");
+    if (!files.isEmpty())
+        options.file = files.first();
     return {};
 }
 
-int entryNamed(const Controls& controls, ListControl list, const QString& name)
+// The entry that a name picks: the one spelled exactly so, else the one that differs only in
+// letter case. Returns the index, or the problem when no entry or more than one matches.
+std::variant<int, QString> pickEntry(const QStringList& entries, const QString& name,
+                                     const char* entry, const char* plural)
 {
-    for (int i = 0; i < controls.entryCount(list); ++i)
-        if (controls.entry(list, i) == name)
-            return i;
-    return -1;
+    QList<int> matches;
+    for (Qt::CaseSensitivity sensitivity : {Qt::CaseSensitive, Qt::CaseInsensitive}) {
+        for (int i = 0; i < entries.size(); ++i)
+            if (entries[i].compare(name, sensitivity) == 0)
+                matches.append(i);
+        if (!matches.isEmpty())
+            break;
+    }
+    if (matches.size() == 1)
+        return matches.first();
+    const QString names = entries.isEmpty()
+                              ? QStringLiteral("the system has none")
+                              : QStringLiteral("the system's ") + QLatin1String(plural) +
+                                    QStringLiteral(" are ") + entries.join(QStringLiteral(", "));
+    return (matches.isEmpty()
+                ? QStringLiteral("no ") + QLatin1String(entry) + QStringLiteral(" is named '")
+                : QStringLiteral("more than one ") + QLatin1String(entry) +
+                      QStringLiteral(" is named '")) +
+           name + QStringLiteral("'; ") + names;
 }
 
+void writeCharacter(std::FILE* out, Format format, const Character& character, bool first)
+{
+    switch (format) {
+    case Format::Text:
+        writeText(out,
+                  printable((first ? QString() : QStringLiteral("\n")) + statBlock(character)));
+        break;
+    case Format::Markdown:
+        writeText(out, printable((first ? QString() : QStringLiteral("\n")) +
+                                 characterMarkdown(character)));
+        break;
+    case Format::Json: {
+        const QByteArray json = characterJson(character);
+        std::fwrite(json.constData(), 1, size_t(json.size()), out);
+        std::fputc('\n', out);
+        break;
+    }
+    case Format::Csv:
+        writeText(out, (first ? characterCsvHeader() : QString()) + characterCsvRow(character));
+        break;
+    }
+}
 } // namespace
 
-int runNpc(const QStringList& arguments, std::FILE* out, std::FILE* err)
+int runNpc(const QStringList& arguments, const QString& programDirectory, std::FILE* out,
+           std::FILE* err)
 {
+    if (writesHelpOrVersion(arguments, help, out))
+        return 0;
     NpcOptions options;
-    const QString problem = readOptions(arguments, options);
-    if (!problem.isEmpty()) {
-        writeText(err, QStringLiteral("kinsmith npc: ") + problem + u'\n');
-        std::fputs(npcUsage, err);
-        return 2;
-    }
+    if (const QString problem = readOptions(arguments, options); !problem.isEmpty())
+        return usageError(err, command, problem);
 
     SystemRandom random(options.seed);
     MemoryControls controls;
     GeneratorForm form(controls, random);
-    form.setSystemFile(options.file);
+    form.setSystemFile(options.file.value_or(defaultSystemFile(programDirectory)));
     if (const std::optional<LoadFailure> failure = form.loadSystem()) {
-        writeText(err,
-                  QString(failure->message).replace(QStringLiteral("\r\n"), QStringLiteral("\n")) +
-                      u'\n');
+        writeText(
+            err,
+            printable(
+                QString(failure->message).replace(QStringLiteral("\r\n"), QStringLiteral("\n"))) +
+                u'\n');
         return 1;
     }
     controls.selectMethod(options.method);
     controls.setElite(options.elite ? 1 : 0);
 
-    int raceIndex = -1, classIndex = -1;
-    if (options.race &&
-        (raceIndex = entryNamed(controls, ListControl::cmbRace, *options.race)) < 0) {
-        writeText(err, QStringLiteral("kinsmith npc: the system has no race named ") +
-                           *options.race + u'\n');
-        return 2;
-    }
-    if (options.characterClass &&
-        (classIndex = entryNamed(controls, ListControl::cmbClass, *options.characterClass)) < 0) {
-        writeText(err, QStringLiteral("kinsmith npc: the system has no class named ") +
-                           *options.characterClass + u'\n');
-        return 2;
+    int picks[2] = {-1, -1};
+    const struct {
+        const std::optional<QString>& name;
+        ListControl list;
+        const char* entry;
+        const char* plural;
+    } wanted[2] = {{options.race, ListControl::cmbRace, "race", "races"},
+                   {options.characterClass, ListControl::cmbClass, "class", "classes"}};
+    for (int i = 0; i < 2; ++i) {
+        if (!wanted[i].name)
+            continue;
+        const auto pick = pickEntry(controls.entries(wanted[i].list), *wanted[i].name,
+                                    wanted[i].entry, wanted[i].plural);
+        if (const QString* problem = std::get_if<QString>(&pick))
+            return usageError(err, command, *problem);
+        picks[i] = std::get<int>(pick);
     }
 
     for (qint64 n = 0; n < options.count; ++n) {
         form.generate();
-        if (raceIndex >= 0)
-            controls.setSelectedIndex(ListControl::cmbRace, raceIndex);
-        if (classIndex >= 0)
-            controls.setSelectedIndex(ListControl::cmbClass, classIndex);
-        const Character character = form.character();
-        if (options.json) {
-            const QByteArray json = characterJson(character);
-            std::fwrite(json.constData(), 1, size_t(json.size()), out);
-            std::fputc('\n', out);
-        } else {
-            if (n > 0)
-                std::fputc('\n', out);
-            writeText(out, statBlock(character));
-        }
+        for (int i = 0; i < 2; ++i)
+            if (picks[i] >= 0)
+                controls.setSelectedIndex(wanted[i].list, picks[i]);
+        writeCharacter(out, options.format, form.character(), n == 0);
     }
     return 0;
 }

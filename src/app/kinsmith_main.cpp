@@ -3,29 +3,50 @@
 #include <QCoreApplication>
 
 namespace {
-const char* const usage = "usage: kinsmith check [--json] FILE...\n"
-                          "       kinsmith npc [--json] [--method average|organic|high-power] "
-                          "[--elite] [--count N] [--seed S] [--race NAME] [--class NAME] FILE\n";
-}
+const char* const help =
+    "Usage: kinsmith COMMAND [OPTION]... [FILE]...\n"
+    "Checks system files of Simple Kinsmith and generates non-player characters from them,\n"
+    "without the window.\n"
+    "\n"
+    "Commands:\n"
+    "  check FILE...   check system files: every problem with its line, and warnings\n"
+    "  npc [FILE]      generate characters from a system file (by default the default system)\n"
+    "  help [COMMAND]  show this help, or the help of a command\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help      show this help and exit\n"
+    "      --version   show the version and exit\n"
+    "\n"
+    "Run 'kinsmith COMMAND --help' for the options of a command.\n"
+    "\n"
+    "Exit status:\n"
+    "  0  success\n"
+    "  1  a system file failed to load (for check --strict, also a warning)\n"
+    "  2  a usage error\n";
+} // namespace
 
 int main(int argc, char* argv[])
 {
     QCoreApplication application(argc, argv);
     QStringList arguments = QCoreApplication::arguments().mid(1);
-    if (arguments.isEmpty()) {
-        std::fputs(usage, stderr);
-        return 2;
-    }
+    const QString tool = QStringLiteral("kinsmith");
+    if (arguments.isEmpty())
+        return usageError(stderr, tool, QStringLiteral("no command given"));
     const QString command = arguments.takeFirst();
     if (command == u"check")
         return runCheck(arguments, stdout, stderr);
     if (command == u"npc")
-        return runNpc(arguments, stdout, stderr);
-    if (command == u"--help" || command == u"help") {
-        std::fputs(usage, stdout);
-        return 0;
+        return runNpc(arguments, QCoreApplication::applicationDirPath(), stdout, stderr);
+    if (command == u"help" && !arguments.isEmpty()) {
+        const QStringList asksHelp{QStringLiteral("--help")};
+        if (arguments.first() == u"check")
+            return runCheck(asksHelp, stdout, stderr);
+        if (arguments.first() == u"npc")
+            return runNpc(asksHelp, QString(), stdout, stderr);
+        return usageError(stderr, tool, QStringLiteral("no command '") + arguments.first() + u'\'');
     }
-    std::fprintf(stderr, "kinsmith: unknown command %s\n%s", command.toLocal8Bit().constData(),
-                 usage);
-    return 2;
+    if (writesHelpOrVersion({command == u"help" ? QStringLiteral("--help") : command}, help,
+                            stdout))
+        return 0;
+    return usageError(stderr, tool, QStringLiteral("unknown command '") + command + u'\'');
 }

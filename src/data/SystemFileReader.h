@@ -16,6 +16,8 @@ public:
     // The next line, or an empty one at the end of the file.
     QString readLine();
     int lineNumber() const { return linesRead; }
+    // Whether the open file is read as UTF-8 rather than Windows-1252.
+    bool readsUtf8() const { return utf8; }
 
 private:
     QFile file;

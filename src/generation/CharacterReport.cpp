@@ -9,13 +9,27 @@ const char* const scoreNames[] = {"Str", "Dex", "Con", "Int", "Wis", "Cha"};
 const char* const abilityNames[] = {"Strength",     "Dexterity", "Constitution",
                                     "Intelligence", "Wisdom",    "Charisma"};
 
-// Markdown's punctuation, escaped so that a name such as "*Elf*" is not read as emphasis.
+// Text of the system file in Markdown, escaped so that it shows as written: "*Elf*" is no
+// emphasis, "|" ends no table cell, "<b>" is no markup and "&amp;" no entity. A mark that makes
+// a list or a rule only at the start of a line ("- ", "+ ", "1. ", "---") is escaped there.
 QString markdownEscaped(const QString& text)
 {
+    const auto endsMark = [&](qsizetype at) { return at >= text.size() || text[at].isSpace(); };
+    qsizetype digits = 0;
+    while (digits < text.size() && text[digits].isDigit())
+        ++digits;
+    qsizetype leadingMark = -1;
+    if (digits > 0 && digits < text.size() && (text[digits] == u'.' || text[digits] == u')') &&
+        endsMark(digits + 1))
+        leadingMark = digits;
+    const bool rule = text.count(u'-') >= 3 && QString(text).remove(u'-').trimmed().isEmpty();
+    if (!text.isEmpty() && (text[0] == u'+' || text[0] == u'-') && (endsMark(1) || rule))
+        leadingMark = 0;
     QString escaped;
     escaped.reserve(text.size());
-    for (const QChar c : text) {
-        if (QStringView(u"\\`*_{}[]<>()#+-.!|~").contains(c))
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (QStringView(u"\\`*_[]<>|~&#").contains(c) || i == leadingMark)
             escaped += u'\\';
         escaped += c;
     }
@@ -28,6 +42,39 @@ QString csvField(const QString& text)
         !text.contains(u'\n'))
         return text;
     return u'"' + QString(text).replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
+
+// Text that a spreadsheet would take for a formula gets the usual "'" in front. Only text is
+// guarded: the scores and modifiers ("+2") are the program's own numbers.
+QString csvText(const QString& text)
+{
+    const bool formula = !text.isEmpty() && QStringView(u"=+-@\t\r").contains(text[0]);
+    return csvField(formula ? u'\'' + text : text);
+}
+
+// The attack table in rows of five levels. Each column is as wide as its widest cell, and two
+// blanks keep it apart from the next.
+QString attackColumns(const QString& table)
+{
+    constexpr int perRow = 5;
+    QStringList cells;
+    for (const QString& row : table.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
+        const qsizetype tab = row.indexOf(u'\t');
+        cells.append(row.left(tab).rightJustified(2) + QStringLiteral(": ") + row.mid(tab + 1));
+    }
+    std::array<qsizetype, perRow> widths{};
+    for (qsizetype i = 0; i < cells.size(); ++i)
+        widths[size_t(i % perRow)] = std::max(widths[size_t(i % perRow)], cells[i].size());
+    QString text;
+    for (qsizetype i = 0; i < cells.size(); ++i) {
+        if (i % perRow == 0)
+            text += QStringLiteral("  ");
+        if (i % perRow == perRow - 1 || i + 1 == cells.size())
+            text += cells[i] + u'\n';
+        else
+            text += cells[i].leftJustified(widths[size_t(i % perRow)] + 2);
+    }
+    return text;
 }
 
 QString orNone(const QString& text)
@@ -48,15 +95,7 @@ QString statBlock(const Character& character)
                      .arg(character.modifiers[size_t(i)]);
     block += QStringLiteral("\nHit die: ") + orNone(character.summary.hitDie);
     block += QStringLiteral("\nBase attack bonus by level:\n");
-    const QStringList rows = character.summary.attackTable.split(newline, Qt::SkipEmptyParts);
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        const qsizetype tab = rows[i].indexOf(u'\t');
-        const QString cell =
-            QStringLiteral("%1: %2").arg(rows[i].left(tab), 2).arg(rows[i].mid(tab + 1));
-        const bool rowEnds = i % 5 == 4 || i + 1 == rows.size();
-        block += (i % 5 == 0 ? QStringLiteral("  ") : QString()) +
-                 (rowEnds ? cell + u'\n' : cell.leftJustified(16));
-    }
+    block += attackColumns(character.summary.attackTable);
     block += QStringLiteral("Good saves: ") + orNone(character.summary.goodSaves);
     block += QStringLiteral("\nModerate saves: ") + orNone(character.summary.moderateSaves);
     block += QStringLiteral("\nSkill points per level: ") + orNone(character.summary.skillPoints);
@@ -106,8 +145,8 @@ QString characterMarkdown(const Character& character)
         QStringLiteral("\n\n| Ability | Score | Modifier |\n|---|---:|---:|\n");
     for (int i = 0; i < 6; ++i)
         text += QStringLiteral("| ") + QLatin1String(abilityNames[i]) + QStringLiteral(" | ") +
-                markdownEscaped(character.scores[size_t(i)]) + QStringLiteral(" | ") +
-                markdownEscaped(character.modifiers[size_t(i)]) + QStringLiteral(" |\n");
+                character.scores[size_t(i)] + QStringLiteral(" | ") +
+                character.modifiers[size_t(i)] + QStringLiteral(" |\n");
     const auto item = [&](const char* name, const QString& value) {
         text += QStringLiteral("- **") + QLatin1String(name) + QStringLiteral(":** ") +
                 (value.isEmpty() ? QStringLiteral("none") : markdownEscaped(value)) + u'\n';
@@ -140,9 +179,12 @@ QString characterMarkdown(const Character& character)
 QString characterCsvHeader()
 {
     QStringList names{QStringLiteral("race"), QStringLiteral("class")};
-    for (const char* suffix : {"", " adjusted", " modifier"})
-        for (const char* ability : abilityNames)
-            names.append(QLatin1String(ability) + QLatin1String(suffix));
+    for (const char* ability : abilityNames)
+        names.append(QStringLiteral("base ") + QLatin1String(ability));
+    for (const char* ability : abilityNames)
+        names.append(QLatin1String(ability));
+    for (const char* ability : abilityNames)
+        names.append(QLatin1String(ability) + QStringLiteral(" modifier"));
     names << QStringLiteral("hit die") << QStringLiteral("good saves")
           << QStringLiteral("moderate saves") << QStringLiteral("skill points")
           << QStringLiteral("class skills");
@@ -151,18 +193,18 @@ QString characterCsvHeader()
 
 QString characterCsvRow(const Character& character)
 {
-    QStringList fields{csvField(character.race.value_or(QString())),
-                       csvField(character.characterClass.value_or(QString()))};
+    QStringList fields{csvText(character.race.value_or(QString())),
+                       csvText(character.characterClass.value_or(QString()))};
     for (int i = 0; i < 6; ++i)
         fields.append(QString::number(character.baseScores.score(i)));
     for (const QString& score : character.scores)
         fields.append(csvField(score));
     for (const QString& modifier : character.modifiers)
         fields.append(csvField(modifier));
-    fields << csvField(character.summary.hitDie) << csvField(character.summary.goodSaves)
-           << csvField(character.summary.moderateSaves) << csvField(character.summary.skillPoints)
-           << csvField(
-                  character.summary.classSkills.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)
-                      .join(QStringLiteral("; ")));
+    const ClassSummary& summary = character.summary;
+    fields << csvText(summary.hitDie) << csvText(summary.goodSaves)
+           << csvText(summary.moderateSaves) << csvText(summary.skillPoints)
+           << csvText(summary.classSkills.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)
+                          .join(QStringLiteral("; ")));
     return fields.join(u',') + QStringLiteral("\r\n");
 }

@@ -16,6 +16,7 @@ QByteArray characterJson(const Character& character);
 // lists. Text from the system file is escaped, so it shows as written.
 QString characterMarkdown(const Character& character);
 // CSV (RFC 4180) for spreadsheets: the header row and one row per character, each ending in
-// CR LF.
+// CR LF. Text that a spreadsheet would take for a formula ("=", "+", "-", "@" first) gets a "'"
+// in front; the scores and modifiers are written as they are.
 QString characterCsvHeader();
 QString characterCsvRow(const Character& character);

@@ -1,5 +1,7 @@
 #include "ProgramInfo.h"
 
+#include "DefaultSystem.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -12,12 +14,7 @@ QString versionedTitle(int major, int minor, int revision)
 
 QString defaultSystemPath(const QString& programDirectory)
 {
-    const QString beside = programDirectory + QStringLiteral("/default.stm");
-    if (QFileInfo::exists(beside))
-        return beside;
-    const QString installed =
-        QDir::cleanPath(programDirectory + QStringLiteral("/../share/simple-kinsmith/default.stm"));
-    return QFileInfo::exists(installed) ? installed : beside;
+    return defaultSystemFile(programDirectory);
 }
 
 namespace {

@@ -1,7 +1,7 @@
+#include "../KinsmithRun.h"
+
 #include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -11,45 +11,50 @@ class TestCheckCommand final : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
     void exitStatus_data();
     void exitStatus();
+    void usageErrorForm_data();
+    void usageErrorForm();
+    void helpAndVersion_data();
+    void helpAndVersion();
     void jsonOfExample();
-    void jsonOfFailureCarriesOver();
-    void plainReport();
+    void freshOrInSequence();
+    void jsonOfFailureInSequence();
+    void compilerForm();
+    void encodingNoteInJsonOnly();
+    void terminalGetsNoControlCharacters();
     void defaultSystemLoads();
 
 private:
-    struct Run {
-        int status;
-        QByteArray out;
-        QByteArray err;
-    };
-    Run run(const QStringList& arguments);
-    QList<QJsonObject> jsonLines(const QByteArray& out);
+    QString write(const QString& name, const QByteArray& lines);
+
+    QTemporaryDir folder;
+    const QString sample = QStringLiteral(KINSMITH_FIXTURES "/sample.stm");
+    // Loads, with warnings: its race section is misspelt.
+    QString misspelt;
+    // Fails alone (its races have no count) but loads after sample.stm, on sample's count.
+    QString racesOnly;
 };
 
-TestCheckCommand::Run TestCheckCommand::run(const QStringList& arguments)
+QString TestCheckCommand::write(const QString& name, const QByteArray& lines)
 {
-    QProcess process;
-    process.start(QStringLiteral(KINSMITH_BINARY_DIR "/kinsmith"), arguments);
-    if (!process.waitForFinished(60000))
-        qFatal("kinsmith did not finish");
-    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+    const QString path = folder.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        qFatal("cannot write a fixture");
+    file.write(QByteArray(lines).replace("\n", "\r\n"));
+    return path;
 }
 
-QList<QJsonObject> TestCheckCommand::jsonLines(const QByteArray& out)
+void TestCheckCommand::initTestCase()
 {
-    QList<QJsonObject> objects;
-    for (const QByteArray& line : out.split('\n')) {
-        if (line.isEmpty())
-            continue;
-        QJsonParseError error;
-        const QJsonDocument document = QJsonDocument::fromJson(line, &error);
-        if (error.error != QJsonParseError::NoError)
-            qFatal("not JSON: %s", line.constData());
-        objects.append(document.object());
-    }
-    return objects;
+    QVERIFY(folder.isValid());
+    QFile sampleFile(sample);
+    QVERIFY(sampleFile.open(QIODevice::ReadOnly));
+    misspelt = write(u"misspelt.stm"_s,
+                     sampleFile.readAll().replace("\r\n", "\n").replace("//Races\n", "//races\n"));
+    racesOnly = write(u"races-only.stm"_s, "//Races\nNew;+1,+1,+1,+1,+1,+1,\n//End\n//EOF\n");
 }
 
 void TestCheckCommand::exitStatus_data()
@@ -57,40 +62,124 @@ void TestCheckCommand::exitStatus_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("status");
 
-    const QString sample = QStringLiteral(KINSMITH_FIXTURES "/sample.stm");
+    const QString missing = u"/nonexistent.stm"_s;
+    const QString check = u"check"_s;
+    const QString sequence = u"--sequence"_s;
+    QTest::newRow("good file") << QStringList{check, sample} << 0;
+    QTest::newRow("missing file") << QStringList{check, sample, missing} << 1;
+    QTest::newRow("first fails, the next loads") << QStringList{check, missing, sample} << 1;
+    QTest::newRow("first fails, the next loads, in sequence")
+        << QStringList{check, sequence, missing, sample} << 1;
+    QTest::newRow("fails alone") << QStringList{check, sample, racesOnly} << 1;
+    QTest::newRow("loads in sequence") << QStringList{check, sequence, sample, racesOnly} << 0;
+    QTest::newRow("warnings") << QStringList{check, misspelt} << 0;
+    QTest::newRow("warnings, strict") << QStringList{check, u"--strict"_s, misspelt} << 1;
     QTest::newRow("no command") << QStringList{} << 2;
     QTest::newRow("unknown command") << QStringList{u"frobnicate"_s} << 2;
-    QTest::newRow("no files") << QStringList{u"check"_s, u"--json"_s} << 2;
-    QTest::newRow("unknown option") << QStringList{u"check"_s, u"--xml"_s, sample} << 2;
-    QTest::newRow("good file") << QStringList{u"check"_s, sample} << 0;
-    QTest::newRow("missing file") << QStringList{u"check"_s, sample, u"/nonexistent.stm"_s} << 1;
+    QTest::newRow("no files") << QStringList{check, u"--json"_s} << 2;
+    QTest::newRow("unknown option") << QStringList{check, u"--xml"_s, sample} << 2;
+    QTest::newRow("a file named like an option") << QStringList{check, u"--"_s, u"--json"_s} << 1;
 }
 
 void TestCheckCommand::exitStatus()
 {
     QFETCH(QStringList, arguments);
     QFETCH(int, status);
-    const Run result = run(arguments);
-    QCOMPARE(result.status, status);
-    if (status == 2)
-        QVERIFY(result.err.contains("usage: kinsmith"));
+    QCOMPARE(runKinsmith(arguments).status, status);
+}
+
+// A usage error: one line naming the problem on standard error, then where the help is.
+void TestCheckCommand::usageErrorForm_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("problem");
+
+    QTest::newRow("no command") << QStringList{} << u"kinsmith: no command given"_s;
+    QTest::newRow("unknown command")
+        << QStringList{u"frobnicate"_s} << u"kinsmith: unknown command 'frobnicate'"_s;
+    QTest::newRow("unknown option") << QStringList{u"check"_s, u"--xml"_s, sample}
+                                    << u"kinsmith check: unknown option '--xml'"_s;
+    QTest::newRow("no files") << QStringList{u"check"_s}
+                              << u"kinsmith check: no system file given"_s;
+}
+
+void TestCheckCommand::usageErrorForm()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, problem);
+    const KinsmithRun result = runKinsmith(arguments);
+    QCOMPARE(result.status, 2);
+    QVERIFY(result.out.isEmpty());
+    const QString command = problem.section(u':', 0, 0);
+    QCOMPARE(QString::fromUtf8(result.err),
+             problem + u"\nTry '"_s + command + u" --help' for more information.\n"_s);
+}
+
+void TestCheckCommand::helpAndVersion_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("firstLine");
+
+    const QString version = u"kinsmith (Simple Kinsmith) %1.%2.%3"_s.arg(KINSMITH_VERSION_MAJOR)
+                                .arg(KINSMITH_VERSION_MINOR)
+                                .arg(KINSMITH_VERSION_PATCH);
+    const QString tool = u"Usage: kinsmith COMMAND [OPTION]... [FILE]..."_s;
+    const QString check = u"Usage: kinsmith check [OPTION]... FILE..."_s;
+    const QString npc = u"Usage: kinsmith npc [OPTION]... [FILE]"_s;
+    QTest::newRow("--help") << QStringList{u"--help"_s} << tool;
+    QTest::newRow("-h") << QStringList{u"-h"_s} << tool;
+    QTest::newRow("help") << QStringList{u"help"_s} << tool;
+    QTest::newRow("check --help") << QStringList{u"check"_s, u"--help"_s} << check;
+    QTest::newRow("check -h among files") << QStringList{u"check"_s, sample, u"-h"_s} << check;
+    QTest::newRow("help check") << QStringList{u"help"_s, u"check"_s} << check;
+    QTest::newRow("npc --help") << QStringList{u"npc"_s, u"--help"_s} << npc;
+    QTest::newRow("help npc") << QStringList{u"help"_s, u"npc"_s} << npc;
+    QTest::newRow("--version") << QStringList{u"--version"_s} << version;
+    QTest::newRow("check --version") << QStringList{u"check"_s, u"--version"_s} << version;
+    QTest::newRow("npc --version") << QStringList{u"npc"_s, u"--version"_s} << version;
+}
+
+// The texts help2man reads: a usage line and option lines on standard output, exit status 0.
+void TestCheckCommand::helpAndVersion()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, firstLine);
+    const KinsmithRun result = runKinsmith(arguments);
+    QCOMPARE(result.status, 0);
+    QVERIFY(result.err.isEmpty());
+    const QStringList lines = QString::fromUtf8(result.out).split(u'\n');
+    QCOMPARE(lines.first(), firstLine);
+    if (firstLine.startsWith(u"Usage:"_s)) {
+        QVERIFY(lines.contains(u"Options:"_s));
+        static const QRegularExpression helpOption(u"^  -h, --help +show this help and exit$"_s);
+        QCOMPARE(lines.filter(helpOption).size(), 1);
+        for (const QString& line : lines)
+            QVERIFY2(line.size() <= 100, qPrintable(line));
+    } else {
+        QCOMPARE(lines.size(), 2); // one line and its line end
+    }
 }
 
 void TestCheckCommand::jsonOfExample()
 {
-    const Run result =
-        run({u"check"_s, u"--json"_s, QStringLiteral(KINSMITH_FIXTURES "/sample.stm")});
+    const KinsmithRun result = runKinsmith({u"check"_s, u"--json"_s, sample});
     QCOMPARE(result.status, 0);
     const QList<QJsonObject> objects = jsonLines(result.out);
     QCOMPARE(objects.size(), 1);
+    // The keys in their order; those after generateEnabled are the newer ones.
+    const QStringList keys{u"file"_s,      u"ok"_s,         u"error"_s,           u"system"_s,
+                           u"notes"_s,     u"link"_s,       u"raceList"_s,        u"classList"_s,
+                           u"raceCount"_s, u"skillCount"_s, u"classCount"_s,      u"races"_s,
+                           u"skills"_s,    u"classes"_s,    u"generateEnabled"_s, u"warnings"_s,
+                           u"encoding"_s};
+    qsizetype at = 0;
+    for (const QString& key : keys) {
+        const qsizetype found = result.out.indexOf(QByteArray("\"" + key.toUtf8() + "\":"), at);
+        QVERIFY2(found > at, qPrintable(key));
+        at = found;
+    }
     const QJsonObject& o = objects[0];
-    const QStringList keys{u"file"_s,      u"ok"_s,         u"error"_s,          u"system"_s,
-                           u"notes"_s,     u"link"_s,       u"raceList"_s,       u"classList"_s,
-                           u"raceCount"_s, u"skillCount"_s, u"classCount"_s,     u"races"_s,
-                           u"skills"_s,    u"classes"_s,    u"generateEnabled"_s};
-    QStringList sortedKeys = keys;
-    sortedKeys.sort();
-    QCOMPARE(o.keys(), sortedKeys);
+    QCOMPARE(o.size(), keys.size());
     QCOMPARE(o[u"ok"_s].toBool(), true);
     QVERIFY(o[u"error"_s].isNull());
     QCOMPARE(o[u"system"_s].toString(), u"Sample Heroic Rules"_s);
@@ -118,19 +207,43 @@ void TestCheckCommand::jsonOfExample()
     QCOMPARE(soldier[u"classSkills"_s].toArray(), (QJsonArray{true, false, true}));
     QCOMPARE(o[u"classes"_s][1][u"will"_s].toString(), u"good"_s);
     QCOMPARE(o[u"generateEnabled"_s].toBool(), true);
+    // The sample's link names a file that is not beside it.
+    const QJsonArray warnings = o[u"warnings"_s].toArray();
+    QCOMPARE(warnings.size(), 1);
+    QCOMPARE(warnings[0][u"line"_s].toInt(), 31);
+    QCOMPARE(warnings[0][u"code"_s].toString(), u"link-missing"_s);
+    QCOMPARE(o[u"encoding"_s].toString(), u"utf-8"_s);
 }
 
-void TestCheckCommand::jsonOfFailureCarriesOver()
+// Each file on its own, or one after another into one state.
+void TestCheckCommand::freshOrInSequence()
 {
-    QTemporaryDir folder;
-    const QString bad = folder.filePath(u"bad.stm"_s);
-    QFile file(bad);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("//Races\r\nNew;+1,+1,+1,+1,+1,+1,\r\nX\r\n");
-    file.close();
-    const Run result =
-        run({u"check"_s, u"--json"_s, QStringLiteral(KINSMITH_FIXTURES "/sample.stm"), bad,
-             u"/nonexistent.stm"_s});
+    const KinsmithRun fresh = runKinsmith({u"check"_s, u"--json"_s, sample, racesOnly});
+    const KinsmithRun sequence =
+        runKinsmith({u"check"_s, u"--json"_s, u"--sequence"_s, sample, racesOnly});
+    const QJsonObject alone = jsonLines(fresh.out).value(1);
+    QCOMPARE(alone[u"error"_s][u"kind"_s].toString(), u"out-of-range"_s);
+    QCOMPARE(alone[u"error"_s][u"line"_s].toInt(), 2);
+    QCOMPARE(alone[u"raceCount"_s].toInt(), 0);
+    QCOMPARE(alone[u"warnings"_s].toArray(), QJsonArray{});
+
+    const QJsonObject after = jsonLines(sequence.out).value(1);
+    QCOMPARE(after[u"ok"_s].toBool(), true);
+    QCOMPARE(after[u"raceCount"_s].toInt(), 2); // the count of sample.stm
+    QCOMPARE(after[u"raceList"_s].toArray(), QJsonArray{u"New"_s});
+    const QJsonArray warnings = after[u"warnings"_s].toArray();
+    QCOMPARE(warnings.size(), 2);
+    QCOMPARE(warnings[0][u"code"_s].toString(), u"count-carried-over"_s);
+    QCOMPARE(warnings[0][u"line"_s].toInt(), 1);
+    QCOMPARE(warnings[1][u"code"_s].toString(), u"empty-system"_s);
+    QVERIFY(warnings[1][u"line"_s].isNull());
+}
+
+void TestCheckCommand::jsonOfFailureInSequence()
+{
+    const QString bad = write(u"bad.stm"_s, "//Races\nNew;+1,+1,+1,+1,+1,+1,\nX\n");
+    const KinsmithRun result =
+        runKinsmith({u"check"_s, u"--json"_s, u"--sequence"_s, sample, bad, u"/nonexistent.stm"_s});
     QCOMPARE(result.status, 1);
     const QList<QJsonObject> objects = jsonLines(result.out);
     QCOMPARE(objects.size(), 3);
@@ -145,30 +258,82 @@ void TestCheckCommand::jsonOfFailureCarriesOver()
     QCOMPARE(failed[u"races"_s][1][u"name"_s].toString(), u"River Folk"_s);
     QCOMPARE(failed[u"generateEnabled"_s].toBool(), false);
     QVERIFY(failed[u"link"_s].isNull());
-    QCOMPARE(objects[2][u"error"_s][u"kind"_s].toString(), u"file-not-found"_s);
-    QVERIFY(objects[2][u"error"_s][u"line"_s].isNull());
+    // Up to the failing line: the races that rely on the first file's count.
+    QCOMPARE(failed[u"warnings"_s][0][u"code"_s].toString(), u"count-carried-over"_s);
+    const QJsonObject& missing = objects[2];
+    QCOMPARE(missing[u"error"_s][u"kind"_s].toString(), u"file-not-found"_s);
+    QVERIFY(missing[u"error"_s][u"line"_s].isNull());
+    QVERIFY(missing[u"encoding"_s].isNull());
 }
 
-void TestCheckCommand::plainReport()
+// FILE:LINE: warning: and FILE:LINE: error: lines, then the summary.
+void TestCheckCommand::compilerForm()
 {
-    const Run result =
-        run({u"check"_s, QStringLiteral(KINSMITH_FIXTURES "/sample.stm"), u"/nonexistent.stm"_s});
+    const QString failing = write(u"failing.stm"_s, "//races\nx\n//End\n//RaceCount\nabc\n");
+    const QString latin = write(u"latin.stm"_s, "//System\nCaf\xe9\n//End\n//EOF\n");
+    const KinsmithRun result =
+        runKinsmith({u"check"_s, failing, u"/nonexistent.stm"_s, misspelt, latin});
+    QCOMPARE(result.status, 1);
+    const QStringList expected{
+        failing +
+            u":1: warning: section 'races' is not known and its lines are skipped; did you mean "
+            "'Races'?"_s,
+        failing + u":5: error: Type mismatch in line 5: \"abc\" is not a count"_s,
+        failing + u": FAILED (1 warning)"_s,
+        u"  System: "_s,
+        u"  Races: 0 declared, 0 listed: "_s,
+        u"  Skills: 0 declared"_s,
+        u"  Classes: 0 declared, 0 listed: "_s,
+        u"/nonexistent.stm: error: File not found or cannot be opened"_s,
+        u"/nonexistent.stm: FAILED"_s,
+    };
+    const QStringList lines = QString::fromUtf8(result.out).split(u'\n');
+    QCOMPARE(lines.mid(0, expected.size()), expected);
     const QString out = QString::fromUtf8(result.out);
-    QVERIFY2(out.contains(u"sample.stm: OK\n"_s), result.out.constData());
-    QVERIFY(out.contains(u"Races: 2 declared, 2 listed: Lowlander, River Folk"_s));
-    QVERIFY(out.contains(u"/nonexistent.stm: FAILED\n  File not found"_s));
+    QVERIFY(out.contains(misspelt + u":7: warning: section 'races'"_s));
+    QVERIFY(out.contains(misspelt + u": OK (4 warnings)\n  System: Sample Heroic Rules\n"_s +
+                         u"  Races: 2 declared, 0 listed: \n"_s));
+    QVERIFY(out.contains(latin + u": warning: the system lists no races and no classes"_s));
+    QVERIFY(out.contains(u"  System: Caf\u00e9\n"_s));
+    QVERIFY(!out.contains(u"Please open"_s));
+}
+
+void TestCheckCommand::encodingNoteInJsonOnly()
+{
+    const QString latin = write(u"latin-only.stm"_s, "//System\nCaf\xe9\n//End\n//EOF\n");
+    const QJsonObject o = jsonLines(runKinsmith({u"check"_s, u"--json"_s, latin}).out).value(0);
+    QCOMPARE(o[u"encoding"_s].toString(), u"windows-1252"_s);
+    QCOMPARE(o[u"system"_s].toString(), u"Caf\u00e9"_s);
+    QCOMPARE(o[u"warnings"_s].toArray().size(), 1); // the system lists nothing
+    QVERIFY(!runKinsmith({u"check"_s, latin}).out.contains("1252"));
+}
+
+// Text of the file reaches a terminal without the control characters of escape sequences; the
+// JSON keeps it as it is.
+void TestCheckCommand::terminalGetsNoControlCharacters()
+{
+    const QString hostile = write(u"hostile.stm"_s, "//System\nBad\x1b[2JName\n//End\n//Ra\x07"
+                                                    "ces\n//End\n//EOF\n");
+    const KinsmithRun report = runKinsmith({u"check"_s, hostile});
+    QVERIFY(!report.out.contains('\x1b') && !report.out.contains('\x07'));
+    const QString out = QString::fromUtf8(report.out);
+    QVERIFY(out.contains(u"System: Bad\uFFFD[2JName\n"_s));
+    QVERIFY(out.contains(u"section 'Ra\uFFFDces'"_s));
+    const QJsonObject o = jsonLines(runKinsmith({u"check"_s, u"--json"_s, hostile}).out).value(0);
+    QCOMPARE(o[u"system"_s].toString(), u"Bad\x1b[2JName"_s);
 }
 
 void TestCheckCommand::defaultSystemLoads()
 {
-    const Run result =
-        run({u"check"_s, u"--json"_s, QStringLiteral(KINSMITH_BINARY_DIR "/default.stm")});
+    const KinsmithRun result = runKinsmith({u"check"_s, u"--json"_s, u"--strict"_s,
+                                            QStringLiteral(KINSMITH_BINARY_DIR "/default.stm")});
     QCOMPARE(result.status, 0);
     const QJsonObject o = jsonLines(result.out).value(0);
     QCOMPARE(o[u"raceList"_s].toArray().size(), 7);
     QCOMPARE(o[u"classList"_s].toArray().size(), 11);
     QCOMPARE(o[u"skills"_s].toArray().size(), o[u"skillCount"_s].toInt());
     QVERIFY(o[u"link"_s].isObject());
+    QCOMPARE(o[u"warnings"_s].toArray(), QJsonArray{});
 }
 
 QTEST_APPLESS_MAIN(TestCheckCommand)

@@ -1,7 +1,10 @@
+#include "../KinsmithRun.h"
+
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -10,32 +13,81 @@ class TestNpcCommand final : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
     void exitStatus_data();
     void exitStatus();
+    void countZeroPrintsNothing_data();
+    void countZeroPrintsNothing();
+    void usageErrorNamesEntries_data();
+    void usageErrorNamesEntries();
+    void picksByName_data();
+    void picksByName();
     void seedRepeatsBatch();
-    void jsonKeysAndPicks();
-    void statBlock();
+    void jsonKeys();
+    void formatsAgree();
+    void attackColumnsStayApart();
+    void defaultSystemFound();
 
 private:
-    struct Run {
-        int status;
-        QByteArray out;
-        QByteArray err;
-    };
-    static Run run(const QStringList& arguments);
-    static const QString defaultSystem;
+    using Run = KinsmithRun;
+    static Run run(const QStringList& arguments,
+                   const QString& program = QStringLiteral(KINSMITH_BINARY_DIR "/kinsmith"))
+    {
+        return runKinsmith(QStringList{QStringLiteral("npc")} + arguments, program);
+    }
+
+    QTemporaryDir folder;
+    const QString defaultSystem = QStringLiteral(KINSMITH_BINARY_DIR "/default.stm");
+    // Two races whose names differ only in letter case.
+    QString twoElves;
 };
 
-const QString TestNpcCommand::defaultSystem = QStringLiteral(KINSMITH_BINARY_DIR "/default.stm");
-
-TestNpcCommand::Run TestNpcCommand::run(const QStringList& arguments)
+namespace {
+// Reads CSV as RFC 4180 writes it: fields apart by ",", rows ending in CR LF, a field in double
+// quotes holding any character, with "" for a quote.
+QList<QStringList> readCsv(const QString& text)
 {
-    QProcess process;
-    process.start(QStringLiteral(KINSMITH_BINARY_DIR "/kinsmith"),
-                  QStringList{u"npc"_s} + arguments);
-    if (!process.waitForFinished(120000))
-        qFatal("kinsmith did not finish");
-    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+    QList<QStringList> rows;
+    QStringList row;
+    QString field;
+    bool quoted = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (quoted) {
+            if (c == u'"' && i + 1 < text.size() && text[i + 1] == u'"')
+                field += text[++i];
+            else if (c == u'"')
+                quoted = false;
+            else
+                field += c;
+        } else if (c == u'"' && field.isEmpty()) {
+            quoted = true;
+        } else if (c == u',') {
+            row.append(std::exchange(field, QString()));
+        } else if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
+            row.append(std::exchange(field, QString()));
+            rows.append(std::exchange(row, QStringList()));
+            ++i;
+        } else {
+            field += c;
+        }
+    }
+    if (!field.isEmpty() || !row.isEmpty())
+        qFatal("CSV ends without a line end");
+    return rows;
+}
+} // namespace
+
+void TestNpcCommand::initTestCase()
+{
+    QVERIFY(folder.isValid());
+    twoElves = folder.filePath(u"elves.stm"_s);
+    QFile file(twoElves);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("//RaceCount\r\n2\r\n//End\r\n//Races\r\nElf;+0,+2,+0,+0,+0,+0,\r\n"
+               "elf;+0,+0,+0,+0,+0,+4,\r\n//End\r\n//SkillCount\r\n1\r\n//End\r\n//Skills\r\n"
+               "Climb;Str\r\n//End\r\n//ClassCount\r\n1\r\n//End\r\n//Classes\r\n"
+               "Scout;d8;3:4;MOM;6;O\r\n//End\r\n//EOF\r\n");
 }
 
 void TestNpcCommand::exitStatus_data()
@@ -43,16 +95,18 @@ void TestNpcCommand::exitStatus_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("status");
 
-    QTest::newRow("no file") << QStringList{u"--json"_s} << 2;
-    QTest::newRow("two files") << QStringList{defaultSystem, defaultSystem} << 2;
-    QTest::newRow("unknown method") << QStringList{u"--method"_s, u"best"_s, defaultSystem} << 2;
-    QTest::newRow("bad count") << QStringList{u"--count"_s, u"many"_s, defaultSystem} << 2;
-    QTest::newRow("seed without value") << QStringList{defaultSystem, u"--seed"_s} << 2;
-    QTest::newRow("unknown race") << QStringList{u"--race"_s, u"Dragon"_s, defaultSystem} << 2;
-    QTest::newRow("missing file") << QStringList{u"/nonexistent.stm"_s} << 1;
+    QTest::newRow("default system") << QStringList{u"--seed"_s, u"1"_s} << 0;
     QTest::newRow("good") << QStringList{u"--method"_s, u"high-power"_s, u"--elite"_s,
                                          defaultSystem}
                           << 0;
+    QTest::newRow("two files") << QStringList{defaultSystem, defaultSystem} << 2;
+    QTest::newRow("unknown method") << QStringList{u"--method"_s, u"best"_s, defaultSystem} << 2;
+    QTest::newRow("format without value") << QStringList{defaultSystem, u"--format"_s} << 2;
+    QTest::newRow("bad count") << QStringList{u"--count"_s, u"many"_s, defaultSystem} << 2;
+    QTest::newRow("negative count") << QStringList{u"--count"_s, u"-1"_s, defaultSystem} << 2;
+    QTest::newRow("seed without value") << QStringList{defaultSystem, u"--seed"_s} << 2;
+    QTest::newRow("unknown option") << QStringList{u"--xml"_s, defaultSystem} << 2;
+    QTest::newRow("missing file") << QStringList{u"/nonexistent.stm"_s} << 1;
 }
 
 void TestNpcCommand::exitStatus()
@@ -61,10 +115,90 @@ void TestNpcCommand::exitStatus()
     QFETCH(int, status);
     const Run result = run(arguments);
     QCOMPARE(result.status, status);
+    if (status == 0)
+        QVERIFY(result.err.isEmpty() && !result.out.isEmpty());
     if (status == 2)
-        QVERIFY(!result.err.isEmpty());
+        QVERIFY(result.err.endsWith("Try 'kinsmith npc --help' for more information.\n"));
     if (status == 1)
         QVERIFY(result.err.contains("Please open a valid system file."));
+}
+
+void TestNpcCommand::countZeroPrintsNothing_data()
+{
+    QTest::addColumn<QString>("format");
+    for (const char* format : {"text", "json", "markdown", "csv"})
+        QTest::newRow(format) << QString::fromLatin1(format);
+}
+
+void TestNpcCommand::countZeroPrintsNothing()
+{
+    QFETCH(QString, format);
+    const Run result = run({u"--count"_s, u"0"_s, u"--format"_s, format, defaultSystem});
+    QCOMPARE(result.status, 0);
+    QCOMPARE(result.out, QByteArray());
+    QCOMPARE(result.err, QByteArray());
+}
+
+// A usage error names what exists, on the one line before the pointer to the help.
+void TestNpcCommand::usageErrorNamesEntries_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("problem");
+
+    QTest::newRow("no such race")
+        << QStringList{u"--race"_s, u"Dragon"_s, defaultSystem}
+        << u"no race is named 'Dragon'; the system's races are Human, Dwarf, Elf, Gnome, "
+           "Half-Elf, Half-Orc, Halfling"_s;
+    QTest::newRow("no such class")
+        << QStringList{u"--class"_s, u"Pirate"_s, twoElves}
+        << u"no class is named 'Pirate'; the system's classes are Scout"_s;
+    QTest::newRow("ambiguous race")
+        << QStringList{u"--race"_s, u"ELF"_s, twoElves}
+        << u"more than one race is named 'ELF'; the system's races are Elf, elf"_s;
+    QTest::newRow("unknown format")
+        << QStringList{u"--format"_s, u"xml"_s}
+        << u"unknown format 'xml'; the formats are text, json, markdown, csv"_s;
+}
+
+void TestNpcCommand::usageErrorNamesEntries()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, problem);
+    const Run result = run(arguments);
+    QCOMPARE(result.status, 2);
+    QVERIFY(result.out.isEmpty());
+    QCOMPARE(QString::fromUtf8(result.err),
+             u"kinsmith npc: "_s + problem +
+                 u"\nTry 'kinsmith npc --help' for more information.\n"_s);
+}
+
+void TestNpcCommand::picksByName_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("race");
+    QTest::addColumn<QString>("characterClass");
+
+    QTest::newRow("other letter case")
+        << QStringList{u"--race"_s, u"dwarf"_s, u"--class"_s, u"FIGHTER"_s, defaultSystem}
+        << u"Dwarf"_s << u"Fighter"_s;
+    QTest::newRow("exact spelling first")
+        << QStringList{u"--race"_s, u"elf"_s, u"--class"_s, u"scout"_s, twoElves} << u"elf"_s
+        << u"Scout"_s;
+}
+
+void TestNpcCommand::picksByName()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, race);
+    QFETCH(QString, characterClass);
+    const Run result = run(arguments + QStringList{u"--json"_s, u"--count"_s, u"5"_s});
+    QCOMPARE(result.status, 0);
+    const QList<QJsonObject> characters = jsonLines(result.out);
+    QCOMPARE(characters.size(), 5);
+    for (const QJsonObject& character : characters) {
+        QCOMPARE(character[u"race"_s].toString(), race);
+        QCOMPARE(character[u"class"_s].toString(), characterClass);
+    }
 }
 
 void TestNpcCommand::seedRepeatsBatch()
@@ -81,46 +215,138 @@ void TestNpcCommand::seedRepeatsBatch()
     QVERIFY(first.out != unseeded.out);
 }
 
-void TestNpcCommand::jsonKeysAndPicks()
+void TestNpcCommand::jsonKeys()
 {
-    const Run result = run({u"--json"_s, u"--seed"_s, u"1"_s, u"--count"_s, u"3"_s, u"--race"_s,
-                            u"Dwarf"_s, u"--class"_s, u"Fighter"_s, defaultSystem});
+    const Run result = run({u"--json"_s, u"--seed"_s, u"1"_s, u"--race"_s, u"Dwarf"_s, u"--class"_s,
+                            u"Fighter"_s, defaultSystem});
     QCOMPARE(result.status, 0);
-    const QList<QByteArray> lines = result.out.trimmed().split('\n');
-    QCOMPARE(lines.size(), 3);
-    for (const QByteArray& line : lines) {
-        const QJsonObject npc = QJsonDocument::fromJson(line).object();
-        QStringList keys{u"scoreText"_s,  u"baseScores"_s,    u"scores"_s,
-                         u"modifiers"_s,  u"race"_s,          u"racialAbilities"_s,
-                         u"class"_s,      u"hitDie"_s,        u"baseAttack"_s,
-                         u"goodSaves"_s,  u"moderateSaves"_s, u"skillPoints"_s,
-                         u"classSkills"_s};
-        keys.sort();
-        QCOMPARE(npc.keys(), keys);
-        QCOMPARE(npc[u"race"_s].toString(), u"Dwarf"_s);
-        QCOMPARE(npc[u"class"_s].toString(), u"Fighter"_s);
-        QCOMPARE(npc[u"hitDie"_s].toString(), u"d10"_s);
-        QCOMPARE(npc[u"scoreText"_s].toString().size(), 18);
-        const QJsonArray base = npc[u"baseScores"_s].toArray();
-        const QJsonArray shown = npc[u"scores"_s].toArray();
-        QCOMPARE(shown[2].toInt(), base[2].toInt() + 2); // Constitution +2
-        QCOMPARE(shown[5].toInt(), base[5].toInt() - 2); // Charisma -2
-        QCOMPARE(npc[u"goodSaves"_s].toString(), u"Fortitude"_s);
-        QVERIFY(npc[u"baseAttack"_s].toString().endsWith(u"20\t+20/+15/+10/+5"_s));
-    }
+    const QJsonObject npc = jsonLines(result.out).value(0);
+    QStringList keys{u"scoreText"_s,  u"baseScores"_s,      u"scores"_s,        u"modifiers"_s,
+                     u"race"_s,       u"racialAbilities"_s, u"class"_s,         u"hitDie"_s,
+                     u"baseAttack"_s, u"goodSaves"_s,       u"moderateSaves"_s, u"skillPoints"_s,
+                     u"classSkills"_s};
+    keys.sort();
+    QCOMPARE(npc.keys(), keys);
+    QCOMPARE(npc[u"hitDie"_s].toString(), u"d10"_s);
+    QCOMPARE(npc[u"scoreText"_s].toString().size(), 18);
+    const QJsonArray base = npc[u"baseScores"_s].toArray();
+    const QJsonArray shown = npc[u"scores"_s].toArray();
+    QCOMPARE(shown[2].toInt(), base[2].toInt() + 2); // Constitution +2
+    QCOMPARE(shown[5].toInt(), base[5].toInt() - 2); // Charisma -2
+    QCOMPARE(npc[u"goodSaves"_s].toString(), u"Fortitude"_s);
+    QVERIFY(npc[u"baseAttack"_s].toString().endsWith(u"20\t+20/+15/+10/+5"_s));
 }
 
-void TestNpcCommand::statBlock()
+// One seeded batch in every format: the CSV read back as RFC 4180, the Markdown and the text
+// stat blocks by their lines, each compared with the JSON of the same batch.
+void TestNpcCommand::formatsAgree()
 {
-    const Run result = run({u"--seed"_s, u"2"_s, u"--class"_s, u"Wizard"_s, defaultSystem});
+    const int count = 25;
+    const QStringList batch{u"--seed"_s,   u"11"_s,      u"--count"_s, QString::number(count),
+                            u"--method"_s, u"organic"_s, defaultSystem};
+    const Run json = run(batch + QStringList{u"--format"_s, u"json"_s});
+    QCOMPARE(run(batch + QStringList{u"--json"_s}).out, json.out);
+    const QList<QJsonObject> characters = jsonLines(json.out);
+    QCOMPARE(characters.size(), count);
+
+    const Run csv = run(batch + QStringList{u"--format"_s, u"csv"_s});
+    QCOMPARE(csv.status, 0);
+    const QList<QStringList> rows = readCsv(QString::fromUtf8(csv.out));
+    QCOMPARE(rows.size(), count + 1);
+    QCOMPARE(rows[0].size(), 25);
+    QCOMPARE(rows[0].mid(0, 3), (QStringList{u"race"_s, u"class"_s, u"base Strength"_s}));
+    QCOMPARE(rows[0].last(), u"class skills"_s);
+
+    const Run markdown = run(batch + QStringList{u"--format"_s, u"markdown"_s});
+    const QStringList headings =
+        QString::fromUtf8(markdown.out).split(u'\n').filter(QRegularExpression(u"^## "_s));
+    QCOMPARE(headings.size(), count);
+
+    const Run text = run(batch);
+    const QStringList blocks = QString::fromUtf8(text.out).split(u"\n\n"_s);
+    QCOMPARE(blocks.size(), count);
+
+    for (int i = 0; i < count; ++i) {
+        const QJsonObject& character = characters[i];
+        const QString race = character[u"race"_s].toString();
+        const QString characterClass = character[u"class"_s].toString();
+        const QStringList& row = rows[i + 1];
+        QCOMPARE(row.size(), 25);
+        QCOMPARE(row[0], race);
+        QCOMPARE(row[1], characterClass);
+        for (int score = 0; score < 6; ++score) {
+            QCOMPARE(row[2 + score].toInt(), character[u"baseScores"_s][score].toInt());
+            QCOMPARE(row[8 + score].toInt(), character[u"scores"_s][score].toInt());
+            QCOMPARE(row[14 + score], character[u"modifiers"_s][score].toString());
+        }
+        QCOMPARE(row[20], character[u"hitDie"_s].toString());
+        QCOMPARE(row[21], character[u"goodSaves"_s].toString());
+        QCOMPARE(row[22], character[u"moderateSaves"_s].toString());
+        QCOMPARE(row[23], character[u"skillPoints"_s].toString());
+        QCOMPARE(row[24], character[u"classSkills"_s].toString().replace(u"\r\n"_s, u"; "_s));
+
+        QCOMPARE(headings[i], u"## "_s + race + u' ' + characterClass);
+        QCOMPARE(blocks[i].section(u'\n', 0, 0), race + u' ' + characterClass);
+    }
+    const QString firstMarkdown = QString::fromUtf8(markdown.out).section(u"\n\n"_s, 1, 1);
+    const QStringList table = firstMarkdown.split(u'\n');
+    QCOMPARE(table.size(), 8); // the header, the rule and the six scores
+    QCOMPARE(table[2], u"| Strength | %1 | %2 |"_s.arg(characters[0][u"scores"_s][0].toInt())
+                           .arg(characters[0][u"modifiers"_s][0].toString()));
+}
+
+// The full progression's last rows hold the widest cells: every cell stays two blanks or more
+// apart from the next, and its colon stands under the colons of the cells above it.
+void TestNpcCommand::attackColumnsStayApart()
+{
+    const Run result = run({u"--seed"_s, u"2"_s, u"--class"_s, u"Fighter"_s, defaultSystem});
     QCOMPARE(result.status, 0);
-    const QString out = QString::fromUtf8(result.out);
-    QVERIFY2(out.contains(u" Wizard\n  Str "_s), result.out.constData());
-    QVERIFY(out.contains(u"Hit die: d4\n"_s));
-    QVERIFY(out.contains(u"20: +10/+5\n"_s));
-    QVERIFY(out.contains(u"Skill points per level: 2 + Int modifier\n"_s));
-    QVERIFY(out.contains(u"Spellcraft (Int)"_s));
-    QVERIFY(!out.contains(u'\r'));
+    const QStringList lines = QString::fromUtf8(result.out).split(u'\n');
+    const qsizetype first = lines.indexOf(u"Base attack bonus by level:"_s) + 1;
+    QVERIFY(first > 0);
+    static const QRegularExpression cell(u"(\\d+): (\\S+)"_s);
+    QList<qsizetype> colons;
+    QStringList bonuses;
+    for (int row = 0; row < 4; ++row) {
+        const QString& line = lines[first + row];
+        QRegularExpressionMatchIterator matches = cell.globalMatch(line);
+        qsizetype previousEnd = -1;
+        int column = 0;
+        for (; matches.hasNext(); ++column) {
+            const QRegularExpressionMatch match = matches.next();
+            QCOMPARE(match.captured(1).toInt(), row * 5 + column + 1);
+            if (previousEnd >= 0) {
+                const QString gap = line.mid(previousEnd, match.capturedStart() - previousEnd);
+                QVERIFY2(gap.size() >= 2 && gap.trimmed().isEmpty(), qPrintable(line));
+            }
+            if (row == 0)
+                colons.append(match.capturedEnd(1));
+            else
+                QCOMPARE(match.capturedEnd(1), colons.value(column));
+            bonuses.append(match.captured(2));
+            previousEnd = match.capturedEnd();
+        }
+        QCOMPARE(column, 5);
+    }
+    QCOMPARE(bonuses[15], u"+16/+11/+6/+1"_s);
+    QCOMPARE(bonuses[19], u"+20/+15/+10/+5"_s);
+    QCOMPARE(lines[first + 4], u"Good saves: Fortitude"_s);
+}
+
+// Without FILE: default.stm beside the program, else the installed one in share/.
+void TestNpcCommand::defaultSystemFound()
+{
+    const QStringList seeded{u"--json"_s, u"--seed"_s, u"4"_s};
+    QCOMPARE(run(seeded).out, run(seeded + QStringList{defaultSystem}).out);
+
+    const QDir prefix(folder.filePath(u"prefix"_s));
+    QVERIFY(prefix.mkpath(u"bin"_s) && prefix.mkpath(u"share/simple-kinsmith"_s));
+    const QString program = prefix.filePath(u"bin/kinsmith"_s);
+    QVERIFY(QFile::copy(QStringLiteral(KINSMITH_BINARY_DIR "/kinsmith"), program));
+    QVERIFY(QFile::copy(twoElves, prefix.filePath(u"share/simple-kinsmith/default.stm"_s)));
+    const Run installed = run(seeded, program);
+    QCOMPARE(installed.status, 0);
+    QCOMPARE(jsonLines(installed.out).value(0)[u"class"_s].toString(), u"Scout"_s);
 }
 
 QTEST_APPLESS_MAIN(TestNpcCommand)

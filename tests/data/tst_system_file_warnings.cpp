@@ -1,0 +1,274 @@
+#include "LoaderFixture.h"
+#include "SystemFileWarnings.h"
+
+#include <QRegularExpression>
+
+using namespace Qt::StringLiterals;
+
+class TestSystemFileWarnings final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void warnings_data();
+    void warnings();
+    void warningsStopAtFailure();
+    void links_data();
+    void links();
+    void agreesWithLoad_data();
+    void agreesWithLoad();
+    void shippedSystemHasNone();
+    void encoding();
+};
+
+namespace {
+// One race, one skill and one class, so that a row warns about nothing else.
+const QByteArray minimal = "//RaceCount\n1\n//End\n//Races\nA;+0,+0,+0,+0,+0,+0,\n//End\n"
+                           "//SkillCount\n1\n//End\n//Skills\nClimb;Str\n//End\n"
+                           "//ClassCount\n1\n//End\n//Classes\nC;d6;1:2;OOO;2;O\n//End\n"_ba;
+
+const QByteArray endOfFile = "//EOF\n"_ba;
+
+// "code:line" for each warning, in order.
+QStringList codesAndLines(const SystemFileReview& review)
+{
+    QStringList found;
+    for (const SystemFileWarning& warning : review.warnings)
+        found.append(warning.code + u':' + QString::number(warning.line));
+    return found;
+}
+} // namespace
+
+// Each row: the file loaded before (empty: a fresh start), the file (a "//EOF" line is added),
+// the warnings it gives as "code:line", and a piece of the first warning's message.
+void TestSystemFileWarnings::warnings_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QString>("message");
+
+    const QByteArray fresh;
+    const auto changed = [](const char* from, const char* to) {
+        return QByteArray(minimal).replace(from, to);
+    };
+    const QByteArray secondRace = "A;+0,+0,+0,+0,+0,+0,\nA;+1,+0,+0,+0,+0,+0,\n";
+
+    QTest::newRow("clean") << fresh << minimal << QStringList{} << QString();
+    QTest::newRow("comment section, empty flags")
+        << fresh << changed(";2;O\n", ";2;\n") + "//Comment\nanything\n//End\n"
+        << QStringList{} << QString();
+    QTest::newRow("header in other letter case")
+        << fresh << "//races\nA;+0,+0,+0,+0,+0,+0,\n//End\n"_ba + minimal
+        << QStringList{u"unknown-section:1"_s}
+        << u"section 'races' is not known and its lines are skipped; did you mean 'Races'?"_s;
+    QTest::newRow("header with a trailing blank")
+        << fresh << minimal + "//NotesLink \nhttp://x\n//End\n"
+        << QStringList{u"unknown-section:19"_s} << u"did you mean 'NotesLink'?"_s;
+    QTest::newRow("unknown key") << fresh << minimal + "//Extras\n1\n//End\n"
+                                 << QStringList{u"unknown-section:19"_s}
+                                 << u"section 'Extras' is not known"_s;
+    QTest::newRow("end-of-file line in other letter case")
+        << fresh << minimal + "//eof\nx\n//End\n"
+        << QStringList{u"unknown-section:19"_s} << u"'//EOF'"_s;
+    QTest::newRow("two end lines")
+        << fresh << minimal + "//End\n//Notes\nx\n//End\n"
+        << QStringList{u"unknown-section:19"_s, u"missing-end:20"_s} << u"second end line"_s;
+    QTest::newRow("text where a header should be")
+        << fresh << minimal + "Notes\nx\n//End\n"
+        << QStringList{u"unknown-section:19"_s} << u"begins with '//'"_s;
+    QTest::newRow("fewer races than declared")
+        << fresh << changed("//RaceCount\n1", "//RaceCount\n3")
+        << QStringList{u"count-mismatch:2"_s}
+        << u"'RaceCount' declares 3 races, but 'Races' lists 1"_s;
+    QTest::newRow("fewer skills than declared")
+        << fresh << changed("//SkillCount\n1", "//SkillCount\n2")
+        << QStringList{u"count-mismatch:8"_s, u"flags-short:17"_s} << u"declares 2 skills"_s;
+    QTest::newRow("count without a list")
+        << fresh << minimal + "//ClassCount\n2\n//End\n"
+        << QStringList{u"count-mismatch:20"_s} << u"'Classes' lists 0"_s;
+    QTest::newRow("race name repeats")
+        << fresh
+        << changed("A;+0,+0,+0,+0,+0,+0,\n", secondRace).replace("//RaceCount\n1", "//RaceCount\n2")
+        << QStringList{u"duplicate-name:6"_s} << u"race 'A' is listed already, in line 5"_s;
+    QTest::newRow("class name repeats but for letter case")
+        << fresh
+        << changed("C;d6;1:2;OOO;2;O\n", "C;d6;1:2;OOO;2;O\nc;d8;1:1;OOO;2;O\n")
+               .replace("//ClassCount\n1", "//ClassCount\n2")
+        << QStringList{u"duplicate-name:18"_s}
+        << u"class 'c' differs only in letter case from 'C' in line 17"_s;
+    QTest::newRow("skill name repeats")
+        << fresh
+        << changed("Climb;Str\n", "Climb;Str\nClimb;Dex\n")
+               .replace("//SkillCount\n1", "//SkillCount\n2")
+               .replace(";2;O\n", ";2;OO\n")
+        << QStringList{u"duplicate-name:12"_s} << u"skill 'Climb' is listed already"_s;
+    QTest::newRow("flags shorter than skills")
+        << fresh
+        << changed("Climb;Str\n", "Climb;Str\nSwim;Str\nLore;Int\n")
+               .replace("//SkillCount\n1", "//SkillCount\n3")
+        << QStringList{u"flags-short:19"_s}
+        << u"its last flag, 'O', stands for the remaining 2 skills too, making them class skills"_s;
+    QTest::newRow("flags longer than skills")
+        << fresh << changed(";2;O\n", ";2;O-O\n") << QStringList{u"flags-long:17"_s}
+        << u"3 class-skill flags for 1 skill: the last 2 are ignored"_s;
+    QTest::newRow("lists rely on the counts loaded before")
+        << minimal
+        << "//Races\nB;+0,+0,+0,+0,+0,+0,\n//End\n//Classes\nD;d6;1:2;OOO;2;O\n//End\n"_ba
+        << QStringList{u"count-carried-over:1"_s, u"count-carried-over:4"_s,
+                       u"count-carried-over:4"_s}
+        << u"section 'Races' has no 'RaceCount' before it in this file"_s;
+    QTest::newRow("empty file") << fresh << QByteArray() << QStringList{u"empty-system:0"_s}
+                                << u"no races and no classes"_s;
+    QTest::newRow("no classes") << fresh << minimal.left(minimal.indexOf("//ClassCount"))
+                                << QStringList{u"empty-system:0"_s} << u"lists no classes,"_s;
+    QTest::newRow("notes without end line swallow a header")
+        << fresh << minimal + "//Notes\nx\n//Races\nB;+0,+0,+0,+0,+0,+0,\n//End\n"
+        << QStringList{u"missing-end:21"_s}
+        << u"'//Races' is read as a line of section 'Notes', not as a header"_s;
+    QTest::newRow("races section twice")
+        << fresh << minimal + "//Races\nB;+0,+0,+0,+0,+0,+0,\n//End\n"
+        << QStringList{u"repeated-section:19"_s} << u"first in line 4"_s;
+}
+
+void TestSystemFileWarnings::warnings()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, expected);
+    QFETCH(QString, message);
+    LoaderFixture fixture;
+    if (!before.isEmpty())
+        QVERIFY(!fixture.load(before + endOfFile));
+    const QString path = fixture.write(QByteArray(file + endOfFile).replace("\n", "\r\n"));
+    const SystemFileReview review = reviewSystemFile(path, fixture.system);
+    QCOMPARE(codesAndLines(review), expected);
+    if (!message.isEmpty())
+        QVERIFY2(review.warnings.first().message.contains(message),
+                 qPrintable(review.warnings.first().message));
+    QVERIFY(!review.failure);
+    QVERIFY(!fixture.loadPath(path));
+}
+
+void TestSystemFileWarnings::warningsStopAtFailure()
+{
+    LoaderFixture fixture;
+    const QString path =
+        fixture.write("//races\r\n//End\r\n//RaceCount\r\nx\r\n//End\r\n//Extra\r\n"_ba);
+    const SystemFileReview review = reviewSystemFile(path, fixture.system);
+    QCOMPARE(codesAndLines(review), QStringList{u"unknown-section:1"_s});
+    QCOMPARE(review.failureLine, 4);
+}
+
+// Only the last link counts. A relative one must name a file beside the system file; addresses
+// and absolute paths are not looked for.
+void TestSystemFileWarnings::links_data()
+{
+    QTest::addColumn<QByteArray>("links");
+    QTest::addColumn<bool>("warns");
+
+    QTest::newRow("file beside") << "rules/sheet.html"_ba << false;
+    QTest::newRow("file beside, with backslashes") << "rules\\sheet.html"_ba << false;
+    QTest::newRow("missing file") << "rules/none.html"_ba << true;
+    QTest::newRow("missing file, later line wins") << "rules/sheet.html\nnone.pdf"_ba << true;
+    QTest::newRow("earlier missing file replaced") << "none.pdf\nrules/sheet.html"_ba << false;
+    QTest::newRow("empty") << QByteArray() << true;
+    QTest::newRow("NUL in the name") << QByteArray("rules/sheet.html\0x", 18) << true;
+    QTest::newRow("web address") << "https://example.org/none.html"_ba << false;
+    QTest::newRow("address without scheme") << "www.example.org"_ba << false;
+    QTest::newRow("mail address") << "mailto:gm@example.org"_ba << false;
+    QTest::newRow("absolute path") << "/no/such/file.pdf"_ba << false;
+    QTest::newRow("drive letter") << "C:\\Rules\\none.pdf"_ba << false;
+}
+
+void TestSystemFileWarnings::links()
+{
+    QFETCH(QByteArray, links);
+    QFETCH(bool, warns);
+    QTest::failOnWarning(QRegularExpression(u".*"_s)); // nothing on standard error
+    LoaderFixture fixture;
+    QVERIFY(QDir(fixture.folder.path()).mkpath(u"rules"_s));
+    fixture.write(QByteArray(), u"rules/sheet.html"_s);
+    const QString path = fixture.write(minimal + "//NotesLink\n" + links + "\n//End\n" + endOfFile);
+    const QStringList found = codesAndLines(reviewSystemFile(path, fixture.system));
+    const int lastLink = 20 + int(links.count('\n'));
+    QCOMPARE(found,
+             warns ? QStringList{u"link-missing:"_s + QString::number(lastLink)} : QStringList{});
+}
+
+void TestSystemFileWarnings::agreesWithLoad_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("file");
+
+    const QByteArray none;
+    QTest::newRow("end line last") << none << "//System\nX\n//End"_ba;
+    QTest::newRow("blank line after end line") << none << "//System\nX\n//End\n\n//EOF\n"_ba;
+    QTest::newRow("count not a number") << none << "//RaceCount\nabc\n//End\n//EOF\n"_ba;
+    QTest::newRow("count too large") << none << "//RaceCount\n32768\n//End\n//EOF\n"_ba;
+    QTest::newRow("count -32768") << none << "//SkillCount\n-32768\n//End\n//EOF\n"_ba;
+    QTest::newRow("count zero") << none << "//ClassCount\n0\n//End\n//EOF\n"_ba;
+    QTest::newRow("races without a table") << none << "//Races\nA;+0,+0,+0,+0,+0,+0,\n"_ba;
+    QTest::newRow("race beyond count")
+        << none
+        << "//RaceCount\n1\n//End\n//Races\nA;+0,+0,+0,+0,+0,+0,\nB;+0,+0,+0,+0,+0,+0,\n"_ba;
+    QTest::newRow("broken race line")
+        << none << "//RaceCount\n1\n//End\n//Races\nA;+0,+x,+0,+0,+0,+0,\n"_ba;
+    QTest::newRow("skill without semicolon") << none << "//SkillCount\n1\n//End\n//Skills\nX\n"_ba;
+    QTest::newRow("skill beyond count")
+        << none << "//SkillCount\n1\n//End\n//Skills\nA;Str\nB;Dex\n"_ba;
+    QTest::newRow("class before skill count")
+        << none << "//ClassCount\n1\n//End\n//Classes\nC;d6;1:2;OOO;2;O\n"_ba;
+    QTest::newRow("class beyond count")
+        << none << minimal + "//Classes\nC;d6;1:2;OOO;2;O\nD;d6;1:2;OOO;2;O\n//End\n" + endOfFile;
+    QTest::newRow("broken class line") << none << minimal.left(minimal.indexOf("C;d6")) + "C;d6\n";
+    QTest::newRow("whole file") << none << minimal + "//Notes\nx\n//End\n" + endOfFile;
+    QTest::newRow("tables of the load before")
+        << minimal + endOfFile << "//Races\nB;+0,+0,+0,+0,+0,+0,\n"_ba;
+    QTest::newRow("skill count of a failed load before")
+        << minimal + "//SkillCount\n0\n//End\n" + endOfFile << "//Classes\nC;d6;1:2;OOO;2;O\n"_ba;
+}
+
+// The second read finds the load's failure, kind and line, and the names the lists show.
+void TestSystemFileWarnings::agreesWithLoad()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, file);
+    LoaderFixture fixture;
+    if (!before.isEmpty())
+        fixture.load(before);
+    const QString path = fixture.write(file.replace("\n", "\r\n"));
+    const SystemFileReview review = reviewSystemFile(path, fixture.system);
+    const std::optional<LoadFailure> failure = fixture.loadPath(path);
+    QCOMPARE(bool(review.failure), bool(failure));
+    if (failure) {
+        QCOMPARE(int(*review.failure), int(failure->kind));
+        QCOMPARE(review.failureLine, failure->line);
+    }
+    QCOMPARE(review.raceNames, fixture.entries(ListControl::cmbRace));
+    QCOMPARE(review.classNames, fixture.entries(ListControl::cmbClass));
+}
+
+void TestSystemFileWarnings::shippedSystemHasNone()
+{
+    const SystemFileReview review =
+        reviewSystemFile(QStringLiteral(KINSMITH_DEFAULT_SYSTEM), GameSystem());
+    QCOMPARE(codesAndLines(review), QStringList{});
+    QVERIFY(review.readsUtf8);
+    QCOMPARE(review.raceNames.size(), 7);
+}
+
+void TestSystemFileWarnings::encoding()
+{
+    LoaderFixture fixture;
+    const SystemFileReview latin = reviewSystemFile(
+        fixture.write("//System\r\nCaf\xe9\r\n//End\r\n//EOF\r\n"_ba), GameSystem());
+    QVERIFY(latin.opened);
+    QVERIFY(!latin.readsUtf8);
+    const SystemFileReview missing =
+        reviewSystemFile(fixture.folder.filePath(u"none.stm"_s), GameSystem());
+    QVERIFY(!missing.opened);
+    QCOMPARE(int(*missing.failure), int(FailureKind::FileNotFound));
+}
+
+QTEST_APPLESS_MAIN(TestSystemFileWarnings)
+#include "tst_system_file_warnings.moc"
