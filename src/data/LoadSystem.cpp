@@ -281,10 +281,3 @@ std::optional<LoadFailure> loadSystem(GameSystem& system, Controls& controls)
             return first;
     }
 }
-
-void changeSystem(GameSystem& system, Controls& controls)
-{
-    system.systemFile = controls.chooseSystemFile();
-    if (!system.systemFile.isEmpty())
-        loadSystem(system, controls);
-}

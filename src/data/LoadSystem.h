@@ -17,6 +17,3 @@ struct LoadFailure {
 // loads in turn, until a load succeeds or the chooser is cancelled (systemFile becomes "").
 // Returns the failure of the first file, if it failed.
 std::optional<LoadFailure> loadSystem(GameSystem& system, Controls& controls);
-
-// Change: asks the chooser for a path and loads it, unless the user cancelled.
-void changeSystem(GameSystem& system, Controls& controls);

@@ -3,7 +3,6 @@
 #include "DefaultSystem.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QRegularExpression>
 
 QString versionedTitle(int major, int minor, int revision)
