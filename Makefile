@@ -27,10 +27,15 @@ run: build
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure --parallel $(JOBS)
 
-# The Debian package (build/simple-kinsmith_*.deb); dpkg-shlibdeps finds its dependencies.
-package: build
-	@./tools/install-packages dpkg-dev
+# The Debian package (build/simple-kinsmith_*.deb), with its manual pages, then the
+# distribution's checks on it (tools/check-package).
+PACKAGE_TOOLS = dpkg-dev help2man gzip lintian desktop-file-utils appstream
+package: deps
+	@./tools/install-packages $(PACKAGE_TOOLS)
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
+	cmake --build $(BUILD) --parallel $(JOBS)
 	cd $(BUILD) && cpack -G DEB
+	./tools/check-package $(BUILD)
 
 # The whole test suite built with AddressSanitizer and UndefinedBehaviorSanitizer.
 SANITIZE_BUILD ?= build-sanitize

@@ -42,7 +42,7 @@ int main(int argc, char* argv[])
     int applicationArgc = 1;
     QApplication application(applicationArgc, argv);
     QApplication::setApplicationName(QStringLiteral("Simple Kinsmith"));
-    QGuiApplication::setDesktopFileName(QStringLiteral("simple-kinsmith"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.simplekinsmith.SimpleKinsmith"));
 
     ErrorMessageBox messages;
     SystemFileDialog chooser;
