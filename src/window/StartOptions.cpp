@@ -41,7 +41,7 @@ QString helpText()
 
 QString versionText()
 {
-    return QStringLiteral("simple-kinsmith %1.%2.%3\n")
+    return QStringLiteral("simple-kinsmith (Simple Kinsmith) %1.%2.%3\n")
         .arg(KINSMITH_VERSION_MAJOR)
         .arg(KINSMITH_VERSION_MINOR)
         .arg(KINSMITH_VERSION_PATCH);
