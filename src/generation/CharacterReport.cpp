@@ -3,6 +3,8 @@
 #include "JsonWriter.h"
 
 #include <QStringList>
+#include <array>
+#include <functional>
 
 namespace {
 const char* const scoreNames[] = {"Str", "Dex", "Con", "Int", "Wis", "Cha"};
@@ -81,32 +83,83 @@ QString orNone(const QString& text)
 {
     return text.isEmpty() ? QStringLiteral("none") : text;
 }
+
+// The results of a text function for the last few texts it was given.
+template <typename Result> class LastResults {
+public:
+    explicit LastResults(std::function<Result(const QString&)> make) : make(std::move(make)) {}
+
+    const Result& operator()(const QString& text)
+    {
+        for (size_t i = 0; i < filled; ++i)
+            if (kept[i].first == text)
+                return kept[i].second;
+        auto& slot = kept[next];
+        next = (next + 1) % kept.size();
+        filled = std::max(filled, next == 0 ? kept.size() : next);
+        slot = {text, make(text)};
+        return slot.second;
+    }
+
+private:
+    std::function<Result(const QString&)> make;
+    std::array<std::pair<QString, Result>, 16> kept;
+    size_t next = 0;
+    size_t filled = 0;
+};
 } // namespace
 
 QString statBlock(const Character& character)
 {
-    const QString newline = QStringLiteral("\r\n");
-    QString block = character.race.value_or(QStringLiteral("(no race)")) + u' ' +
-                    character.characterClass.value_or(QStringLiteral("(no class)")) + u'\n';
-    for (int i = 0; i < 6; ++i)
-        block += QStringLiteral("  %1 %2 (%3)")
-                     .arg(QLatin1String(scoreNames[i]))
-                     .arg(character.scores[size_t(i)], 2)
-                     .arg(character.modifiers[size_t(i)]);
-    block += QStringLiteral("\nHit die: ") + orNone(character.summary.hitDie);
+    // The parts that follow from the class or the race alone are laid out once and kept: a
+    // batch of characters draws from a handful of them.
+    static LastResults<QString> attackSections(attackColumns);
+    static LastResults<QString> skillLists([](const QString& skills) {
+        return orNone(QString(skills).replace(QStringLiteral("\r\n"), QStringLiteral(", ")));
+    });
+    static LastResults<QString> abilityLists([](const QString& abilities) {
+        if (abilities.isEmpty())
+            return QStringLiteral(" none");
+        QString lines;
+        for (const QString& line : abilities.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+            lines += QStringLiteral("\n  ") + line;
+        return lines;
+    });
+
+    QString block;
+    block.reserve(1024);
+    block += character.race.value_or(QStringLiteral("(no race)"));
+    block += u' ';
+    block += character.characterClass.value_or(QStringLiteral("(no class)"));
+    block += u'\n';
+    for (int i = 0; i < 6; ++i) {
+        const QString& score = character.scores[size_t(i)];
+        block += QStringLiteral("  ");
+        block += QLatin1String(scoreNames[i]);
+        block += u' ';
+        if (score.size() < 2)
+            block += QString(2 - score.size(), u' ');
+        block += score;
+        block += QStringLiteral(" (");
+        block += character.modifiers[size_t(i)];
+        block += u')';
+    }
+    block += QStringLiteral("\nHit die: ");
+    block += orNone(character.summary.hitDie);
     block += QStringLiteral("\nBase attack bonus by level:\n");
-    block += attackColumns(character.summary.attackTable);
-    block += QStringLiteral("Good saves: ") + orNone(character.summary.goodSaves);
-    block += QStringLiteral("\nModerate saves: ") + orNone(character.summary.moderateSaves);
-    block += QStringLiteral("\nSkill points per level: ") + orNone(character.summary.skillPoints);
-    block += QStringLiteral("\nClass skills: ") +
-             orNone(character.summary.classSkills.split(newline).join(QStringLiteral(", ")));
+    block += attackSections(character.summary.attackTable);
+    block += QStringLiteral("Good saves: ");
+    block += orNone(character.summary.goodSaves);
+    block += QStringLiteral("\nModerate saves: ");
+    block += orNone(character.summary.moderateSaves);
+    block += QStringLiteral("\nSkill points per level: ");
+    block += orNone(character.summary.skillPoints);
+    block += QStringLiteral("\nClass skills: ");
+    block += skillLists(character.summary.classSkills);
     block += QStringLiteral("\nRacial abilities:");
-    if (character.racialAbilities.isEmpty())
-        block += QStringLiteral(" none");
-    for (const QString& line : character.racialAbilities.split(newline, Qt::SkipEmptyParts))
-        block += QStringLiteral("\n  ") + line;
-    return block + u'\n';
+    block += abilityLists(character.racialAbilities);
+    block += u'\n';
+    return block;
 }
 
 QByteArray characterJson(const Character& character)

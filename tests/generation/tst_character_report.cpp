@@ -12,6 +12,7 @@ private Q_SLOTS:
     void markdownShowsTextAsWritten();
     void csvGuardsFormulas_data();
     void csvGuardsFormulas();
+    void statBlockFollowsEachCharacter();
 };
 
 namespace {
@@ -88,4 +89,37 @@ void TestCharacterReport::csvGuardsFormulas()
 }
 
 QTEST_APPLESS_MAIN(TestCharacterReport)
+
+// A batch alternates between characters; each stat block shows that character's own class
+// skills, abilities and attack table, an empty one as "none", however many came before.
+void TestCharacterReport::statBlockFollowsEachCharacter()
+{
+    QList<Character> characters;
+    for (int i = 0; i < 20; ++i) {
+        Character character = characterWith(u"Race %1"_s.arg(i), u"Ability %1"_s.arg(i));
+        character.summary.classSkills = u"Skill %1 (Int)\r\nLore (Wis)"_s.arg(i);
+        character.summary.attackTable = u"1\t+%1"_s.arg(i);
+        characters.append(character);
+    }
+    Character plain = characterWith(u"Plain"_s, QString());
+    plain.racialAbilities.clear();
+    characters.insert(10, plain);
+    for (int round = 0; round < 2; ++round) {
+        for (const Character& character : characters) {
+            const QString block = statBlock(character);
+            if (character.racialAbilities.isEmpty()) {
+                QVERIFY2(block.contains(u"\nClass skills: none\n"_s), qPrintable(block));
+                QVERIFY2(block.endsWith(u"\nRacial abilities: none\n"_s), qPrintable(block));
+                QVERIFY2(block.contains(u"level:\nGood saves"_s), qPrintable(block));
+                continue;
+            }
+            const QString number = character.race->mid(5);
+            QVERIFY2(block.contains(u"Class skills: Skill "_s + number + u" (Int), Lore (Wis)\n"_s),
+                     qPrintable(block));
+            QVERIFY2(block.endsWith(u"\n  \u00B7 Ability "_s + number + u'\n'), qPrintable(block));
+            QVERIFY2(block.contains(u"   1: +"_s + number + u'\n'), qPrintable(block));
+        }
+    }
+}
+
 #include "tst_character_report.moc"

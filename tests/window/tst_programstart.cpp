@@ -111,8 +111,8 @@ void TestProgramStart::answersWithoutAWindow_data()
     QTest::newRow("no display, with a file") << QStringList{u"rules.stm"_s} << 1 << QString()
                                              << u"simple-kinsmith: no display found; set DISPLAY "
                                                 "or WAYLAND_DISPLAY, or run it on a desktop\n"_s;
-    QTest::newRow("--version") << QStringList{u"--version"_s} << 0 << u"simple-kinsmith (Simple Kinsmith) 1.1.0\n"_s
-                               << QString();
+    QTest::newRow("--version") << QStringList{u"--version"_s} << 0
+                               << u"simple-kinsmith (Simple Kinsmith) 1.1.0\n"_s << QString();
     QTest::newRow("--help") << QStringList{u"--help"_s} << 0 << helpText() << QString();
     QTest::newRow("an unknown option") << QStringList{u"--verbose"_s} << 2 << QString()
                                        << u"simple-kinsmith: unknown option --verbose\n"
