@@ -1,4 +1,5 @@
 #include "Commands.h"
+#include "SystemFileReader.h"
 
 #include <QCoreApplication>
 
@@ -11,7 +12,11 @@ const char* const usage = "usage: kinsmith check [--json] FILE...\n"
 int main(int argc, char* argv[])
 {
     QCoreApplication application(argc, argv);
-    QStringList arguments = QCoreApplication::arguments().mid(1);
+    // Decoded without loss, so that a file name that is not valid in the locale's encoding
+    // still opens.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(decodeFileName(argv[i]));
     if (arguments.isEmpty()) {
         std::fputs(usage, stderr);
         return 2;

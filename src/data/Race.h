@@ -18,7 +18,7 @@ public:
 
     // Reads "Name;+0,+0,+0,+0,+0,+0,ability\ability"; throws LoadError on a broken line, with
     // the members read before the failure already set and the later ones as they were.
-    void parseLine(const QString& line);
+    void parseLine(QString line);
 
 private:
     QString m_name;

@@ -17,6 +17,7 @@ private Q_SLOTS:
     void jsonOfFailureCarriesOver();
     void plainReport();
     void defaultSystemLoads();
+    void nameOutsideEncodingLoads();
 
 private:
     struct Run {
@@ -64,6 +65,7 @@ void TestCheckCommand::exitStatus_data()
     QTest::newRow("unknown option") << QStringList{u"check"_s, u"--xml"_s, sample} << 2;
     QTest::newRow("good file") << QStringList{u"check"_s, sample} << 0;
     QTest::newRow("missing file") << QStringList{u"check"_s, sample, u"/nonexistent.stm"_s} << 1;
+    QTest::newRow("device, not a file") << QStringList{u"check"_s, u"/dev/zero"_s} << 1;
 }
 
 void TestCheckCommand::exitStatus()
@@ -169,6 +171,24 @@ void TestCheckCommand::defaultSystemLoads()
     QCOMPARE(o[u"classList"_s].toArray().size(), 11);
     QCOMPARE(o[u"skills"_s].toArray().size(), o[u"skillCount"_s].toInt());
     QVERIFY(o[u"link"_s].isObject());
+}
+
+void TestCheckCommand::nameOutsideEncodingLoads()
+{
+    // The name's bytes reach kinsmith unchanged through the shell, as they would from a
+    // terminal; QProcess would send the arguments as UTF-8.
+    QTemporaryDir folder;
+    QVERIFY(QFile::copy(QStringLiteral(KINSMITH_FIXTURES "/sample.stm"), folder.filePath(u"x"_s)));
+    QProcess process;
+    process.setWorkingDirectory(folder.path());
+    process.start(u"/bin/sh"_s, {u"-c"_s,
+                                 u"name=$(printf 'bad\\377name.stm'); mv x \"$name\" && "
+                                 "\"$0\" check \"$name\"; status=$?; rm \"$name\"; "
+                                 "exit $status"_s,
+                                 QStringLiteral(KINSMITH_BINARY_DIR "/kinsmith")});
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitCode(), 0);
+    QVERIFY(process.readAllStandardOutput().contains("OK\n  System: Sample Heroic Rules"));
 }
 
 QTEST_APPLESS_MAIN(TestCheckCommand)
