@@ -77,6 +77,9 @@ void TestReader::splitsAndDecodes_data()
         << QByteArray("a\xE2\x82") << QStringList{u"a\u00E2\u201A"_s};
     QTest::newRow("four-byte UTF-8") << QByteArray("\xF0\x9F\x8E\xB2\r\n\xE2\x82\xAC")
                                      << QStringList{u"\U0001F3B2"_s, u"\u20AC"_s};
+    QTest::newRow("UTF-8 early in a long line")
+        << "\xC3\xA9"_ba + QByteArray(100, 'x') + "\r\ny"
+        << QStringList{u"\u00E9"_s + QString(100, u'x'), u"y"_s};
     QTest::newRow("long line of many blocks")
         << QByteArray(200000, 'O') + "\xE2\x82\xAC\r\nz"
         << QStringList{QString(200000, u'O') + u"\u20AC"_s, u"z"_s};
