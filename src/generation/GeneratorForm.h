@@ -2,6 +2,7 @@
 
 #include "AbilityScores.h"
 #include "Character.h"
+#include "ClassSummary.h"
 #include "Controls.h"
 #include "GameSystem.h"
 #include "LoadSystem.h"
@@ -66,4 +67,6 @@ private:
     AbilityScores m_baseScores;
     std::array<qint16, 6> m_shownScores{};
     QString m_scoreText;
+    ClassSummaryCache summaries;
+    bool displayDeferred = false; // inside Generate, which shows the scores once, at its end
 };

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <vector>
 
 // Writes one JSON object on one line, keys in the order they are added.
 class JsonWriter {
@@ -21,11 +22,16 @@ public:
     JsonWriter& null();
     JsonWriter& strings(const QStringList& texts);
 
-    const QByteArray& text() const { return out; }
+    QByteArray text() const { return QByteArray(buffer.data(), used); }
 
 private:
+    // Room for `size` more bytes at the end of what is written.
+    char* room(qsizetype size);
+    void put(char c) { *room(1) = c, ++used; }
+    void put(const char* text, qsizetype size);
     void separate();
 
-    QByteArray out;
+    std::vector<char> buffer = std::vector<char>(2048); // one character of kinsmith npc
+    qsizetype used = 0;
     bool needsComma = false;
 };
