@@ -188,7 +188,7 @@ private:
         case Section::Races: {
             checkSlot(system.races, counter, QStringLiteral("race"), QStringLiteral("RaceCount"));
             Race& race = system.raceAt(counter);
-            race.parseLine(std::move(line));
+            race.parseLine(line);
             pending.raceNames.append(race.name());
             ++counter;
             break;

@@ -61,7 +61,7 @@ QString formatAbilities(const QString& abilityList)
     return backslashes == 0 ? abilityList : displayForm(abilityList, backslashes);
 }
 
-void Race::parseLine(QString line)
+void Race::parseLine(QString& line)
 {
     const qsizetype separator = findSeparator(line, 0, QStringLiteral("the race's name"));
     m_name = line.left(separator);
@@ -83,5 +83,5 @@ void Race::parseLine(QString line)
     const qsizetype start = line.size() - rest.size() - listMark.size();
     line.remove(0, start);
     std::copy(listMark.begin(), listMark.end(), line.begin());
-    m_abilities = std::move(line);
+    m_abilities = std::exchange(line, QString());
 }

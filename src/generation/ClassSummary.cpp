@@ -53,16 +53,27 @@ ClassSummary summarizeClass(const CharacterClass& record, const GameSystem& syst
     summary.goodSaves = saveList(record, SaveGrade::Good);
     summary.moderateSaves = saveList(record, SaveGrade::Moderate);
     summary.skillPoints = QString::number(record.skillPoints()) + QStringLiteral(" + Int modifier");
+    // "Name (Key)" per class skill, joined by CR LF, written into room made once: a hostile
+    // file's skill of many megabytes is then copied once, not twice.
     const qint16 skillCount = system.skillCount;
+    const std::array<QString, 2> unfilled; // a row the loader never filled: two empty texts
+    const auto rowOf = [&](qint16 i) -> const std::array<QString, 2>& {
+        return size_t(i) < system.skills.size() ? system.skills[size_t(i)] : unfilled;
+    };
+    qsizetype length = 0;
+    for (qint16 i = 0; i < skillCount; ++i)
+        if (record.isClassSkill(i))
+            length += rowOf(i)[0].size() + rowOf(i)[1].size() + 5;
+    summary.classSkills.reserve(length);
     for (qint16 i = 0; i < skillCount; ++i) {
         if (!record.isClassSkill(i))
             continue;
-        // A row the loader never filled reads as two empty texts.
-        const auto row =
-            size_t(i) < system.skills.size() ? system.skills[size_t(i)] : std::array<QString, 2>{};
         if (!summary.classSkills.isEmpty())
             summary.classSkills += QStringLiteral("\r\n");
-        summary.classSkills += row[0] + QStringLiteral(" (") + row[1] + u')';
+        summary.classSkills += rowOf(i)[0];
+        summary.classSkills += QStringLiteral(" (");
+        summary.classSkills += rowOf(i)[1];
+        summary.classSkills += u')';
     }
     return summary;
 }

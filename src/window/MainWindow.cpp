@@ -512,11 +512,14 @@ void MainWindow::appendEntries(ListControl list, const QStringList& entries)
     if (!model) {
         model = new QStringListModel(combo);
         combo->setModel(model);
-        // Every entry is one line of text, so the open list need not measure each one.
-        if (auto* view = qobject_cast<QListView*>(combo->view()))
-            view->setUniformItemSizes(true);
     }
     model->setStringList(model->stringList() + entries);
+    // Every entry is one line of text, so an open list of thousands need not measure each one
+    // (its view is made only for a long list: making it costs the start-up time).
+    constexpr int longList = 1000;
+    if (model->rowCount() > longList)
+        if (auto* view = qobject_cast<QListView*>(combo->view()))
+            view->setUniformItemSizes(true);
     combo->setCurrentIndex(selected);
 }
 
