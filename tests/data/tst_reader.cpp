@@ -1,8 +1,12 @@
 #include "LoadError.h"
+#include "LoadSystem.h"
+#include "MemoryControls.h"
 #include "SystemFileReader.h"
 
 #include <QTemporaryDir>
 #include <QTest>
+#include <cerrno>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -10,6 +14,26 @@
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
+
+// A disk that fails: reads of the file with this inode succeed readsLeft times, then fail with
+// EIO. This program's read stands in for the C library's, which it calls otherwise.
+namespace {
+ino_t failingInode = 0;
+int readsLeft = 0;
+} // namespace
+
+extern "C" ssize_t read(int descriptor, void* buffer, size_t size)
+{
+    using Read = ssize_t (*)(int, void*, size_t);
+    static const auto systemRead = reinterpret_cast<Read>(dlsym(RTLD_NEXT, "read"));
+    struct stat status;
+    if (failingInode != 0 && ::fstat(descriptor, &status) == 0 && status.st_ino == failingInode &&
+        readsLeft-- <= 0) {
+        errno = EIO;
+        return -1;
+    }
+    return systemRead(descriptor, buffer, size);
+}
 
 class TestReader final : public QObject {
     Q_OBJECT
@@ -20,6 +44,7 @@ private Q_SLOTS:
     void onlyRegularFilesOpen_data();
     void onlyRegularFilesOpen();
     void readsFileOfUnknownSize();
+    void readErrorMidwayFails();
     void fileNamesRoundTrip_data();
     void fileNamesRoundTrip();
     void opensNameOutsideEncoding();
@@ -142,6 +167,43 @@ void TestReader::readsFileOfUnknownSize()
     QVERIFY(reader.open(u"/proc/self/status"_s));
     QVERIFY(reader.readLine().startsWith(u"Name:"_s));
     QVERIFY(!reader.atEnd());
+}
+
+// A read error after the first block fails the load; what was read is not loaded as if the
+// file ended there.
+void TestReader::readErrorMidwayFails()
+{
+    QByteArray notes = "//Notes\r\n";
+    for (int i = 0; i < 20000; ++i)
+        notes += "note\r\n";
+    const QString path = write(notes + "//End\r\n//EOF\r\n");
+    struct stat status;
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &status), 0);
+    failingInode = status.st_ino;
+    readsLeft = 1;
+    SystemFileReader reader(4096);
+    const bool opened = reader.open(path);
+    bool failed = false;
+    try {
+        while (!reader.atEnd())
+            reader.readLine();
+    } catch (const LoadError& error) {
+        failed = error.kind == FailureKind::FileNotFound;
+    }
+    readsLeft = 1;
+    GameSystem system;
+    MemoryControls controls;
+    system.systemFile = path;
+    const std::optional<LoadFailure> failure = loadSystem(system, controls);
+    failingInode = 0;
+    QVERIFY(opened);
+    QVERIFY(failed);
+    QVERIFY(failure);
+    QCOMPARE(int(failure->kind), int(FailureKind::FileNotFound));
+    QVERIFY(failure->line > 1);
+    QVERIFY2(failure->message.startsWith(u"The file cannot be read in line"_s),
+             qPrintable(failure->message));
+    QVERIFY(!controls.buttonEnabled(ButtonControl::cmdGenerate));
 }
 
 void TestReader::fileNamesRoundTrip_data()
