@@ -260,7 +260,7 @@ std::optional<LoadFailure> loadSystemFile(GameSystem& system, Controls& controls
         load.reader.close();
         load.pending.showOn(controls);
         controls.setButtonEnabled(ButtonControl::cmdGenerate, false);
-        // The only failure of the file itself after it opened is a read error.
+        // A file that opened and then fails as not found failed to be read.
         const QString title = error.kind == FailureKind::FileNotFound
                                   ? QStringLiteral("The file cannot be read")
                                   : failureKindTitle(error.kind);

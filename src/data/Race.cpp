@@ -33,6 +33,7 @@ qint16 readAdjustment(QStringView field)
                         quoted(field.toString()) + QStringLiteral(" is not an ability adjustment")};
     return qint16(negative ? -value : value);
 }
+
 // Writes the display form of an ability list: every "\\" becomes a line end and "· ".
 void writeAbilities(QChar* out, QStringView list)
 {
