@@ -269,7 +269,7 @@ def main():
     args = parser.parse_args()
     if args.quick:
         args.pairs = 3
-    bin_dir = os.path.join(args.build, "bin")
+    bin_dir = os.path.abspath(os.path.join(args.build, "bin"))
     kinsmith = os.path.join(bin_dir, "kinsmith")
     bench = os.path.join(bin_dir, "window_bench")
     wc, cat = shutil.which("wc"), shutil.which("cat")
@@ -506,9 +506,9 @@ class Report:
                  "widgets and the captions they shape at the first paint (the tables below).",
                  "- **`kinsmith check` on the short-flag file.** A QtCore process that loads an empty "
                  "file already takes more than twice `wc -l` on this file. The tables hold every name, "
-                 "ability list and key ability as a text of its own: about six heap blocks for each race, "
-                 "skill and class, some 200,000 in all and some 25 MB of heap, whose first touch (page "
-                 "faults) costs about as much as the parsing; then the check tool joins 65,534 names into "
+                 "ability list and key ability as a text of its own: about five heap blocks for a race, a "
+                 "skill and a class together, some 160,000 in all and some 25 MB of heap at the peak, "
+                 "whose first touch (page faults) costs about as much as the parsing; then the check tool joins 65,534 names into "
                  "its summary and releases the tables at exit. The loader itself no longer copies a line "
                  "it keeps, reuses its line buffer and shares the hit dice and attack progressions that "
                  "classes repeat; going further means other tables (one block of text per table) rather "

@@ -81,11 +81,13 @@ char* writeEscaped(char* out, const char16_t* text, qsizetype size)
 }
 } // namespace
 
-char* JsonWriter::room(qsizetype size)
+char* JsonWriter::grow(qsizetype size)
 {
-    if (qsizetype(buffer.size()) - used < size)
-        buffer.resize(std::max(2 * buffer.size(), size_t(used + size)));
-    return buffer.data() + used;
+    capacity = std::max(2 * capacity, used + size);
+    std::unique_ptr<char[]> larger(new char[size_t(capacity)]);
+    std::memcpy(larger.get(), buffer.get(), size_t(used));
+    buffer = std::move(larger);
+    return buffer.get() + used;
 }
 
 void JsonWriter::put(const char* text, qsizetype size)
@@ -153,7 +155,7 @@ JsonWriter& JsonWriter::value(const QString& text)
         qsizetype length = std::min(piece, text.size() - at);
         if (at + length < text.size() && QChar::isHighSurrogate(units[at + length - 1]))
             ++length; // keep a surrogate pair together
-        used = writeEscaped(room(6 * length), units + at, length) - buffer.data();
+        used = writeEscaped(room(6 * length), units + at, length) - buffer.get();
         at += length;
     }
     put('"');
@@ -179,7 +181,7 @@ JsonWriter& JsonWriter::value(int number)
 {
     separate();
     char* at = room(16);
-    used = std::to_chars(at, at + 16, number).ptr - buffer.data();
+    used = std::to_chars(at, at + 16, number).ptr - buffer.get();
     return *this;
 }
 

@@ -3,8 +3,8 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
-#include <vector>
 
 // Writes one JSON object on one line, keys in the order they are added.
 class JsonWriter {
@@ -22,16 +22,21 @@ public:
     JsonWriter& null();
     JsonWriter& strings(const QStringList& texts);
 
-    QByteArray text() const { return QByteArray(buffer.data(), used); }
+    QByteArray text() const { return QByteArray(buffer.get(), used); }
 
 private:
     // Room for `size` more bytes at the end of what is written.
-    char* room(qsizetype size);
+    char* room(qsizetype size)
+    {
+        return capacity - used >= size ? buffer.get() + used : grow(size);
+    }
+    char* grow(qsizetype size);
     void put(char c) { *room(1) = c, ++used; }
     void put(const char* text, qsizetype size);
     void separate();
 
-    std::vector<char> buffer = std::vector<char>(2048); // one character of kinsmith npc
+    qsizetype capacity = 2048; // one character of kinsmith npc
+    std::unique_ptr<char[]> buffer{new char[size_t(capacity)]};
     qsizetype used = 0;
     bool needsComma = false;
 };
