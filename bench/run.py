@@ -490,7 +490,8 @@ class Report:
         self.add("## Where the time goes", "",
                  "Instructions counted by callgrind (the same on any machine, however busy): the "
                  "program's own functions with all they call, then the functions that take the most "
-                 "by themselves, in the program or in the libraries.", "")
+                 "by themselves, in the program or in the libraries. `FirstFrame::eventFilter` is the "
+                 "first frame itself: the widgets paint while it hands on the Expose.", "")
         for what, total, own, itself in runs:
             self.add("### %s: %.1f million instructions" % (what, total / 1e6), "",
                      "| share, with callees | own function |", "|---:|---|", *own, "",
