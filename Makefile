@@ -65,7 +65,7 @@ fuzz: deps
 # Benchmarks in a Release tree of their own; writes docs/benchmarks.md.
 BENCH_BUILD ?= build-bench
 bench: deps
-	@./tools/install-packages python3 valgrind
+	@./tools/install-packages python3 valgrind time xvfb
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DKINSMITH_BUILD_TESTS=OFF
 	cmake --build $(BENCH_BUILD) --parallel $(JOBS) --target kinsmith window_bench floor_window
 	python3 bench/run.py --build $(BENCH_BUILD)

@@ -1,19 +1,25 @@
 // Times the real main window for the benchmarks (offscreen or on a display):
 //   window_bench startup T0    prints the nanoseconds from T0 (CLOCK_MONOTONIC) to the window
-//                              shown with default.stm loaded
+//                              mapped and to its first frame painted, with default.stm loaded
 //   window_bench load FILE     prints the milliseconds of Change loading FILE into the window
 //   window_bench generate FILE prints the mean milliseconds of a Generate after loading FILE
+//   window_bench hostile FILE  prints the milliseconds of the slowest Generate, Reroll Scores,
+//                              race selection and class selection after loading FILE, with the
+//                              slowest of each kind on standard error
 
 #include "DesktopServices.h"
+#include "FirstFrame.h"
 #include "MainWindow.h"
 #include "RandomSource.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QTest>
-#include <chrono>
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <utility>
 
 namespace {
@@ -33,33 +39,56 @@ public:
     }
 };
 
-double settle(QElapsedTimer& timer)
+// The milliseconds of one command, up to the window painted again.
+double timed(const std::function<void()>& command)
 {
+    QElapsedTimer timer;
+    timer.start();
+    command();
     QCoreApplication::processEvents();
     return double(timer.nsecsElapsed()) / 1e6;
 }
-} // namespace
 
-// Where start-up time goes, on standard error: milliseconds since T0 at each step.
-void phase(const char* name, long long t0)
+// The slowest of every command that the window offers after a load, by kind.
+void hostile(QWidget& window)
 {
-    const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
-    std::fprintf(stderr, "%-12s %7.2f ms\n", name, double(now - t0) / 1e6);
+    auto* generate = window.findChild<QPushButton*>(QStringLiteral("cmdGenerate"));
+    auto* reroll = window.findChild<QPushButton*>(QStringLiteral("cmdReroll"));
+    const auto select = [](QComboBox* list, int index) {
+        list->setCurrentIndex(index);
+        Q_EMIT list->activated(index);
+    };
+    double slowest[4] = {};
+    for (int round = 0; round < 5; ++round) {
+        slowest[0] = std::max(slowest[0], timed([&] { generate->click(); }));
+        slowest[1] = std::max(slowest[1], timed([&] { reroll->click(); }));
+        for (const char* name : {"cmbRace", "cmbClass"}) {
+            auto* list = window.findChild<QComboBox*>(QLatin1String(name));
+            double& slowestOfList = slowest[name[3] == 'R' ? 2 : 3];
+            for (int i = 0; i < std::min(list->count(), 12); ++i)
+                slowestOfList = std::max(slowestOfList, timed([&] { select(list, i); }));
+        }
+    }
+    std::fprintf(stderr, "generate %.2f ms, reroll %.2f ms, race %.2f ms, class %.2f ms\n",
+                 slowest[0], slowest[1], slowest[2], slowest[3]);
+    std::printf("%.3f\n", *std::max_element(std::begin(slowest), std::end(slowest)));
 }
+} // namespace
 
 int main(int argc, char* argv[])
 {
-    const long long t0 = argc == 3 ? QByteArray(argv[2]).toLongLong() : 0;
-    const bool startup = argc == 3 && QByteArray(argv[1]) == "startup";
-    if (startup)
-        phase("main", t0);
     QApplication application(argc, argv);
-    if (startup)
-        phase("application", t0);
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() != 3)
         return 2;
     const QString mode = arguments[1];
+    const bool startup = mode == u"startup";
+    FirstFrame frame;
+    if (startup) {
+        // As the program itself starts.
+        QApplication::setApplicationName(QStringLiteral("Simple Kinsmith"));
+        QGuiApplication::setDesktopFileName(QStringLiteral("simple-kinsmith"));
+    }
 
     ErrorMessageBox realMessages;
     SilentMessages silentMessages;
@@ -76,38 +105,32 @@ int main(int argc, char* argv[])
                                   random,
                                   QCoreApplication::applicationDirPath()};
     MainWindow window(services);
-    if (startup)
-        phase("constructed", t0);
     window.start();
-    if (startup)
-        phase("started", t0);
-    if (!QTest::qWaitForWindowExposed(&window))
-        return 1;
-
+    while (!frame.painted())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     if (startup) {
-        const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
-        phase("shown", t0);
-        std::printf("%lld\n", static_cast<long long>(now - t0));
+        frame.print(arguments[2].toLongLong());
         return 0;
     }
+
     oneFile.path = arguments[2];
-    QElapsedTimer timer;
-    timer.start();
-    window.findChild<QPushButton*>(QStringLiteral("cmdChange"))->click();
-    const double loadTime = settle(timer);
+    const double loadTime =
+        timed([&] { window.findChild<QPushButton*>(QStringLiteral("cmdChange"))->click(); });
     if (mode == u"load") {
         std::printf("%.3f\n", loadTime);
+        return 0;
+    }
+    if (mode == u"hostile") {
+        hostile(window);
         return 0;
     }
     auto* generate = window.findChild<QPushButton*>(QStringLiteral("cmdGenerate"));
     generate->click(); // the first Generate builds the attack tables and lays out the lists
     QCoreApplication::processEvents();
     constexpr int generates = 20;
-    timer.restart();
-    for (int i = 0; i < generates; ++i) {
-        generate->click();
-        QCoreApplication::processEvents();
-    }
-    std::printf("%.3f\n", double(timer.nsecsElapsed()) / 1e6 / generates);
+    double total = 0;
+    for (int i = 0; i < generates; ++i)
+        total += timed([&] { generate->click(); });
+    std::printf("%.3f\n", total / generates);
     return 0;
 }

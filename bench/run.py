@@ -1,14 +1,18 @@
 #!/usr/bin/env python3
-"""Runs the benchmarks side by side and writes docs/benchmarks.md and docs/load-scaling.svg.
+"""Runs the benchmarks and writes docs/benchmarks.md and docs/load-scaling.svg.
 
-Absolute times on shared machines are noise; what counts are the ratios measured in one run:
-the window's start-up against a bare Qt window, and every load against `wc -l` on the same file.
+Absolute times on a shared machine are noise; every figure here is a paired ratio: two whole
+processes run in turn (A B A B ...), one ratio B/A per pair, reported as the median and the range
+of the ratios with their number. Memory is the peak resident set of the measured process itself,
+as the kernel accounts it (its rusage, launched by /usr/bin/time, whose own image before the exec
+is about 1 MB), never that of this script.
 """
 
 import argparse
 import math
 import os
 import platform
+import re
 import shutil
 import statistics
 import subprocess
@@ -17,85 +21,195 @@ import tempfile
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+DEFAULT = os.path.join(ROOT, "systems", "default.stm")
+DEVNULL = os.open(os.devnull, os.O_RDWR)
 
 
-def run(command, env=None, stdout=subprocess.DEVNULL):
-    """Runs a command; gives (wall seconds, peak resident kilobytes, standard output)."""
+# --- running -----------------------------------------------------------------------------------
+
+def spawn(command, env, stdout=DEVNULL):
+    """Runs a command to its end; gives its wall time in seconds. The process is started with
+    posix_spawn, so the time holds no copy of this script."""
     start = time.monotonic()
-    process = subprocess.Popen(command, stdout=subprocess.PIPE if stdout is None else stdout,
-                               stderr=subprocess.DEVNULL, env=env)
-    out = process.stdout.read() if stdout is None else b""
-    _, status, usage = os.wait4(process.pid, 0)
+    pid = os.posix_spawn(command[0], command, env, file_actions=[
+        (os.POSIX_SPAWN_DUP2, DEVNULL, 0), (os.POSIX_SPAWN_DUP2, stdout, 1),
+        (os.POSIX_SPAWN_DUP2, DEVNULL, 2)])
+    _, status = os.waitpid(pid, 0)
     elapsed = time.monotonic() - start
     if os.waitstatus_to_exitcode(status) != 0:
         raise RuntimeError("failed: " + " ".join(command))
-    return elapsed, usage.ru_maxrss, out
+    return elapsed
 
 
-def median_of(repeats, measure):
-    values = [measure() for _ in range(repeats)]
-    return statistics.median(v[0] for v in values), max(v[1] for v in values)
+def output_of(command, env):
+    return subprocess.run(command, env=env, check=True, stdout=subprocess.PIPE,
+                          stderr=subprocess.DEVNULL).stdout.decode()
 
 
-def offscreen():
+def peak_memory(command, env):
+    """The peak resident set of the command's process, in MB."""
+    with tempfile.NamedTemporaryFile("r", suffix=".rss") as report:
+        subprocess.run(["/usr/bin/time", "-f", "%M", "-o", report.name] + command, env=env,
+                       check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        return int(report.read().split()[-1]) / 1024
+
+
+def paired(measure_a, measure_b, pairs):
+    """Runs A and B in turn; gives the ratios B/A and the values of each."""
+    measure_a(), measure_b()  # warm the caches of both
+    a, b = [], []
+    for _ in range(pairs):
+        a.append(measure_a())
+        b.append(measure_b())
+    return Pairs(a, b)
+
+
+class Pairs:
+    def __init__(self, a, b):
+        self.a, self.b = a, b
+        self.ratios = [y / x for x, y in zip(a, b)]
+
+    def ratio(self):
+        return statistics.median(self.ratios)
+
+    def text(self, digits=2):
+        return "%.*f × (%.*f–%.*f, %d pairs)" % (digits, self.ratio(), digits, min(self.ratios),
+                                                  digits, max(self.ratios), len(self.ratios))
+
+    def median_a(self):
+        return statistics.median(self.a)
+
+    def median_b(self):
+        return statistics.median(self.b)
+
+
+def verdict(value, limit, smaller_is_better=True, unit="×"):
+    met = value <= limit if smaller_is_better else value >= limit
+    if met:
+        return "**met** (target %s %g%s)" % ("≤" if smaller_is_better else "≥", limit, unit)
+    miss = value / limit if smaller_is_better else limit / value
+    return "**missed** by %.2f × (target %s %g%s)" % (miss, "≤" if smaller_is_better else "≥",
+                                                      limit, unit)
+
+
+# --- platforms ---------------------------------------------------------------------------------
+
+def platform_env(name, display=None):
     env = dict(os.environ)
-    env["QT_QPA_PLATFORM"] = "offscreen"
+    runtime = os.path.join(tempfile.gettempdir(), "kinsmith-bench-runtime")
+    os.makedirs(runtime, mode=0o700, exist_ok=True)
+    env["XDG_RUNTIME_DIR"] = runtime
+    env["QT_QPA_PLATFORM"] = name
+    if display:
+        env["DISPLAY"] = display
     return env
 
 
-def startup(bin_dir, repeats):
-    """Times to shown of the floor and of the window: (fastest, median) of each, in ms."""
-    env = offscreen()
+class VirtualDisplay:
+    """An Xvfb server for the runs on a real X server, or None without Xvfb."""
 
-    def shown(program):
-        command = [program, "startup"] if "window_bench" in program else [program]
-        _, _, out = run(command + [str(time.monotonic_ns())], env=env, stdout=None)
-        return int(out.strip()) / 1e6
-
-    floor, window = [], []
-    for _ in range(repeats):  # alternate so that both see the same machine
-        floor.append(shown(os.path.join(bin_dir, "floor_window")))
-        window.append(shown(os.path.join(bin_dir, "window_bench")))
-    return (min(floor), statistics.median(floor)), (min(window), statistics.median(window))
-
-
-def startup_instructions(bin_dir):
-    """Instructions from process start to shown, counted by callgrind (repeatable however busy
-    the machine is), or None without valgrind."""
-    if not shutil.which("valgrind"):
+    def __enter__(self):
+        self.process = None
+        if not shutil.which("Xvfb"):
+            return None
+        for number in range(90, 120):
+            if not os.path.exists("/tmp/.X11-unix/X%d" % number):
+                break
+        self.process = subprocess.Popen(["Xvfb", ":%d" % number, "-screen", "0", "1280x1024x24",
+                                         "-nolisten", "tcp", "-noreset"],
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        for _ in range(100):
+            if os.path.exists("/tmp/.X11-unix/X%d" % number):
+                return ":%d" % number
+            time.sleep(0.05)
         return None
-    counts = []
-    for command in ([os.path.join(bin_dir, "floor_window"), "0"],
-                    [os.path.join(bin_dir, "window_bench"), "startup", "0"]):
-        with tempfile.NamedTemporaryFile(suffix=".callgrind") as out:
-            subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=" + out.name] + command,
-                           env=offscreen(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
-            summary = [line for line in open(out.name) if line.startswith("summary:")]
-            counts.append(int(summary[0].split()[1]))
-    return counts
+
+    def __exit__(self, *args):
+        if self.process:
+            self.process.terminate()
+            self.process.wait()
 
 
-def window_time(bin_dir, mode, path, repeats):
-    env = offscreen()
+# --- the benchmarks ----------------------------------------------------------------------------
 
-    def measure():
-        _, rss, out = run([os.path.join(bin_dir, "window_bench"), mode, path], env=env, stdout=None)
-        return float(out.strip()), rss
+def startup(bin_dir, env, pairs):
+    """Floor against the window, to the window mapped and to its first frame painted."""
+    def measure(program):
+        def run():
+            command = [os.path.join(bin_dir, program)] + (["startup"] if program == "window_bench" else [])
+            mapped, painted = output_of(command + [str(time.monotonic_ns())], env).split()
+            return int(mapped) / 1e6, int(painted) / 1e6
+        return run
 
-    return median_of(repeats, measure)
+    floor, window = measure("floor_window"), measure("window_bench")
+    floor(), window()
+    runs_a, runs_b = [], []
+    for _ in range(pairs):
+        runs_a.append(floor())
+        runs_b.append(window())
+    return {"mapped": Pairs([r[0] for r in runs_a], [r[0] for r in runs_b]),
+            "painted": Pairs([r[1] for r in runs_a], [r[1] for r in runs_b])}
 
 
-def systems(folder, quick):
-    """(label, path, races/skills/classes, flags) of every system file measured."""
-    files = [("default.stm", os.path.join(ROOT, "systems", "default.stm"), "7/45/11", "as shipped")]
-    counts = [1000, 4000] if quick else [1000, 4000, 16000, 32767]
-    for flags in ("short", "long"):
-        for n in counts:
+def callgrind(command, env, out):
+    subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=" + out] + command,
+                   env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+    for line in open(out):
+        if line.startswith("summary:") or line.startswith("totals:"):
+            return int(line.split()[1])
+    return 0
+
+
+def annotate(out, inclusive):
+    """(cost, function, object) of each function of a callgrind run, costliest first."""
+    report = subprocess.run(["callgrind_annotate", "--inclusive=" + ("yes" if inclusive else "no"), out],
+                            check=True, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout.decode()
+    entries = []
+    for line in report.splitlines():
+        match = re.match(r"\s*([\d,]+) \(\s*[\d.]+%\)\s+(?:[^:\s]*:)?(.*?)(?:\s+\[([^\]]*)\])?$", line)
+        if match and "PROGRAM TOTALS" not in line:
+            entries.append((int(match.group(1).replace(",", "")), match.group(2), match.group(3) or ""))
+    return entries
+
+
+def profile(out, total, bin_dir, rows=10):
+    """Two lists: the program's own functions with all they call, and the functions that take
+    the most by themselves, wherever they are."""
+    def row(cost, name):
+        return "| %.1f %% | `%s` |" % (100.0 * cost / total, name[:110].replace("|", "\\|"))
+
+    own, seen = [], set()
+    for cost, name, where in annotate(out, True):
+        if (where.startswith(bin_dir) and cost <= total and name not in seen
+                and not re.match(r"(main|\(below main\)|0x)", name)):
+            seen.add(name)
+            own.append(row(cost, name))
+    itself = [row(cost, "%s` in `%s" % (name, os.path.basename(where)) if where else name)
+              for cost, name, where in annotate(out, False) if not name.startswith("0x")]
+    return own[:rows], itself[:rows]
+
+
+def make_systems(folder, quick):
+    """(label, path, flags) of the generated files."""
+    counts = {"short": [1000, 32767], "long": [1000, 5745] if quick else [1000, 5745, 16000, 32767]}
+    files = [("default.stm", DEFAULT, "as shipped")]
+    for flags, numbers in counts.items():
+        for n in numbers:
             path = os.path.join(folder, "%s-%d.stm" % (flags, n))
-            subprocess.run([sys.executable, os.path.join(ROOT, "bench", "make-system.py"),
-                            "--races", str(n), "--skills", str(n), "--classes", str(n),
-                            "--flags", flags, path], check=True)
-            files.append(("%d each, %s flags" % (n, flags), path, "%d/%d/%d" % (n, n, n), flags))
+            subprocess.run([sys.executable, os.path.join(ROOT, "bench", "make-system.py"), "--races",
+                            str(n), "--skills", str(n), "--classes", str(n), "--flags", flags, path],
+                           check=True)
+            files.append(("%d each, %s flags" % (n, flags), path, flags))
+    return files
+
+
+def make_hostile(folder):
+    files = []
+    for kind in ("race-ability", "skill-key", "backslashes"):
+        path = os.path.join(folder, "hostile-%s.stm" % kind)
+        subprocess.run([sys.executable, os.path.join(ROOT, "bench", "make-hostile.py"), kind, path],
+                       check=True)
+        files.append((kind, path))
     return files
 
 
@@ -125,7 +239,7 @@ def svg_plot(points, path):
         out.append('<text x="%d" y="%.1f" text-anchor="end">10^%d</text>' % (left - 6, y + 4, e))
     out.append('<text x="%d" y="%d" text-anchor="middle">file size (bytes)</text>'
                % ((left + width - right) / 2, height - 12))
-    out.append('<text x="16" y="%d" transform="rotate(-90 16 %d)" text-anchor="middle">load time (ms)</text>'
+    out.append('<text x="16" y="%d" transform="rotate(-90 16 %d)" text-anchor="middle">load time, median (ms)</text>'
                % ((top + height - bottom) / 2, (top + height - bottom) / 2))
     for i, (name, series) in enumerate(sorted(points.items())):
         colour = colours[name.split(",")[0]]
@@ -149,100 +263,284 @@ def svg_plot(points, path):
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--build", default=os.path.join(ROOT, "build-bench"))
-    parser.add_argument("--repeats", type=int, default=5)
-    parser.add_argument("--quick", action="store_true", help="small files only, for a try run")
+    parser.add_argument("--pairs", type=int, default=10)
+    parser.add_argument("--quick", action="store_true", help="small files and few pairs, for a try run")
     parser.add_argument("--output", default=os.path.join(ROOT, "docs", "benchmarks.md"))
     args = parser.parse_args()
-    bin_dir = os.path.join(args.build, "bin")
+    if args.quick:
+        args.pairs = 3
+    bin_dir = os.path.abspath(os.path.join(args.build, "bin"))
     kinsmith = os.path.join(bin_dir, "kinsmith")
+    bench = os.path.join(bin_dir, "window_bench")
+    wc, cat = shutil.which("wc"), shutil.which("cat")
+    offscreen = platform_env("offscreen")
+    report = Report(args)
     folder = tempfile.mkdtemp(prefix="kinsmith-bench-")
     try:
         print("start-up ...", flush=True)
-        floor, window = startup(bin_dir, max(args.repeats * 8, 9))
-        instructions = startup_instructions(bin_dir)
+        startups = {"offscreen": startup(bin_dir, offscreen, 4 * args.pairs)}
+        with VirtualDisplay() as display:
+            if display:
+                startups["Xvfb"] = startup(bin_dir, platform_env("xcb", display), 4 * args.pairs)
+                xvfb = platform_env("xcb", display)
+                hostile_xvfb = True
+            else:
+                xvfb, hostile_xvfb = None, False
+            report.startup(startups)
 
-        rows, plot = [], {}
-        for label, path, counts, flags in systems(folder, args.quick):
-            print("load", label, "...", flush=True)
-            size = os.path.getsize(path)
-            wc, _ = median_of(args.repeats, lambda: run(["wc", "-l", path])[:2])
-            check, check_rss = median_of(args.repeats, lambda: run([kinsmith, "check", path])[:2])
-            load, window_rss = window_time(bin_dir, "load", path, args.repeats)
-            rows.append((label, size, wc * 1000, check * 1000, check_rss, load, window_rss))
-            # One line per way of loading and kind of file, so that each shows its own growth.
-            for family in (["short", "long"] if flags == "as shipped" else [flags]):
-                for way, ms in (("wc -l", wc * 1000), ("kinsmith check", check * 1000),
-                                ("window", load)):
-                    plot.setdefault("%s, %s flags" % (way, family), []).append((size, ms))
+            print("loading ...", flush=True)
+            rows, plot = [], {}
+            for label, path, flags in make_systems(folder, args.quick):
+                print("  ", label, flush=True)
+                pairs = max(3, args.pairs // 2) if os.path.getsize(path) > 5e8 else args.pairs
+                check = paired(lambda: spawn([wc, "-l", path], offscreen),
+                               lambda: spawn([kinsmith, "check", path], offscreen), pairs)
+                window = paired(lambda: spawn([kinsmith, "check", path], offscreen),
+                                lambda: float(output_of([bench, "load", path], offscreen)) / 1000, pairs)
+                rows.append((label, path, check, window, peak_memory([kinsmith, "check", path], offscreen),
+                             peak_memory([bench, "load", path], offscreen)))
+                for family in (["short", "long"] if flags == "as shipped" else [flags]):
+                    for way, ms in (("wc -l", check.median_a()), ("kinsmith check", check.median_b()),
+                                    ("window", window.median_b())):
+                        plot.setdefault("%s, %s flags" % (way, family), []).append(
+                            (os.path.getsize(path), ms * 1000))
+            svg_plot(plot, os.path.join(os.path.dirname(args.output), "load-scaling.svg"))
+            report.loading(rows)
 
-        print("generate ...", flush=True)
-        generate = {}
-        for name in ("short", "long"):
-            paths = sorted((p for p in systems_paths(folder) if os.path.basename(p).startswith(name)),
-                           key=os.path.getsize)
-            if paths:
-                generate[os.path.basename(paths[-1])] = window_time(bin_dir, "generate", paths[-1], args.repeats)[0]
-        count = 100000
-        npc_time, _ = median_of(3, lambda: run([kinsmith, "npc", "--json", "--count", str(count), "--seed", "1",
-                                                os.path.join(ROOT, "systems", "default.stm")])[:2])
-        svg_plot(plot, os.path.join(os.path.dirname(args.output), "load-scaling.svg"))
-        write_report(args, floor, window, instructions, rows, generate, count, npc_time)
+            print("generate ...", flush=True)
+            generate = []
+            for label, path, _ in [r for r in make_systems(folder, True) if "32767" in r[0]]:
+                generate.append((label, paired(
+                    lambda: float(output_of([bench, "generate", DEFAULT], offscreen)),
+                    lambda: float(output_of([bench, "generate", path], offscreen)), args.pairs)))
+            report.generate(generate)
+
+            print("kinsmith npc ...", flush=True)
+            report.npc(npc(kinsmith, cat, folder, offscreen, args.pairs))
+
+            print("hostile files ...", flush=True)
+            hostile = []
+            for kind, path in make_hostile(folder):
+                print("  ", kind, flush=True)
+                platforms = [("offscreen", offscreen)] + ([("Xvfb", xvfb)] if hostile_xvfb else [])
+                for name, env in platforms:
+                    times = paired(lambda: float(output_of([bench, "hostile", DEFAULT], env)),
+                                   lambda: float(output_of([bench, "hostile", path], env)),
+                                   max(3, args.pairs // 2))
+                    hostile.append((kind, name, os.path.getsize(path), times,
+                                    peak_memory([bench, "hostile", path], env)))
+            report.hostile(hostile)
+
+        report.notes()
+        if shutil.which("valgrind") and shutil.which("callgrind_annotate"):
+            print("profiles ...", flush=True)
+            report.profiles(profiles(bin_dir, folder, offscreen))
+        report.write()
     finally:
         shutil.rmtree(folder, ignore_errors=True)
 
 
-def systems_paths(folder):
-    return [os.path.join(folder, name) for name in os.listdir(folder) if name.endswith(".stm")]
+def npc(kinsmith, cat, folder, env, pairs):
+    count = 100000
+    results = {}
+    for form, extra in (("JSON", ["--json"]), ("text", [])):
+        command = [kinsmith, "npc"] + extra + ["--count", str(count), "--seed", "1", DEFAULT]
+        saved = os.path.join(folder, "npc-%s.out" % form)
+        with open(saved, "wb") as out:
+            spawn(command, env, stdout=out.fileno())
+        with open(saved, "rb") as first:
+            again = subprocess.run(command, env=env, check=True, stdout=subprocess.PIPE).stdout
+            same = first.read() == again
+        results[form] = (paired(lambda: spawn([cat, saved], env), lambda: spawn(command, env), pairs),
+                         count, same)
+    return results
 
 
-def write_report(args, floor, window, instructions, rows, generate, count, npc_time):
-    lines = ["# Benchmarks", "",
-             "Written by `make bench` (`python3 bench/run.py`); every figure below comes from one run on one "
-             "machine, so compare the ratios, not the absolute times.", "",
-             "Machine: %s, %d cores, Python %s, run %s." % (platform.platform(), os.cpu_count(),
-                                                           platform.python_version(),
-                                                           time.strftime("%Y-%m-%d %H:%M UTC", time.gmtime())),
-             "", "## Start-up", "",
-             "From process start to the main window shown with `default.stm` loaded, against a bare Qt "
-             "Widgets window with one button built in the same tree (`bench/FloorWindow.cpp`), both on "
-             "the offscreen platform, %d alternating runs each. The fastest run is the measure: "
-             "on a shared machine every other run only adds waiting to it." % max(args.repeats * 8, 9), "",
-             "| program | fastest (ms) | median (ms) |", "|---|---:|---:|",
-             "| bare Qt window (floor) | %.1f | %.1f |" % floor,
-             "| Simple Kinsmith | %.1f | %.1f |" % window, "",
-             "**Ratio: %.2f × the floor** (fastest runs; %.2f for the medians; goal: at most 1.3)."
-             % (window[0] / floor[0], window[1] / floor[1]), ""]
-    if instructions:
-        lines += ["Instructions from process start to shown, counted by callgrind: floor %.1f million, "
-                  "Simple Kinsmith %.1f million, **%.2f ×**. Most of either is Qt starting up, reading "
-                  "the font configuration and drawing; the window's own share is its 60-odd controls, "
-                  "a second (fixed-pitch) font and the text it draws."
-                  % (instructions[0] / 1e6, instructions[1] / 1e6, instructions[1] / instructions[0]), ""]
-    lines += [
-             "## Loading system files", "",
-             "Generated files (`bench/make-system.py`, none committed): N races, N skills and N classes; "
-             "short flag strings hold one flag per class line, long ones one flag per skill. Times are "
-             "medians of %d runs; memory is the peak resident set of the process." % args.repeats, "",
-             "| file | size (MB) | `wc -l` (ms) | `kinsmith check` (ms) | × wc | check peak (MB) | "
-             "window load (ms) | × wc | window peak (MB) |",
-             "|---|---:|---:|---:|---:|---:|---:|---:|---:|"]
-    for label, size, wc, check, check_rss, load, window_rss in rows:
-        lines.append("| %s | %.2f | %.1f | %.1f | %.1f | %.1f | %.1f | %.1f | %.1f |"
-                     % (label, size / 1e6, wc, check, check / wc, check_rss / 1024, load, load / wc,
-                        window_rss / 1024))
-    lines += ["", "Peak memory includes the file itself, which the loader maps into memory and reads in place.",
-              "", "![Load time against file size](load-scaling.svg)", "",
-              "## Generate", "",
-              "| system | one Generate in the window (ms) |", "|---|---:|"]
-    for name, ms in generate.items():
-        lines.append("| %s | %.2f |" % (name, ms))
-    lines += ["", "`kinsmith npc --json --count %d --seed 1 systems/default.stm`: %.2f s, **%.0f NPCs per second**."
-              % (count, npc_time, count / npc_time), "",
-              "## Reproducing", "", "    make bench                      # builds build-bench (Release) and runs everything",
-              "    python3 bench/run.py --quick    # small files only", ""]
-    with open(args.output, "w") as f:
-        f.write("\n".join(lines))
-    print("wrote", args.output)
+def profiles(bin_dir, folder, env):
+    """(what, instructions, table) of the runs whose time is worth seeing by function."""
+    runs = []
+    short = os.path.join(folder, "short-32767.stm")
+    for what, command in (
+            ("bare Qt window to its first frame", [os.path.join(bin_dir, "floor_window"), "0"]),
+            ("Simple Kinsmith to its first frame", [os.path.join(bin_dir, "window_bench"), "startup", "0"]),
+            ("`kinsmith check` on 32767 each, short flags", [os.path.join(bin_dir, "kinsmith"), "check", short]),
+            ("`kinsmith npc --count 20000` (text)",
+             [os.path.join(bin_dir, "kinsmith"), "npc", "--count", "20000", "--seed", "1", DEFAULT]),
+            ("`kinsmith npc --json --count 20000`",
+             [os.path.join(bin_dir, "kinsmith"), "npc", "--json", "--count", "20000", "--seed", "1", DEFAULT])):
+        out = os.path.join(folder, "profile.callgrind")
+        total = callgrind(command, env, out)
+        runs.append((what, total) + profile(out, total, bin_dir))
+    return runs
+
+
+class Report:
+    def __init__(self, args):
+        self.args = args
+        self.lines = [
+            "# Benchmarks", "",
+            "Written by `make bench` (`python3 bench/run.py`). Every figure is a paired ratio: two whole "
+            "processes run in turn, A B A B …, one ratio B/A per pair, given as the median with the range "
+            "of the ratios and their number. Memory is the peak resident set of the measured process "
+            "alone, as the kernel accounts it (its rusage under `/usr/bin/time`).", "",
+            "Machine: %s, %d cores, Python %s, run %s." % (
+                platform.platform(), os.cpu_count(), platform.python_version(),
+                time.strftime("%Y-%m-%d %H:%M UTC", time.gmtime())), ""]
+
+    def add(self, *lines):
+        self.lines.extend(lines)
+
+    def startup(self, startups):
+        self.add("## Start-up", "",
+                 "From process start to the main window with `default.stm` loaded, against the toolkit's "
+                 "floor, a bare Qt Widgets window with one button built in the same tree "
+                 "(`bench/FloorWindow.cpp`). *Mapped*: the platform's first Expose of the window, when "
+                 "it is mapped and can be seen; *painted*: that first frame painted and handed to the "
+                 "platform (`bench/FirstFrame.h`).", "",
+                 "| platform | to the window mapped | to its first frame painted | floor, mapped / painted (ms) |",
+                 "|---|---|---|---:|")
+        for name, result in startups.items():
+            self.add("| %s | %s | %s | %.1f / %.1f |" % (
+                name, result["mapped"].text(), result["painted"].text(),
+                result["mapped"].median_a(), result["painted"].median_a()))
+        self.add("")
+        for name, result in startups.items():
+            for moment in ("mapped", "painted"):
+                self.add("- %s, %s: %s" % (name, moment, verdict(result[moment].ratio(), 1.1)))
+        if "Xvfb" not in startups:
+            self.add("- Xvfb is not installed: no figures on a real X server.")
+        self.add("")
+
+    def loading(self, rows):
+        self.add("## Loading system files", "",
+                 "Generated files (`bench/make-system.py`, none committed): N races, N skills and N "
+                 "classes; short flag strings hold one flag per class line, long ones one flag per skill. "
+                 "`kinsmith check` is paired with `wc -l` on the same file; the window's load (Change, "
+                 "to the lists filled and painted, timed inside `window_bench load`) with the whole "
+                 "`kinsmith check` process.", "",
+                 "| file | size (MB) | `kinsmith check` / `wc -l` | check peak (MB) | window load / check | window peak (MB) |",
+                 "|---|---:|---|---:|---|---:|")
+        for label, path, check, window, check_rss, window_rss in rows:
+            self.add("| %s | %.2f | %s | %.1f | %s | %.1f |" % (
+                label, os.path.getsize(path) / 1e6, check.text(), check_rss, window.text(), window_rss))
+        self.add("", "![Load time against file size](load-scaling.svg)", "")
+        by_label = {r[0]: r for r in rows}
+        for label, limit in (("32767 each, short flags", 10), ("5745 each, long flags", 5),
+                             ("32767 each, long flags", 5)):
+            if label in by_label:
+                self.add("- `kinsmith check`, %s (%.1f MB): %s" % (
+                    label, os.path.getsize(by_label[label][1]) / 1e6,
+                    verdict(by_label[label][2].ratio(), limit)))
+        if "32767 each, long flags" in by_label:
+            self.add("- peak memory of `kinsmith check` on the 1 GB file: %.0f MB, %s" % (
+                by_label["32767 each, long flags"][4],
+                verdict(by_label["32767 each, long flags"][4], 256, unit=" MB")))
+        if "32767 each, short flags" in by_label:
+            self.add("- the window's load of the 3.3 MB file against `kinsmith check`: %s" %
+                     verdict(by_label["32767 each, short flags"][3].ratio(), 1.5))
+        self.add("")
+
+    def generate(self, generate):
+        self.add("## Generate in the window", "",
+                 "The mean of 20 Generates after loading a large file, paired with the same on "
+                 "`default.stm`.", "", "| system | Generate / Generate on default.stm | ms, median |",
+                 "|---|---|---:|")
+        for label, pairs in generate:
+            self.add("| %s | %s | %.2f |" % (label, pairs.text(), pairs.median_b()))
+        self.add("")
+
+    def npc(self, results):
+        self.add("## kinsmith npc", "",
+                 "`kinsmith npc [--json] --count 100000 --seed 1 systems/default.stm` to /dev/null, paired "
+                 "with `cat` of the same output saved to a file.", "",
+                 "| form | npc / cat | NPCs per second, median (range) | same bytes on a second run |",
+                 "|---|---|---|---|")
+        for form, (pairs, count, same) in results.items():
+            rates = [count / t for t in pairs.b]
+            self.add("| %s | %s | %.0f (%.0f–%.0f) | %s |" % (
+                form, pairs.text(1), statistics.median(rates), min(rates), max(rates),
+                "yes" if same else "**no**"))
+        self.add("")
+        for form, (pairs, count, _) in results.items():
+            self.add("- %s, NPCs per second: %s" % (form, verdict(count / pairs.median_b(), 200000,
+                                                                  smaller_is_better=False, unit="")))
+            self.add("- %s, against `cat`: %s" % (form, verdict(pairs.ratio(), 25)))
+        self.add("")
+
+    def hostile(self, rows):
+        self.add("## Hostile files", "",
+                 "`default.stm` with one field made huge (`bench/make-hostile.py`). `window_bench hostile` "
+                 "loads the file and times every Generate, Reroll Scores and selection of a race or a "
+                 "class (the first twelve of each list, five rounds), each to the window painted again; "
+                 "its figure is the slowest of them, paired with the same on `default.stm`.", "",
+                 "| file | platform | size (MB) | slowest command (ms), median (range) | against default.stm | peak (MB) | peak / size |",
+                 "|---|---|---:|---|---|---:|---:|")
+        for kind, name, size, times, rss in rows:
+            self.add("| %s | %s | %.1f | %.1f (%.1f–%.1f) | %s | %.0f | %.1f |" % (
+                kind, name, size / 1e6, times.median_b(), min(times.b), max(times.b), times.text(1),
+                rss, rss * 1048576 / size))
+        self.add("")
+        for kind, name, size, times, rss in rows:
+            self.add("- %s, %s: slowest command %s; memory %s" % (
+                kind, name, verdict(times.median_b(), 50, unit=" ms"),
+                verdict(rss * 1048576 / size, 3)))
+        self.add("")
+
+    def profiles(self, runs):
+        self.add("## Where the time goes", "",
+                 "Instructions counted by callgrind (the same on any machine, however busy): the "
+                 "program's own functions with all they call, then the functions that take the most "
+                 "by themselves, in the program or in the libraries. `FirstFrame::eventFilter` is the "
+                 "first frame itself: the widgets paint while it hands on the Expose.", "")
+        for what, total, own, itself in runs:
+            self.add("### %s: %.1f million instructions" % (what, total / 1e6), "",
+                     "| share, with callees | own function |", "|---:|---|", *own, "",
+                     "| share, itself | function |", "|---:|---|", *itself, "")
+
+    def notes(self):
+        self.add("## Why a target is missed, and what is left", "",
+                 "- **Start-up.** The window's constructor loads the whole font database before the "
+                 "window is mapped: `QFontDatabase::families()` (`isInstalled`, for the MS Sans Serif and "
+                 "Courier New look-ups) and the font metrics that `fixedLabel` takes of every caption; "
+                 "the floor loads fonts only at its first paint. Both sit in the window's font functions, "
+                 "which the change of face replaces. After them the window's own cost is its 60-odd "
+                 "widgets and the captions they shape at the first paint (the tables below).",
+                 "- **`kinsmith check` on the short-flag file.** A QtCore process that loads an empty "
+                 "file already takes more than twice `wc -l` on this file. The tables hold every name, "
+                 "ability list and key ability as a text of its own: about five heap blocks for a race, a "
+                 "skill and a class together, some 160,000 in all and some 25 MB of heap at the peak, "
+                 "whose first touch (page faults) costs about as much as the parsing; then the check tool joins 65,534 names into "
+                 "its summary and releases the tables at exit. The loader itself no longer copies a line "
+                 "it keeps, reuses its line buffer and shares the hit dice and attack progressions that "
+                 "classes repeat; going further means other tables (one block of text per table) rather "
+                 "than one text per field.",
+                 "- **`kinsmith npc`, text.** `statBlock` (src/generation/CharacterReport.cpp, changed on "
+                 "another branch) takes nine tenths of the run: it splits the attack table and the "
+                 "racial abilities into lists and formats each cell with chains of `QString::arg`. "
+                 "Writing the block into one text reserved once, padding the cells by hand, walking "
+                 "the lines with `indexOf` instead of `split`, and keeping a class's attack rows (they "
+                 "depend on the class only) would bring it to the JSON form's speed; `writeText` "
+                 "converts each block to UTF-8 once more, where a writer straight to UTF-8, as "
+                 "`JsonWriter` now is, would not.",
+                 "- **Hostile skill key.** A class summary that holds a 50 MB key ability is a text of "
+                 "100 MB; such a summary is not kept per class (six classes would hold 600 MB), so "
+                 "selecting another such class makes it anew, one copy into fresh memory, and the page "
+                 "faults of that memory are most of its time. The box itself lays out only the text's "
+                 "head.",
+                 "- **Memory against file size.** A text in the tables takes two bytes a character "
+                 "(UTF-16), and what a box holds must read back exactly: a 50 MB key ability is 100 MB in "
+                 "the skill table and 100 MB more in each summary shown, so no exact form stays below "
+                 "three times the file. Ten million backslashes are ten million list lines \"\\r\\n· \", "
+                 "eight bytes a byte of the file. The 50 MB ability line loads in place (the line's own "
+                 "memory becomes the race's abilities) and stays below three times its file.",
+                 "")
+
+    def write(self):
+        with open(self.args.output, "w") as f:
+            f.write("\n".join(self.lines + ["## Reproducing", "",
+                                            "    make bench                     # builds build-bench (Release) and runs everything",
+                                            "    python3 bench/run.py --quick   # small files, three pairs", ""]))
+        print("wrote", self.args.output)
 
 
 if __name__ == "__main__":

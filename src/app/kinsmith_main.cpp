@@ -1,4 +1,5 @@
 #include "Commands.h"
+#include "SystemFileReader.h"
 
 #include <QCoreApplication>
 
@@ -28,7 +29,11 @@ const char* const help =
 int main(int argc, char* argv[])
 {
     QCoreApplication application(argc, argv);
-    QStringList arguments = QCoreApplication::arguments().mid(1);
+    // Decoded without loss, so that a file name that is not valid in the locale's encoding
+    // still opens.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(decodeFileName(argv[i]));
     const QString tool = QStringLiteral("kinsmith");
     if (arguments.isEmpty())
         return usageError(stderr, tool, QStringLiteral("no command given"));

@@ -2,6 +2,7 @@
 #include "MainWindow.h"
 #include "RandomSource.h"
 #include "StartOptions.h"
+#include "SystemFileReader.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -15,9 +16,11 @@ void print(std::FILE* stream, const QString& text)
 
 int main(int argc, char* argv[])
 {
+    // Decoded without loss, so that a file name that is not valid in the locale's encoding
+    // still opens.
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
-        arguments.append(QString::fromLocal8Bit(argv[i]));
+        arguments.append(decodeFileName(argv[i]));
     const StartOptions options = readStartOptions(arguments);
     switch (options.action) {
     case StartOptions::Action::Help:

@@ -3,6 +3,12 @@
 #include "LineReading.h"
 #include "LoadError.h"
 
+#include <array>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 // A save letter: "O" good, "M" moderate, anything else poor.
 SaveGrade readSave(QChar letter)
@@ -15,6 +21,25 @@ SaveGrade readSave(QChar letter)
 QChar characterAt(const QString& line, qsizetype position)
 {
     return position < line.size() ? line[position] : QChar();
+}
+
+// The classes of a system share a few hit dice and attack progressions. A short field equal
+// to one of the last few read shares its text, so that a large system neither allocates nor
+// keeps thousands of copies of "d8".
+QString sharedText(QStringView field)
+{
+    constexpr qsizetype longestShared = 16;
+    thread_local std::array<QString, 4> recent;
+    thread_local size_t next = 0;
+    if (field.isEmpty() || field.size() > longestShared)
+        return field.toString();
+    for (const QString& text : recent)
+        if (text == field)
+            return text;
+    recent[next] = field.toString();
+    const QString& added = recent[next];
+    next = (next + 1) % recent.size();
+    return added;
 }
 } // namespace
 
@@ -46,11 +71,13 @@ void CharacterClass::parseLine(const QString& line, qint16 skillCount)
                                            "points; six characters must follow the third \";\"")};
     };
     QString* const texts[] = {&m_name, &m_hitDie, &m_attackProgression};
-    const QString names[] = {QStringLiteral("the class's name"), QStringLiteral("the hit die"),
-                             QStringLiteral("the attack progression")};
+    static const QString names[] = {QStringLiteral("the class's name"),
+                                    QStringLiteral("the hit die"),
+                                    QStringLiteral("the attack progression")};
     for (int field = 0; field < 3; ++field) {
         const qsizetype separator = findSeparator(line, position, names[field]);
-        *texts[field] = line.mid(position, separator - position);
+        const QStringView text = QStringView(line).mid(position, separator - position);
+        *texts[field] = field == 0 ? text.toString() : sharedText(text);
         position = separator + 1;
     }
 
@@ -72,16 +99,34 @@ void CharacterClass::parseLine(const QString& line, qint16 skillCount)
     readFlags(QStringView(line).mid(position), skillCount);
 }
 
+namespace {
+// Bit i of the result is set when flags[i] is "O", for the first `length` (at most 64) flags.
+std::uint64_t packFlags(const char16_t* flags, int length)
+{
+    std::uint64_t bits = 0;
+    int bit = 0;
+#ifdef __SSE2__
+    const __m128i letter = _mm_set1_epi16(u'O');
+    for (; bit + 16 <= length; bit += 16) {
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(flags + bit));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(flags + bit + 8));
+        const __m128i equal =
+            _mm_packs_epi16(_mm_cmpeq_epi16(low, letter), _mm_cmpeq_epi16(high, letter));
+        bits |= std::uint64_t(unsigned(_mm_movemask_epi8(equal))) << bit;
+    }
+#endif
+    for (; bit < length; ++bit)
+        bits |= std::uint64_t(flags[bit] == u'O') << bit;
+    return bits;
+}
+} // namespace
+
 void CharacterClass::readFlags(QStringView flags, qint16 skillCount)
 {
     m_flagsKept = qint16(std::min<qsizetype>(flags.size(), skillCount));
-    m_flagBits.assign(size_t(m_flagsKept + 63) / 64, 0);
+    m_flagBits.resize((m_flagsKept + 63) / 64);
     const char16_t* characters = flags.utf16();
-    for (int word = 0; word * 64 < m_flagsKept; ++word) {
-        const int length = std::min(64, m_flagsKept - word * 64);
-        std::uint64_t bits = 0;
-        for (int bit = 0; bit < length; ++bit)
-            bits |= std::uint64_t(characters[word * 64 + bit] == u'O') << bit;
-        m_flagBits[size_t(word)] = bits;
-    }
+    for (int word = 0; word * 64 < m_flagsKept; ++word)
+        m_flagBits[size_t(word)] =
+            packFlags(characters + word * 64, std::min(64, m_flagsKept - word * 64));
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <QVarLengthArray>
 #include <cstdint>
-#include <vector>
 
 // How a saving throw grows with the class: good, moderate or poor.
 enum class SaveGrade { Poor, Moderate, Good };
@@ -42,7 +42,7 @@ private:
     // The class-skill flags are kept as the flag string says them rather than one entry per
     // skill: the flags of the string's first skillCount characters, the last one standing for
     // every skill past the string's end.
-    std::vector<std::uint64_t> m_flagBits; // bit i of word i / 64 is flag i
+    QVarLengthArray<std::uint64_t, 1> m_flagBits; // bit i of word i / 64 is flag i
     qint16 m_flagsKept = 0;
     qint16 m_skillCount = 0;
 };

@@ -7,9 +7,12 @@
 namespace {
 const QString errorTitle = QStringLiteral("Error");
 
-bool isEndLine(const QString& line)
+// Starts with "//" and ends with "End"; the two may not overlap, as "/" is no "E".
+bool isEndLine(QStringView line)
 {
-    return line.startsWith(QStringLiteral("//")) && line.endsWith(QStringLiteral("End"));
+    const qsizetype n = line.size();
+    return n >= 5 && line[0] == u'/' && line[1] == u'/' && line[n - 3] == u'E' &&
+           line[n - 2] == u'n' && line[n - 1] == u'd';
 }
 
 QString shortenedLink(const QString& link)
@@ -140,8 +143,9 @@ public:
     {
         Section section = Section::None;
         qint16 counter = 0;
+        QString line; // reused from line to line where no record keeps it
         while (!reader.atEnd()) {
-            QString line = reader.readLine();
+            reader.readLine(line);
             if (isEndLine(line)) {
                 section = Section::None;
                 if (reader.atEnd())
@@ -149,7 +153,7 @@ public:
                                     quoted(line) + QStringLiteral(" is the last line; \"//EOF\" "
                                                                   "or another section must "
                                                                   "follow it")};
-                line = reader.readLine();
+                reader.readLine(line);
             }
             if (line == QStringLiteral("//EOF"))
                 break;
@@ -162,7 +166,7 @@ public:
                 counter = 0;
                 continue;
             }
-            handleContent(section, line, counter);
+            handleContent(section, std::move(line), counter);
         }
     }
 
@@ -170,11 +174,13 @@ public:
     PendingDisplay pending;
 
 private:
-    void handleContent(Section section, const QString& line, qint16& counter)
+    // The line is moved into the record or table that keeps it, so that a long line is not
+    // held twice.
+    void handleContent(Section section, QString&& line, qint16& counter)
     {
         switch (section) {
         case Section::System:
-            pending.systemName = line;
+            pending.systemName = std::move(line);
             break;
         case Section::RaceCount:
             readCountLine(line, system.raceCount, system.races);
@@ -194,7 +200,9 @@ private:
             const qsizetype separator = findSeparator(line, 0, QStringLiteral("the skill's name"));
             checkSlot(system.skills, counter, QStringLiteral("skill"),
                       QStringLiteral("SkillCount"));
-            system.skills[size_t(counter)] = {line.left(separator), line.mid(separator + 1)};
+            QString name = line.left(separator);
+            line.remove(0, separator + 1);
+            system.skills[size_t(counter)] = {std::move(name), std::move(line)};
             ++counter;
             break;
         }
@@ -214,7 +222,7 @@ private:
             pending.notes += line + QStringLiteral("\r\n");
             break;
         case Section::NotesLink:
-            pending.link = line;
+            pending.link = std::move(line);
             break;
         case Section::None:
         case Section::Unknown:
@@ -252,8 +260,12 @@ std::optional<LoadFailure> loadSystemFile(GameSystem& system, Controls& controls
         load.reader.close();
         load.pending.showOn(controls);
         controls.setButtonEnabled(ButtonControl::cmdGenerate, false);
+        // A file that opened and then fails as not found failed to be read.
+        const QString title = error.kind == FailureKind::FileNotFound
+                                  ? QStringLiteral("The file cannot be read")
+                                  : failureKindTitle(error.kind);
         const QString description =
-            failureKindTitle(error.kind) + QStringLiteral(" in line %1: ").arg(line) + error.detail;
+            title + QStringLiteral(" in line %1: ").arg(line) + error.detail;
         return LoadFailure{error.kind, line, failureMessage(description, system.systemFile)};
     }
     load.reader.close();

@@ -10,7 +10,10 @@ const QString listMark = QStringLiteral("\u00B7 ");
 // single digit.
 qint16 readAdjustment(QStringView field)
 {
-    const QStringView number = field.trimmed();
+    // Two printable ASCII characters, the usual "+2", have nothing to trim.
+    const auto printable = [](QChar c) { return c > u' ' && c < u'\x7F'; };
+    const QStringView number =
+        field.size() == 2 && printable(field[0]) && printable(field[1]) ? field : field.trimmed();
     int digits = 0;
     bool negative = false;
     qsizetype at = 0;
@@ -30,14 +33,36 @@ qint16 readAdjustment(QStringView field)
                         quoted(field.toString()) + QStringLiteral(" is not an ability adjustment")};
     return qint16(negative ? -value : value);
 }
+
+// Writes the display form of an ability list: every "\\" becomes a line end and "· ".
+void writeAbilities(QChar* out, QStringView list)
+{
+    for (const QChar c : list) {
+        if (c != u'\\') {
+            *out++ = c;
+            continue;
+        }
+        for (const char16_t shown : {u'\r', u'\n', u'\u00B7', u' '})
+            *out++ = QChar(shown);
+    }
+}
+
+QString displayForm(QStringView list, qsizetype backslashes, QStringView before = {})
+{
+    QString shown(before.size() + list.size() + 3 * backslashes, Qt::Uninitialized);
+    std::copy(before.begin(), before.end(), shown.data());
+    writeAbilities(shown.data() + before.size(), list);
+    return shown;
+}
 } // namespace
 
 QString formatAbilities(const QString& abilityList)
 {
-    return QString(abilityList).replace(u'\\', QStringLiteral("\r\n") + listMark);
+    const qsizetype backslashes = abilityList.count(u'\\');
+    return backslashes == 0 ? abilityList : displayForm(abilityList, backslashes);
 }
 
-void Race::parseLine(const QString& line)
+void Race::parseLine(QString& line)
 {
     const qsizetype separator = findSeparator(line, 0, QStringLiteral("the race's name"));
     m_name = line.left(separator);
@@ -49,5 +74,15 @@ void Race::parseLine(const QString& line)
                             QStringLiteral("the line ends inside the six ability adjustments")};
         rest = rest.mid(3);
     }
-    m_abilities = formatAbilities(listMark + rest);
+    const qsizetype backslashes = rest.count(u'\\');
+    if (backslashes > 0) {
+        m_abilities = displayForm(rest, backslashes, listMark);
+        return;
+    }
+    // A list without "\\" is the line's own tail behind the mark: the line becomes it, so that
+    // a long list is not copied (dropping the head of a text only moves its start).
+    const qsizetype start = line.size() - rest.size() - listMark.size();
+    line.remove(0, start);
+    std::copy(listMark.begin(), listMark.end(), line.begin());
+    m_abilities = std::exchange(line, QString());
 }

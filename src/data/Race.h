@@ -17,8 +17,10 @@ public:
     const QString& abilities() const { return m_abilities; }
 
     // Reads "Name;+0,+0,+0,+0,+0,+0,ability\ability"; throws LoadError on a broken line, with
-    // the members read before the failure already set and the later ones as they were.
-    void parseLine(const QString& line);
+    // the members read before the failure already set and the later ones as they were. It may
+    // take the line's memory for the abilities, leaving the line empty.
+    void parseLine(QString& line);
+    void parseLine(QString&& line) { parseLine(line); }
 
 private:
     QString m_name;

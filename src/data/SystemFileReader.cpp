@@ -1,134 +1,397 @@
 #include "SystemFileReader.h"
 
-#include <QFileInfo>
-#include <cstdint>
-#include <cstring>
+#include "LoadError.h"
 
-bool isValidUtf8(const char* data, qsizetype size)
+#include <QFile>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+namespace {
+enum class Sequence { Complete, Incomplete, Invalid };
+
+// The UTF-8 sequence that begins at bytes[0], of which `available` bytes are at hand; length
+// becomes the length its first byte announces.
+Sequence checkSequence(const unsigned char* bytes, qsizetype available, int& length)
 {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(data);
-    qsizetype at = 0;
-    while (at < size) {
-        // Runs of ASCII, the bulk of a system file, eight bytes at a time.
-        while (size - at >= 8) {
-            std::uint64_t word;
-            std::memcpy(&word, bytes + at, 8);
-            if (word & 0x8080808080808080ull)
-                break;
-            at += 8;
-        }
-        if (at >= size)
-            break;
-        const unsigned char lead = bytes[at];
-        if (lead < 0x80) {
-            ++at;
-            continue;
-        }
-        int following;
-        unsigned char low = 0x80, high = 0xBF; // the range of the first continuation byte
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            following = 1;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            following = 2;
-            if (lead == 0xE0)
-                low = 0xA0; // no overlong forms
-            if (lead == 0xED)
-                high = 0x9F; // no surrogates
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            following = 3;
-            if (lead == 0xF0)
-                low = 0x90;
-            if (lead == 0xF4)
-                high = 0x8F; // nothing past U+10FFFF
-        } else {
-            return false;
-        }
-        if (size - at <= following)
-            return false;
-        for (int i = 1; i <= following; ++i) {
-            const unsigned char next = bytes[at + i];
-            if (next < (i == 1 ? low : 0x80) || next > (i == 1 ? high : 0xBF))
-                return false;
-        }
-        at += following + 1;
+    const unsigned char lead = bytes[0];
+    unsigned char low = 0x80, high = 0xBF; // the range of the first continuation byte
+    if (lead < 0x80) {
+        length = 1;
+        return Sequence::Complete;
     }
-    return true;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0)
+            low = 0xA0; // no overlong forms
+        if (lead == 0xED)
+            high = 0x9F; // no surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0)
+            low = 0x90;
+        if (lead == 0xF4)
+            high = 0x8F; // nothing past U+10FFFF
+    } else {
+        return Sequence::Invalid;
+    }
+    for (int i = 1; i < length; ++i) {
+        if (i >= available)
+            return Sequence::Incomplete;
+        const unsigned char next = bytes[i];
+        if (next < (i == 1 ? low : 0x80) || next > (i == 1 ? high : 0xBF))
+            return Sequence::Invalid;
+    }
+    return Sequence::Complete;
 }
 
-QString fromWindows1252(const char* data, qsizetype size)
+// The first CR or LF in [from, to), or `to` when there is none; ascii is cleared when a byte
+// before it lies outside ASCII.
+const char* findLineEnd(const char* from, const char* to, bool& ascii)
+{
+#ifdef __SSE2__
+    const __m128i carriageReturn = _mm_set1_epi8('\r');
+    const __m128i lineFeed = _mm_set1_epi8('\n');
+    const auto isEnd = [&](__m128i block) {
+        return _mm_or_si128(_mm_cmpeq_epi8(block, carriageReturn), _mm_cmpeq_epi8(block, lineFeed));
+    };
+    // Long lines, such as the flags of a class of many skills, 64 bytes at a time.
+    while (to - from >= 64) {
+        const auto* at = reinterpret_cast<const __m128i*>(from);
+        const __m128i a = _mm_loadu_si128(at), b = _mm_loadu_si128(at + 1),
+                      c = _mm_loadu_si128(at + 2), d = _mm_loadu_si128(at + 3);
+        const __m128i ends =
+            _mm_or_si128(_mm_or_si128(isEnd(a), isEnd(b)), _mm_or_si128(isEnd(c), isEnd(d)));
+        if (_mm_movemask_epi8(ends))
+            break;
+        if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))))
+            ascii = false;
+        from += 64;
+    }
+    while (to - from >= 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+        const unsigned ends = unsigned(_mm_movemask_epi8(isEnd(block)));
+        const unsigned upper = unsigned(_mm_movemask_epi8(block));
+        if (ends) {
+            const int at = __builtin_ctz(ends);
+            if (upper & ((1u << at) - 1))
+                ascii = false;
+            return from + at;
+        }
+        if (upper)
+            ascii = false;
+        from += 16;
+    }
+#endif
+    for (; from < to; ++from) {
+        if (*from == '\r' || *from == '\n')
+            return from;
+        if (static_cast<unsigned char>(*from) >= 0x80)
+            ascii = false;
+    }
+    return to;
+}
+
+void appendWindows1252(QString& text, const char* data, qsizetype size)
 {
     // 0x80 to 0x9F; the five codes that Windows-1252 leaves unassigned keep their C1 value.
     static const char16_t upper[32] = {
         0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
         0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
         0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-    QString text(size, Qt::Uninitialized);
-    QChar* out = text.data();
+    const qsizetype start = text.size();
+    text.resize(start + size);
+    QChar* out = text.data() + start;
     for (qsizetype i = 0; i < size; ++i) {
         const auto byte = static_cast<unsigned char>(data[i]);
         out[i] = (byte >= 0x80 && byte <= 0x9F) ? QChar(upper[byte - 0x80]) : QChar(char16_t(byte));
     }
+}
+
+[[noreturn]] void throwReadError()
+{
+    throw LoadError{FailureKind::FileNotFound, QString::fromLocal8Bit(std::strerror(errno))};
+}
+
+bool isRegularFile(const QByteArray& name)
+{
+    struct stat status;
+    return ::stat(name.constData(), &status) == 0 && S_ISREG(status.st_mode);
+}
+} // namespace
+
+bool Utf8Validator::feed(const char* bytes, qsizetype size)
+{
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes);
+    qsizetype at = 0;
+    int length = 0;
+    // A sequence that the last bytes fed left open is completed first.
+    while (valid && pendingSize > 0 && at < size) {
+        pending[pendingSize++] = data[at++];
+        switch (checkSequence(pending, pendingSize, length)) {
+        case Sequence::Invalid:
+            valid = false;
+            break;
+        case Sequence::Complete:
+            pendingSize = 0;
+            break;
+        case Sequence::Incomplete:
+            break;
+        }
+    }
+    while (valid && at < size) {
+        // Runs of ASCII, the bulk of a system file, eight bytes at a time.
+        while (size - at >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, data + at, 8);
+            if (word & 0x8080808080808080ull)
+                break;
+            at += 8;
+        }
+        if (at >= size)
+            break;
+        switch (checkSequence(data + at, size - at, length)) {
+        case Sequence::Complete:
+            at += length;
+            break;
+        case Sequence::Invalid:
+            valid = false;
+            break;
+        case Sequence::Incomplete:
+            pendingSize = int(size - at);
+            std::memcpy(pending, data + at, size_t(pendingSize));
+            at = size;
+            break;
+        }
+    }
+    return valid;
+}
+
+QString fromWindows1252(const char* bytes, qsizetype size)
+{
+    QString text;
+    appendWindows1252(text, bytes, size);
     return text;
+}
+
+QString decodeFileName(const QByteArray& bytes)
+{
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
+    QString name;
+    qsizetype run = 0; // the start of the valid bytes not yet decoded
+    qsizetype at = 0;
+    while (at < bytes.size()) {
+        int length = 0;
+        if (checkSequence(data + at, bytes.size() - at, length) == Sequence::Complete) {
+            at += length;
+            continue;
+        }
+        name += QFile::decodeName(bytes.mid(run, at - run));
+        name += QChar(char16_t(0xDC00 + data[at]));
+        run = ++at;
+    }
+    return name + QFile::decodeName(bytes.mid(run));
+}
+
+QByteArray encodeFileName(const QString& name)
+{
+    QByteArray bytes;
+    qsizetype run = 0;
+    for (qsizetype at = 0; at < name.size(); ++at) {
+        const char16_t c = name[at].unicode();
+        if (c < 0xDC80 || c > 0xDCFF || (at > 0 && name[at - 1].isHighSurrogate()))
+            continue;
+        bytes += QFile::encodeName(name.mid(run, at - run));
+        bytes += char(c - 0xDC00);
+        run = at + 1;
+    }
+    return bytes + QFile::encodeName(name.mid(run));
+}
+
+// 64 KiB: large enough that reading costs few system calls, small enough that a block and
+// the lines decoded from it stay in the processor's cache (larger blocks measured slower).
+SystemFileReader::SystemFileReader(qsizetype blockSize)
+    : blockSize(std::max<qsizetype>(blockSize, 3)), // room for a byte-order mark
+      utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom)
+{
+}
+
+SystemFileReader::~SystemFileReader()
+{
+    close();
 }
 
 bool SystemFileReader::open(const QString& path)
 {
     close();
-    file.setFileName(path);
-    if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly))
+    const QByteArray name = encodeFileName(path);
+    // Opening a FIFO would wait for a writer and a device may act on being opened, so anything
+    // but a regular file is turned away before it is opened, and again after, in case the
+    // path changed in between.
+    if (name.isEmpty() || name.contains('\0') || !isRegularFile(name))
         return false;
-    const qint64 fileSize = file.size();
-    uchar* mapped = fileSize > 0 ? file.map(0, fileSize) : nullptr;
-    if (mapped) {
-        bytes = reinterpret_cast<const char*>(mapped);
-        size = fileSize;
-    } else {
-        contents = file.readAll(); // not a plain file, or one that cannot be mapped
-        if (file.error() != QFileDevice::NoError) {
-            close();
-            return false;
-        }
-        bytes = contents.constData();
-        size = contents.size();
+    descriptor = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    struct stat status;
+    if (descriptor < 0 || ::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+        close();
+        return false;
     }
-    utf8 = isValidUtf8(bytes, size);
-    if (utf8 && size >= 3 && std::memcmp(bytes, "\xEF\xBB\xBF", 3) == 0)
-        position = 3;
+    ::posix_fadvise(descriptor, 0, 0, POSIX_FADV_SEQUENTIAL);
+    buffer.resize(size_t(blockSize));
+    try {
+        while (end < 3 && fill()) {
+        }
+        if (end >= 3 && std::memcmp(buffer.data(), "\xEF\xBB\xBF", 3) == 0) {
+            decideEncoding(0);
+            if (encoding == Encoding::Utf8)
+                begin = 3;
+        }
+    } catch (const LoadError&) {
+        close();
+        return false;
+    }
     return true;
 }
 
 void SystemFileReader::close()
 {
-    file.close(); // also unmaps
-    contents.clear();
-    bytes = nullptr;
-    size = position = 0;
-    nextLineFeed = -1;
+    if (descriptor >= 0)
+        ::close(descriptor);
+    descriptor = -1;
+    buffer = {};
+    begin = end = 0;
+    bytesRead = 0;
+    endOfFile = false;
+    encoding = Encoding::Undecided;
     linesRead = 0;
+}
+
+bool SystemFileReader::readsUtf8()
+{
+    if (encoding == Encoding::Undecided && descriptor >= 0)
+        decideEncoding(begin);
+    return encoding != Encoding::Windows1252;
+}
+
+// Moves the unread bytes to the front and reads on behind them; false at the end of the file.
+bool SystemFileReader::fill()
+{
+    if (endOfFile || descriptor < 0)
+        return false;
+    std::memmove(buffer.data(), buffer.data() + begin, size_t(end - begin));
+    end -= begin;
+    begin = 0;
+    for (;;) {
+        const ssize_t count = ::read(descriptor, buffer.data() + end, buffer.size() - size_t(end));
+        if (count > 0) {
+            end += count;
+            bytesRead += count;
+            return true;
+        }
+        if (count == 0) {
+            endOfFile = true;
+            return false;
+        }
+        if (errno != EINTR)
+            throwReadError();
+    }
+}
+
+bool SystemFileReader::atEnd()
+{
+    return begin >= end && !fill();
 }
 
 QString SystemFileReader::readLine()
 {
-    const qsizetype start = position;
-    // The line ends at the first LF or at a CR before it. The next LF is kept from one line
-    // to the next, so that a file of lone CRs is not scanned to its end again for every line.
-    if (nextLineFeed < start) {
-        const auto* found =
-            static_cast<const char*>(std::memchr(bytes + start, '\n', size_t(size - start)));
-        nextLineFeed = found ? found - bytes : size;
+    QString line;
+    readLine(line);
+    return line;
+}
+
+void SystemFileReader::readLine(QString& line)
+{
+    if (line.isDetached())
+        line.resize(0);
+    else
+        line = QString();
+    if (atEnd())
+        return;
+    ++linesRead;
+    if (decoderUsed)
+        utf8.resetState();
+    decoderUsed = false;
+    for (;;) {
+        bool ascii = true;
+        const char* data = buffer.data();
+        const qsizetype stop = findLineEnd(data + begin, data + end, ascii) - data;
+        append(line, begin, stop, ascii);
+        begin = stop;
+        if (stop == end) {
+            // The line goes on in the next block, unless the file ends here.
+            if (fill())
+                continue;
+            return;
+        }
+        const bool carriageReturn = data[begin++] == '\r';
+        if (carriageReturn && begin == end)
+            fill(); // to see whether an LF follows
+        if (carriageReturn && begin < end && buffer[size_t(begin)] == '\n')
+            ++begin;
+        return;
     }
-    qsizetype end = nextLineFeed;
-    if (const auto* carriageReturn =
-            static_cast<const char*>(std::memchr(bytes + start, '\r', size_t(end - start))))
-        end = carriageReturn - bytes;
-    position = end;
-    if (position < size) {
-        if (bytes[position] == '\r' && position + 1 < size && bytes[position + 1] == '\n')
-            ++position;
-        ++position;
+}
+
+void SystemFileReader::append(QString& line, qsizetype from, qsizetype to, bool ascii)
+{
+    const char* bytes = buffer.data() + from;
+    const qsizetype size = to - from;
+    if (size == 0)
+        return;
+    if (ascii) {
+        // A line read whole into no room of its own gets just the memory it needs.
+        if (line.isEmpty() && line.capacity() < size)
+            line = QString::fromLatin1(bytes, size);
+        else
+            line.append(QLatin1StringView(bytes, size));
+        return;
     }
-    if (start < size)
-        ++linesRead;
-    const char* line = bytes + start;
-    return utf8 ? QString::fromUtf8(line, end - start) : fromWindows1252(line, end - start);
+    if (encoding == Encoding::Undecided)
+        decideEncoding(from);
+    // The decoder keeps a sequence that a block boundary cuts until the next block.
+    if (encoding == Encoding::Utf8) {
+        line += QString(utf8.decode(QByteArrayView(bytes, size)));
+        decoderUsed = true;
+    } else
+        appendWindows1252(line, bytes, size);
+}
+
+// Everything before buffer[from] is ASCII, the same in both encodings; whether the file is
+// UTF-8 turns on the bytes from there to the end, read once more without keeping them.
+void SystemFileReader::decideEncoding(qsizetype from)
+{
+    Utf8Validator validator;
+    bool valid = validator.feed(buffer.data() + from, end - from);
+    std::vector<char> block(valid ? size_t(blockSize) : 0);
+    qint64 offset = bytesRead;
+    while (valid) {
+        const ssize_t count = ::pread(descriptor, block.data(), block.size(), offset);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            throwReadError();
+        if (count == 0)
+            break;
+        offset += count;
+        valid = validator.feed(block.data(), count);
+    }
+    encoding = valid && validator.isValid() ? Encoding::Utf8 : Encoding::Windows1252;
 }

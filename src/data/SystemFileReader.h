@@ -1,34 +1,78 @@
 #pragma once
 
 #include <QByteArray>
-#include <QFile>
 #include <QString>
+#include <QStringDecoder>
+#include <vector>
 
-// Reads a system file line by line without changing it. A line ends at CR LF, a lone CR or a
-// lone LF; the last line needs no line end. The text is UTF-8 when the whole file is valid
-// UTF-8 (a leading byte-order mark is dropped) and Windows-1252 otherwise.
+// Reads a system file line by line without changing it, in blocks, so that only the line being
+// read is held in memory. A line ends at CR LF, a lone CR or a lone LF; the last line needs no
+// line end. The text is UTF-8 when the whole file is valid UTF-8 (a byte-order mark at its very
+// start is dropped; anywhere else U+FEFF is text) and Windows-1252 otherwise. Which of the two
+// is settled at the first byte outside ASCII, by reading on from there to the end once; a file
+// that is ASCII throughout is read only once.
 class SystemFileReader {
 public:
-    // False when the file is missing or cannot be read.
+    // Reads blockSize bytes at a time (tests make it small to cut lines at every byte).
+    explicit SystemFileReader(qsizetype blockSize = 64 * 1024);
+    ~SystemFileReader();
+    SystemFileReader(const SystemFileReader&) = delete;
+    SystemFileReader& operator=(const SystemFileReader&) = delete;
+
+    // False, without reading anything, when the path names no regular file (a directory, a
+    // FIFO, a device, a socket) or the file cannot be opened or read.
     bool open(const QString& path);
     void close();
-    bool atEnd() const { return position >= size; }
-    // The next line, or an empty one at the end of the file.
+    // Whether no line is left. It may read on; a read error throws LoadError.
+    bool atEnd();
+    // The next line, or an empty one at the end of the file. A read error throws LoadError.
     QString readLine();
+    // The same into `line`, whose memory is used again when no one else holds it.
+    void readLine(QString& line);
     int lineNumber() const { return linesRead; }
-    // Whether the open file is read as UTF-8 rather than Windows-1252.
-    bool readsUtf8() const { return utf8; }
+    // Whether the open file is read as UTF-8 rather than Windows-1252; settles the question
+    // first when no byte outside ASCII has been read yet. A read error throws LoadError.
+    bool readsUtf8();
 
 private:
-    QFile file;
-    QByteArray contents; // used when the file cannot be mapped
-    const char* bytes = nullptr;
-    qsizetype size = 0;
-    qsizetype position = 0;
-    qsizetype nextLineFeed = -1;
+    enum class Encoding { Undecided, Utf8, Windows1252 };
+
+    bool fill();
+    void append(QString& line, qsizetype from, qsizetype to, bool ascii);
+    void decideEncoding(qsizetype from);
+
+    qsizetype blockSize;
+    int descriptor = -1;
+    std::vector<char> buffer;
+    qsizetype begin = 0; // the unread bytes are buffer[begin, end)
+    qsizetype end = 0;
+    qint64 bytesRead = 0; // the file offset of buffer[end]
+    bool endOfFile = false;
+    Encoding encoding = Encoding::Undecided;
+    QStringDecoder utf8;
+    bool decoderUsed = false; // since the start of the line
     int linesRead = 0;
-    bool utf8 = true;
+};
+
+// A streaming check of UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
+class Utf8Validator {
+public:
+    // False as soon as the bytes fed so far cannot begin valid UTF-8.
+    bool feed(const char* bytes, qsizetype size);
+    // Whether everything fed is valid UTF-8 as a whole, with no sequence left open.
+    bool isValid() const { return valid && pendingSize == 0; }
+
+private:
+    unsigned char pending[4] = {};
+    int pendingSize = 0;
+    bool valid = true;
 };
 
 bool isValidUtf8(const char* bytes, qsizetype size);
 QString fromWindows1252(const char* bytes, qsizetype size);
+
+// A file name's bytes as text and back, without loss: valid UTF-8 is decoded as QFile does,
+// and every other byte becomes a lone surrogate U+DC80 to U+DCFF that encodeFileName turns
+// back into the byte, so a name that is not valid in the locale's encoding still opens.
+QString decodeFileName(const QByteArray& bytes);
+QByteArray encodeFileName(const QString& name);

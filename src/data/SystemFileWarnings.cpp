@@ -119,13 +119,17 @@ public:
             return std::move(result);
         }
         result.opened = true;
-        result.readsUtf8 = reader.readsUtf8();
         try {
             read();
             finish();
         } catch (const LoadError& error) {
             result.failure = error.kind;
             result.failureLine = reader.lineNumber();
+        }
+        try {
+            result.readsUtf8 = reader.readsUtf8();
+        } catch (const LoadError&) {
+            // A read error has ended the review already; the encoding stays as it was.
         }
         reader.close();
         std::stable_sort(result.warnings.begin(), result.warnings.end(),
@@ -241,7 +245,7 @@ private:
         case Section::Races: {
             checkSlot(races);
             Race race;
-            race.parseLine(line);
+            race.parseLine(QString(line));
             listed(races, race.name(), lineNumber);
             result.raceNames.append(race.name());
             break;

@@ -2,8 +2,25 @@
 
 #include "ClassSummary.h"
 
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <cmath>
+
+namespace {
+// The decimal text of a shown score; those that rolls and races give are made once.
+QString scoreNumber(qint16 score)
+{
+    constexpr int lowest = -128, count = 256;
+    static const std::array<QString, count> texts = [] {
+        std::array<QString, count> made;
+        for (int i = 0; i < count; ++i)
+            made[size_t(i)] = QString::number(lowest + i);
+        return made;
+    }();
+    const int at = score - lowest;
+    return at >= 0 && at < count ? texts[size_t(at)] : QString::number(score);
+}
+} // namespace
 
 GeneratorForm::GeneratorForm(Controls& controls, RandomSource& random)
     : controls(controls), random(random), roller(random)
@@ -50,13 +67,18 @@ void GeneratorForm::generate()
         controls.setStatText(i, QString());
         controls.setModText(i, QString());
     }
-    rollScores(selectedMethod());
-    const int race = drawIndex(m_system.raceCount, ListControl::cmbRace);
-    if (race >= 0)
-        controls.setSelectedIndex(ListControl::cmbRace, race);
-    const int characterClass = drawIndex(m_system.classCount, ListControl::cmbClass);
-    if (characterClass >= 0)
-        controls.setSelectedIndex(ListControl::cmbClass, characterClass);
+    {
+        // The steps' own ChangeDisplay would only write what the last one writes again.
+        displayDeferred = true;
+        const auto showAtTheEnd = qScopeGuard([this] { displayDeferred = false; });
+        rollScores(selectedMethod());
+        const int race = drawIndex(m_system.raceCount, ListControl::cmbRace);
+        if (race >= 0)
+            controls.setSelectedIndex(ListControl::cmbRace, race);
+        const int characterClass = drawIndex(m_system.classCount, ListControl::cmbClass);
+        if (characterClass >= 0)
+            controls.setSelectedIndex(ListControl::cmbClass, characterClass);
+    }
     changeDisplay();
     recordCharacter();
 }
@@ -77,9 +99,11 @@ void GeneratorForm::changeSystem()
 
 std::optional<LoadFailure> GeneratorForm::loadSystem()
 {
-    // The history's list indices belong to the system that the load replaces.
+    // The history's list indices and the summaries belong to the system that the load replaces.
     m_history.clear();
-    return ::loadSystem(m_system, controls);
+    std::optional<LoadFailure> failure = ::loadSystem(m_system, controls);
+    summaries.clear();
+    return failure;
 }
 
 void GeneratorForm::recordCharacter()
@@ -124,8 +148,9 @@ void GeneratorForm::rollScores(qint16 method)
 {
     const auto elite = qint16(controls.eliteValue());
     m_scoreText = roller.generateScores(method, elite);
+    // The scores the text was written from, rather than the text read back.
     for (int i = 0; i < 6; ++i) {
-        m_shownScores[size_t(i)] = QStringView(m_scoreText).mid(3 * i, 2).toShort();
+        m_shownScores[size_t(i)] = roller.scoreList()[size_t(i)];
         m_baseScores.setScore(i, m_shownScores[size_t(i)]);
     }
     changeDisplay();
@@ -133,8 +158,10 @@ void GeneratorForm::rollScores(qint16 method)
 
 void GeneratorForm::changeDisplay()
 {
+    if (displayDeferred)
+        return;
     for (int i = 0; i < 6; ++i) {
-        controls.setStatText(i, QString::number(m_shownScores[size_t(i)]));
+        controls.setStatText(i, scoreNumber(m_shownScores[size_t(i)]));
         controls.setModText(i, modifierText(m_shownScores[size_t(i)]));
     }
 }
@@ -160,7 +187,7 @@ void GeneratorForm::classSelected()
     const CharacterClass none;
     const bool inTable = selected >= 0 && size_t(selected) < m_system.classes.size();
     const CharacterClass& record = inTable ? m_system.classAt(selected) : none;
-    const ClassSummary summary = summarizeClass(record, m_system);
+    const ClassSummary& summary = summaries.summaryOf(inTable ? selected : -1, record, m_system);
     controls.setCaption(LabelControl::lblHD, summary.hitDie);
     controls.setText(TextControl::txtBAB, summary.attackTable);
     controls.setCaption(LabelControl::lblSaves, summary.goodSaves);

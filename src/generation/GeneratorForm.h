@@ -3,6 +3,7 @@
 #include "AbilityScores.h"
 #include "Character.h"
 #include "CharacterHistory.h"
+#include "ClassSummary.h"
 #include "Controls.h"
 #include "GameSystem.h"
 #include "LoadSystem.h"
@@ -81,4 +82,6 @@ private:
     CharacterHistory m_history;
     // Set while a command selects list entries itself, so that only a pick by hand is recorded.
     bool m_selectingFromCode = false;
+    ClassSummaryCache summaries;
+    bool displayDeferred = false; // inside Generate, which shows the scores once, at its end
 };

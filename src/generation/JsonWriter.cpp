@@ -1,23 +1,119 @@
 #include "JsonWriter.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+namespace {
+// Writes text[0, size) as the inside of a JSON string, in UTF-8, and returns the end. A
+// surrogate without its partner becomes "?", as QString::toUtf8 writes it.
+char* writeEscaped(char* out, const char16_t* text, qsizetype size)
+{
+    static const char hex[] = "0123456789abcdef";
+#ifdef __SSE2__
+    const __m128i space = _mm_set1_epi16(0x20), tilde = _mm_set1_epi16(0x7E);
+    const __m128i quote = _mm_set1_epi16(u'"'), backslash = _mm_set1_epi16(u'\\');
+#endif
+    for (qsizetype i = 0; i < size; ++i) {
+#ifdef __SSE2__
+        // Runs of printable ASCII without '"' or '\\', most of any text, eight units at a time.
+        while (i + 8 <= size) {
+            const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+            const __m128i special = _mm_or_si128(
+                _mm_or_si128(_mm_cmplt_epi16(units, space), _mm_cmpgt_epi16(units, tilde)),
+                _mm_or_si128(_mm_cmpeq_epi16(units, quote), _mm_cmpeq_epi16(units, backslash)));
+            if (_mm_movemask_epi8(special))
+                break;
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(units, units));
+            out += 8;
+            i += 8;
+        }
+        if (i >= size)
+            break;
+#endif
+        const char16_t c = text[i];
+        if (c >= 0x20 && c < 0x80 && c != u'"' && c != u'\\') {
+            *out++ = char(c);
+        } else if (c < 0x80) {
+            *out++ = '\\';
+            switch (c) {
+            case u'"':
+            case u'\\':
+                *out++ = char(c);
+                break;
+            case u'\r':
+                *out++ = 'r';
+                break;
+            case u'\n':
+                *out++ = 'n';
+                break;
+            case u'\t':
+                *out++ = 't';
+                break;
+            default:
+                out = std::copy_n("u00", 3, out);
+                *out++ = hex[c >> 4];
+                *out++ = hex[c & 0xF];
+            }
+        } else if (c < 0x800) {
+            *out++ = char(0xC0 | (c >> 6));
+            *out++ = char(0x80 | (c & 0x3F));
+        } else if (QChar::isHighSurrogate(c) && i + 1 < size &&
+                   QChar::isLowSurrogate(text[i + 1])) {
+            const char32_t code = QChar::surrogateToUcs4(c, text[++i]);
+            *out++ = char(0xF0 | (code >> 18));
+            *out++ = char(0x80 | ((code >> 12) & 0x3F));
+            *out++ = char(0x80 | ((code >> 6) & 0x3F));
+            *out++ = char(0x80 | (code & 0x3F));
+        } else if (QChar::isSurrogate(c)) {
+            *out++ = '?';
+        } else {
+            *out++ = char(0xE0 | (c >> 12));
+            *out++ = char(0x80 | ((c >> 6) & 0x3F));
+            *out++ = char(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+} // namespace
+
+char* JsonWriter::grow(qsizetype size)
+{
+    capacity = std::max(2 * capacity, used + size);
+    std::unique_ptr<char[]> larger(new char[size_t(capacity)]);
+    std::memcpy(larger.get(), buffer.get(), size_t(used));
+    buffer = std::move(larger);
+    return buffer.get() + used;
+}
+
+void JsonWriter::put(const char* text, qsizetype size)
+{
+    std::memcpy(room(size), text, size_t(size));
+    used += size;
+}
+
 void JsonWriter::separate()
 {
     if (needsComma)
-        out += ',';
+        put(',');
     needsComma = true;
 }
 
 JsonWriter& JsonWriter::beginObject()
 {
     separate();
-    out += '{';
+    put('{');
     needsComma = false;
     return *this;
 }
 
 JsonWriter& JsonWriter::endObject()
 {
-    out += '}';
+    put('}');
     needsComma = true;
     return *this;
 }
@@ -25,14 +121,14 @@ JsonWriter& JsonWriter::endObject()
 JsonWriter& JsonWriter::beginArray()
 {
     separate();
-    out += '[';
+    put('[');
     needsComma = false;
     return *this;
 }
 
 JsonWriter& JsonWriter::endArray()
 {
-    out += ']';
+    put(']');
     needsComma = true;
     return *this;
 }
@@ -40,9 +136,9 @@ JsonWriter& JsonWriter::endArray()
 JsonWriter& JsonWriter::key(const char* name)
 {
     separate();
-    out += '"';
-    out += name;
-    out += "\":";
+    put('"');
+    put(name, qsizetype(std::strlen(name)));
+    put("\":", 2);
     needsComma = false;
     return *this;
 }
@@ -50,35 +146,19 @@ JsonWriter& JsonWriter::key(const char* name)
 JsonWriter& JsonWriter::value(const QString& text)
 {
     separate();
-    out += '"';
-    for (const char byte : text.toUtf8()) {
-        switch (byte) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
-            if (static_cast<unsigned char>(byte) < 0x20) {
-                char escaped[8];
-                std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
-                out += escaped;
-            } else {
-                out += byte;
-            }
-        }
+    put('"');
+    // A piece at a time, with room for its longest escaped form (six bytes a unit), so that a
+    // long text needs no room beyond its own.
+    constexpr qsizetype piece = 4096;
+    const auto* units = reinterpret_cast<const char16_t*>(text.constData());
+    for (qsizetype at = 0; at < text.size();) {
+        qsizetype length = std::min(piece, text.size() - at);
+        if (at + length < text.size() && QChar::isHighSurrogate(units[at + length - 1]))
+            ++length; // keep a surrogate pair together
+        used = writeEscaped(room(6 * length), units + at, length) - buffer.get();
+        at += length;
     }
-    out += '"';
+    put('"');
     return *this;
 }
 
@@ -90,21 +170,25 @@ JsonWriter& JsonWriter::value(const std::optional<QString>& text)
 JsonWriter& JsonWriter::value(bool flag)
 {
     separate();
-    out += flag ? "true" : "false";
+    if (flag)
+        put("true", 4);
+    else
+        put("false", 5);
     return *this;
 }
 
 JsonWriter& JsonWriter::value(int number)
 {
     separate();
-    out += QByteArray::number(number);
+    char* at = room(16);
+    used = std::to_chars(at, at + 16, number).ptr - buffer.get();
     return *this;
 }
 
 JsonWriter& JsonWriter::null()
 {
     separate();
-    out += "null";
+    put("null", 4);
     return *this;
 }
 

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 
 // Writes one JSON object on one line, keys in the order they are added.
@@ -21,11 +22,21 @@ public:
     JsonWriter& null();
     JsonWriter& strings(const QStringList& texts);
 
-    const QByteArray& text() const { return out; }
+    QByteArray text() const { return QByteArray(buffer.get(), used); }
 
 private:
+    // Room for `size` more bytes at the end of what is written.
+    char* room(qsizetype size)
+    {
+        return capacity - used >= size ? buffer.get() + used : grow(size);
+    }
+    char* grow(qsizetype size);
+    void put(char c) { *room(1) = c, ++used; }
+    void put(const char* text, qsizetype size);
     void separate();
 
-    QByteArray out;
+    qsizetype capacity = 2048; // one character of kinsmith npc
+    std::unique_ptr<char[]> buffer{new char[size_t(capacity)]};
+    qsizetype used = 0;
     bool needsComma = false;
 };

@@ -28,6 +28,16 @@ qsizetype appendShown(QString& markup, const QString& caption, qsizetype i, bool
     markup += underlined ? QStringLiteral("<u>") + escaped + QStringLiteral("</u>") : escaped;
     return i + length;
 }
+// The end of the line that starts at `from`: the first CR or LF, or the caption's end. Both
+// are searched with QStringView::indexOf, which is quick on a line of many megabytes.
+qsizetype lineEnd(QStringView caption, qsizetype from)
+{
+    const qsizetype lineFeed = caption.indexOf(u'\n', from);
+    const qsizetype end = lineFeed < 0 ? caption.size() : lineFeed;
+    const qsizetype carriageReturn = caption.left(end).indexOf(u'\r', from);
+    return carriageReturn < 0 ? end : carriageReturn;
+}
+
 // A label shows a few lines at most, so it is handed only the head of a long caption: laying
 // out a system file's thousands of note lines on every paint would stall the window.
 QString shownPart(const QString& caption)
@@ -37,9 +47,7 @@ QString shownPart(const QString& caption)
     QString shown;
     qsizetype start = 0;
     for (int line = 0; line < mostLines && start <= caption.size(); ++line) {
-        qsizetype end = start;
-        while (end < caption.size() && !isLineEnd(caption.at(end)))
-            ++end;
+        const qsizetype end = lineEnd(caption, start);
         if (line > 0)
             shown += u'\n';
         shown += QStringView(caption).mid(start, std::min(end - start, longestLine));

@@ -17,12 +17,14 @@
 #include <QFontMetricsF>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QListView>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QStringListModel>
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <QTextDocument>
@@ -70,6 +72,26 @@ QFont fixedPitchFont()
         return fixedPitch;
     }();
     return font;
+}
+
+// What a box lays out of its text: a box shows a few lines and a system file's text is seldom
+// longer, but laying out the megabytes of a hostile file would stall every Generate. A box is
+// given its text up to mostLines lines or mostCharacters characters, and up to the first line
+// longer than longestLine, which is cut there; "\u2026" marks a cut. The box keeps the whole
+// text.
+QString shownPartOfBox(const QString& text)
+{
+    constexpr qsizetype mostLines = 2048, mostCharacters = 64 * 1024, longestLine = 4096;
+    const QStringView all(text);
+    qsizetype at = 0;
+    for (qsizetype line = 0; at < all.size() && line < mostLines && at < mostCharacters; ++line) {
+        const QStringView rest = all.mid(at, longestLine + 1);
+        const qsizetype lineFeed = rest.indexOf(u'\n');
+        if (lineFeed < 0 && rest.size() > longestLine)
+            return all.left(at + longestLine) + QChar(0x2026);
+        at = lineFeed < 0 ? all.size() : at + lineFeed + 1;
+    }
+    return at < all.size() ? all.left(at) + QChar(0x2026) : text;
 }
 
 // A box wraps its lines at word boundaries, and Qt's search for one is slow beyond measure in
@@ -692,7 +714,20 @@ void MainWindow::appendEntries(ListControl list, const QStringList& entries)
     QComboBox* combo = listWidget(list);
     // Adding to an empty list selects its first entry in Qt; here entries are only added.
     const int selected = combo->currentIndex();
-    combo->addItems(entries);
+    // The entries go into the list's model in one step: item by item, tens of thousands of
+    // entries would take longer than the load that read them.
+    auto* model = qobject_cast<QStringListModel*>(combo->model());
+    if (!model) {
+        model = new QStringListModel(combo);
+        combo->setModel(model);
+    }
+    model->setStringList(model->stringList() + entries);
+    // Every entry is one line of text, so an open list of thousands need not measure each one
+    // (its view is made only for a long list: making it costs the start-up time).
+    constexpr int longList = 1000;
+    if (model->rowCount() > longList)
+        if (auto* view = qobject_cast<QListView*>(combo->view()))
+            view->setUniformItemSizes(true);
     combo->setCurrentIndex(selected);
 }
 
@@ -761,12 +796,14 @@ void MainWindow::setText(TextControl box, const QString& text)
     QString& shown = boxTexts.at(size_t(box));
     // Filling a box again with the same text, as a Generate that draws the same class does,
     // only brings it back to its start: building thousands of lines anew is what is slow.
-    if (text == shown && widget->document()->characterCount() > 1) {
+    const bool same =
+        (text.constData() == shown.constData() && text.size() == shown.size()) || text == shown;
+    if (same && widget->document()->characterCount() > 1) {
         widget->moveCursor(QTextCursor::Start);
         return;
     }
     shown = text;
-    widget->setPlainText(withBreakOpportunities(text));
+    widget->setPlainText(withBreakOpportunities(shownPartOfBox(text)));
 }
 
 void MainWindow::setStatText(int index, const QString& text)

@@ -25,6 +25,7 @@ private Q_SLOTS:
     void encodingNoteInJsonOnly();
     void terminalGetsNoControlCharacters();
     void defaultSystemLoads();
+    void nameOutsideEncodingLoads();
 
 private:
     QString write(const QString& name, const QByteArray& lines);
@@ -79,6 +80,7 @@ void TestCheckCommand::exitStatus_data()
     QTest::newRow("no files") << QStringList{check, u"--json"_s} << 2;
     QTest::newRow("unknown option") << QStringList{check, u"--xml"_s, sample} << 2;
     QTest::newRow("a file named like an option") << QStringList{check, u"--"_s, u"--json"_s} << 1;
+    QTest::newRow("device, not a file") << QStringList{check, u"/dev/zero"_s} << 1;
 }
 
 void TestCheckCommand::exitStatus()
@@ -334,6 +336,25 @@ void TestCheckCommand::defaultSystemLoads()
     QCOMPARE(o[u"skills"_s].toArray().size(), o[u"skillCount"_s].toInt());
     QVERIFY(o[u"link"_s].isObject());
     QCOMPARE(o[u"warnings"_s].toArray(), QJsonArray{});
+}
+
+void TestCheckCommand::nameOutsideEncodingLoads()
+{
+    // The name's bytes reach kinsmith unchanged through the shell, as they would from a
+    // terminal; QProcess would send the arguments as UTF-8.
+    QTemporaryDir folder;
+    QVERIFY(QFile::copy(QStringLiteral(KINSMITH_FIXTURES "/sample.stm"), folder.filePath(u"x"_s)));
+    QProcess process;
+    process.setWorkingDirectory(folder.path());
+    process.start(u"/bin/sh"_s, {u"-c"_s,
+                                 u"name=$(printf 'bad\\377name.stm'); mv x \"$name\" && "
+                                 "\"$0\" check \"$name\"; status=$?; rm \"$name\"; "
+                                 "exit $status"_s,
+                                 QStringLiteral(KINSMITH_BINARY_DIR "/kinsmith")});
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitCode(), 0);
+    QVERIFY(process.readAllStandardOutput().contains(
+        ": OK (1 warning)\n  System: Sample Heroic Rules"));
 }
 
 QTEST_APPLESS_MAIN(TestCheckCommand)

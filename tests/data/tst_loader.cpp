@@ -2,6 +2,14 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+// A file given with LF line ends and written with CR LF, the format's own.
+QByteArray operator""_crlf(const char* lines, size_t size)
+{
+    return QByteArray(lines, qsizetype(size)).replace("\n", "\r\n");
+}
+} // namespace
+
 class TestLoader final : public QObject {
     Q_OBJECT
 
@@ -22,6 +30,7 @@ private Q_SLOTS:
     void failurePathLoadsChosenFile();
     void failurePathCancelled();
     void longRunOfBadFiles();
+    void missingFile_data();
     void missingFile();
 };
 
@@ -69,41 +78,57 @@ void TestLoader::failsWithKindAndLine_data()
     const int overflow = int(FailureKind::Overflow);
     const int range = int(FailureKind::OutOfRange);
 
-    QTest::newRow("end line last, with line end") << "//System\nX\n//End\n"_ba << pastEnd << 3;
-    QTest::newRow("end line last, without line end") << "//System\nX\n//End"_ba << pastEnd << 3;
+    QTest::newRow("end line last, with line end") << "//System\nX\n//End\n"_crlf << pastEnd << 3;
+    QTest::newRow("end line last, with line end, lone CR")
+        << "//System\rX\r//End\r"_ba << pastEnd << 3;
+    QTest::newRow("end line last, with line end, LF") << "//System\nX\n//End\n"_ba << pastEnd << 3;
+    QTest::newRow("end line last, without line end") << "//System\nX\n//End"_crlf << pastEnd << 3;
+    QTest::newRow("end line last, without line end, lone CR")
+        << "//System\rX\r//End"_ba << pastEnd << 3;
+    QTest::newRow("end line last, without line end, LF") << "//System\nX\n//End"_ba << pastEnd << 3;
     QTest::newRow("blank line after end line")
+        << "//System\nX\n//End\n\n//EOF\n"_crlf << invalid << 4;
+    QTest::newRow("blank line after end line, lone CR")
+        << "//System\rX\r//End\r\r//EOF\r"_ba << invalid << 4;
+    QTest::newRow("blank line after end line, LF")
         << "//System\nX\n//End\n\n//EOF\n"_ba << invalid << 4;
-    QTest::newRow("one-character header") << "/\n"_ba << invalid << 1;
-    QTest::newRow("count not a number") << "//RaceCount\nabc\n//End\n//EOF\n"_ba << mismatch << 2;
-    QTest::newRow("empty count") << "//SkillCount\n\n//End\n//EOF\n"_ba << mismatch << 2;
+    QTest::newRow("byte-order mark before an end line makes it a count")
+        << "//RaceCount\n2\n\xEF\xBB\xBF//End\n//EOF\n"_crlf << mismatch << 3;
+    QTest::newRow("byte-order mark before a header line makes it no header")
+        << "\xEF\xBB\xBF//System\nX\n//End\n\xEF\xBB\xBF//RaceCount\n1\n//End\n//Races\n"
+           "A;+0,+0,+0,+0,+0,+0,\n"_crlf
+        << range << 8;
+    QTest::newRow("one-character header") << "/\n"_crlf << invalid << 1;
+    QTest::newRow("count not a number") << "//RaceCount\nabc\n//End\n//EOF\n"_crlf << mismatch << 2;
+    QTest::newRow("empty count") << "//SkillCount\n\n//End\n//EOF\n"_crlf << mismatch << 2;
     QTest::newRow("missing end line before next header")
-        << "//RaceCount\n2\n//Races\n"_ba << mismatch << 3;
+        << "//RaceCount\n2\n//Races\n"_crlf << mismatch << 3;
     QTest::newRow("end line with trailing blank in count")
-        << "//ClassCount\n2\n//End \n//EOF\n"_ba << mismatch << 3;
-    QTest::newRow("count too large") << "//RaceCount\n32768\n//End\n//EOF\n"_ba << overflow << 2;
-    QTest::newRow("count zero") << "//RaceCount\n0\n//End\n//EOF\n"_ba << range << 2;
-    QTest::newRow("count negative") << "//ClassCount\n-4\n//End\n//EOF\n"_ba << range << 2;
-    QTest::newRow("count -32768") << "//SkillCount\n-32768\n//End\n//EOF\n"_ba << overflow << 2;
-    QTest::newRow("races without a table") << "//Races\nA;+0,+0,+0,+0,+0,+0,\n"_ba << range << 2;
+        << "//ClassCount\n2\n//End \n//EOF\n"_crlf << mismatch << 3;
+    QTest::newRow("count too large") << "//RaceCount\n32768\n//End\n//EOF\n"_crlf << overflow << 2;
+    QTest::newRow("count zero") << "//RaceCount\n0\n//End\n//EOF\n"_crlf << range << 2;
+    QTest::newRow("count negative") << "//ClassCount\n-4\n//End\n//EOF\n"_crlf << range << 2;
+    QTest::newRow("count -32768") << "//SkillCount\n-32768\n//End\n//EOF\n"_crlf << overflow << 2;
+    QTest::newRow("races without a table") << "//Races\nA;+0,+0,+0,+0,+0,+0,\n"_crlf << range << 2;
     QTest::newRow("race beyond count")
-        << "//RaceCount\n1\n//End\n//Races\nA;+0,+0,+0,+0,+0,+0,\nB;+0,+0,+0,+0,+0,+0,\n"_ba
+        << "//RaceCount\n1\n//End\n//Races\nA;+0,+0,+0,+0,+0,+0,\nB;+0,+0,+0,+0,+0,+0,\n"_crlf
         << range << 6;
     QTest::newRow("skill without semicolon")
-        << "//SkillCount\n1\n//End\n//Skills\nClimb\n//End\n//EOF\n"_ba << invalid << 5;
-    QTest::newRow("skill without a table") << "//Skills\nClimb;Str\n"_ba << range << 2;
+        << "//SkillCount\n1\n//End\n//Skills\nClimb\n//End\n//EOF\n"_crlf << invalid << 5;
+    QTest::newRow("skill without a table") << "//Skills\nClimb;Str\n"_crlf << range << 2;
     QTest::newRow("skill beyond count")
-        << "//SkillCount\n1\n//End\n//Skills\nA;Str\nB;Dex\n"_ba << range << 6;
+        << "//SkillCount\n1\n//End\n//Skills\nA;Str\nB;Dex\n"_crlf << range << 6;
     QTest::newRow("class before skill count")
-        << "//ClassCount\n1\n//End\n//Classes\nC;d6;1:2;OOO;2;O\n"_ba << range << 5;
+        << "//ClassCount\n1\n//End\n//Classes\nC;d6;1:2;OOO;2;O\n"_crlf << range << 5;
     QTest::newRow("classes without a table")
-        << "//SkillCount\n1\n//End\n//Classes\nC;d6;1:2;OOO;2;O\n"_ba << range << 5;
+        << "//SkillCount\n1\n//End\n//Classes\nC;d6;1:2;OOO;2;O\n"_crlf << range << 5;
     QTest::newRow("broken race line")
-        << "//RaceCount\n1\n//End\n//Races\nA;+0,+x,+0,+0,+0,+0,\n"_ba << mismatch << 5;
+        << "//RaceCount\n1\n//End\n//Races\nA;+0,+x,+0,+0,+0,+0,\n"_crlf << mismatch << 5;
     QTest::newRow("broken class line")
-        << "//SkillCount\n1\n//End\n//ClassCount\n1\n//End\n//Classes\nC;d6;1:2;OOO;2\n"_ba
+        << "//SkillCount\n1\n//End\n//ClassCount\n1\n//End\n//Classes\nC;d6;1:2;OOO;2\n"_crlf
         << invalid << 8;
     QTest::newRow("second end line opens section End")
-        << "//System\nX\n//End\n//End\n//RaceCount\n2\n//End\n"_ba << pastEnd << 7;
+        << "//System\nX\n//End\n//End\n//RaceCount\n2\n//End\n"_crlf << pastEnd << 7;
 }
 
 void TestLoader::failsWithKindAndLine()
@@ -112,7 +137,7 @@ void TestLoader::failsWithKindAndLine()
     QFETCH(int, kind);
     QFETCH(int, line);
     LoaderFixture fixture;
-    const std::optional<LoadFailure> failure = fixture.load(file);
+    const std::optional<LoadFailure> failure = fixture.loadPath(fixture.write(file));
     QVERIFY(failure);
     QCOMPARE(int(failure->kind), kind);
     QCOMPARE(failure->line, line);
@@ -166,6 +191,15 @@ void TestLoader::succeeds_data()
         << QString() << QString() << QStringList{u"A"_s, u"B"_s, u"C"_s};
     QTest::newRow("lone LF and CR line ends")
         << "//System\rX\n//End\r//EOF"_ba << u"X"_s << QString() << QStringList{};
+    QTest::newRow("byte-order mark only at the file's start is dropped")
+        << "\xEF\xBB\xBF//System\r\nX\r\n//End\r\n//EOF"_ba << u"X"_s << QString() << QStringList{};
+    QTest::newRow("byte-order mark inside notes is text")
+        << "//Notes\r\n\xEF\xBB\xBF//End\r\n\xEF\xBB\xBF"
+           "B\r\n//End\r\n//EOF"_ba
+        << QString() << u"\uFEFF//End\r\n\uFEFFB\r\n"_s << QStringList{};
+    QTest::newRow("byte-order mark before a header opens no known section")
+        << "//System\r\nX\r\n//End\r\n\xEF\xBB\xBF//Notes\r\nN\r\n//End\r\n//EOF"_ba << u"X"_s
+        << QString() << QStringList{};
 }
 
 void TestLoader::succeeds()
@@ -322,10 +356,21 @@ void TestLoader::longRunOfBadFiles()
     QVERIFY(fixture.controls.buttonEnabled(ButtonControl::cmdGenerate));
 }
 
+void TestLoader::missingFile_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::newRow("missing") << u"none.stm"_s;
+    QTest::newRow("endless device") << u"/dev/zero"_s;
+    QTest::newRow("directory") << u"/"_s;
+    QTest::newRow("read error") << u"/proc/self/mem"_s;
+}
+
 void TestLoader::missingFile()
 {
+    QFETCH(QString, path);
     LoaderFixture fixture;
-    const QString path = fixture.folder.filePath(u"none.stm"_s);
+    if (!path.startsWith(u'/'))
+        path = fixture.folder.filePath(path);
     const auto failure = fixture.loadPath(path);
     QCOMPARE(int(failure->kind), int(FailureKind::FileNotFound));
     QCOMPARE(failure->line, 0);

@@ -1,9 +1,39 @@
+#include "LoadError.h"
+#include "LoadSystem.h"
+#include "MemoryControls.h"
 #include "SystemFileReader.h"
 
 #include <QTemporaryDir>
 #include <QTest>
+#include <cerrno>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
+
+// A disk that fails: reads of the file with this inode succeed readsLeft times, then fail with
+// EIO. This program's read stands in for the C library's, which it calls otherwise.
+namespace {
+ino_t failingInode = 0;
+int readsLeft = 0;
+} // namespace
+
+extern "C" ssize_t read(int descriptor, void* buffer, size_t size)
+{
+    using Read = ssize_t (*)(int, void*, size_t);
+    static const auto systemRead = reinterpret_cast<Read>(dlsym(RTLD_NEXT, "read"));
+    struct stat status;
+    if (failingInode != 0 && ::fstat(descriptor, &status) == 0 && status.st_ino == failingInode &&
+        readsLeft-- <= 0) {
+        errno = EIO;
+        return -1;
+    }
+    return systemRead(descriptor, buffer, size);
+}
 
 class TestReader final : public QObject {
     Q_OBJECT
@@ -11,7 +41,13 @@ class TestReader final : public QObject {
 private Q_SLOTS:
     void splitsAndDecodes_data();
     void splitsAndDecodes();
-    void missingFileDoesNotOpen();
+    void onlyRegularFilesOpen_data();
+    void onlyRegularFilesOpen();
+    void readsFileOfUnknownSize();
+    void readErrorMidwayFails();
+    void fileNamesRoundTrip_data();
+    void fileNamesRoundTrip();
+    void opensNameOutsideEncoding();
     void leavesFileUnchanged();
 
 private:
@@ -42,39 +78,172 @@ void TestReader::splitsAndDecodes_data()
         << QByteArray("a\r\n\r\n \r\n") << QStringList{u"a"_s, QString(), u" "_s};
     QTest::newRow("LF CR is two line ends")
         << QByteArray("a\n\rb") << QStringList{u"a"_s, QString(), u"b"_s};
+    QTest::newRow("final lone CR") << QByteArray("a\r\r") << QStringList{u"a"_s, QString()};
     QTest::newRow("UTF-8 with byte-order mark") << QByteArray("\xEF\xBB\xBF\xC3\xA9lf\r\n\xC2\xB7")
                                                 << QStringList{u"\u00E9lf"_s, u"\u00B7"_s};
+    QTest::newRow("byte-order mark at a line's start is text")
+        << QByteArray("a\r\n\xEF\xBB\xBF//End\r\n\xEF\xBB\xBF")
+        << QStringList{u"a"_s, u"\uFEFF//End"_s, u"\uFEFF"_s};
+    QTest::newRow("only the first of two leading marks is dropped")
+        << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFx") << QStringList{u"\uFEFFx"_s};
     QTest::newRow("Windows-1252 when not UTF-8")
         << QByteArray("Caf\xE9\r\n\x80 \x93q\x94 \x81")
         << QStringList{u"Caf\u00E9"_s, u"\u20AC \u201Cq\u201D \u0081"_s};
     QTest::newRow("byte-order mark kept in Windows-1252")
         << QByteArray("\xEF\xBB\xBF\xE9") << QStringList{u"\u00EF\u00BB\u00BF\u00E9"_s};
+    QTest::newRow("valid UTF-8 before a later bad byte is Windows-1252")
+        << QByteArray("\xC3\xA9\r\nplain\r\nx\xFF")
+        << QStringList{u"\u00C3\u00A9"_s, u"plain"_s, u"x\u00FF"_s};
     QTest::newRow("overlong form is not UTF-8")
         << QByteArray("\xC0\xAF") << QStringList{u"\u00C0\u00AF"_s};
+    QTest::newRow("encoded surrogate is not UTF-8")
+        << QByteArray("\xED\xA0\x80") << QStringList{u"\u00ED\u00A0\u20AC"_s};
     QTest::newRow("truncated sequence is not UTF-8")
         << QByteArray("a\xE2\x82") << QStringList{u"a\u00E2\u201A"_s};
-    QTest::newRow("four-byte UTF-8")
-        << QByteArray("\xF0\x9F\x8E\xB2") << QStringList{u"\U0001F3B2"_s};
+    QTest::newRow("four-byte UTF-8") << QByteArray("\xF0\x9F\x8E\xB2\r\n\xE2\x82\xAC")
+                                     << QStringList{u"\U0001F3B2"_s, u"\u20AC"_s};
+    QTest::newRow("UTF-8 early in a long line")
+        << "\xC3\xA9"_ba + QByteArray(100, 'x') + "\r\ny"
+        << QStringList{u"\u00E9"_s + QString(100, u'x'), u"y"_s};
+    QTest::newRow("long line of many blocks")
+        << QByteArray(200000, 'O') + "\xE2\x82\xAC\r\nz"
+        << QStringList{QString(200000, u'O') + u"\u20AC"_s, u"z"_s};
 }
 
 void TestReader::splitsAndDecodes()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QStringList, lines);
-    SystemFileReader reader;
-    QVERIFY(reader.open(write(bytes)));
-    QStringList read;
-    while (!reader.atEnd())
-        read.append(reader.readLine());
-    QCOMPARE(read, lines);
-    QCOMPARE(reader.lineNumber(), lines.size());
+    const QString path = write(bytes);
+    // Small blocks cut lines, line ends and UTF-8 sequences at every place.
+    for (const qsizetype blockSize : {3, 4, 5, 7, 64 * 1024}) {
+        SystemFileReader reader(blockSize);
+        QVERIFY(reader.open(path));
+        QStringList read;
+        while (!reader.atEnd())
+            read.append(reader.readLine());
+        QCOMPARE(read, lines);
+        QCOMPARE(reader.lineNumber(), lines.size());
+    }
 }
 
-void TestReader::missingFileDoesNotOpen()
+void TestReader::onlyRegularFilesOpen_data()
 {
+    QTest::addColumn<QString>("path");
+
+    const QByteArray fifo = QFile::encodeName(folder.filePath(u"fifo.stm"_s));
+    if (::mkfifo(fifo.constData(), 0600) != 0)
+        qFatal("cannot make a FIFO");
+    const QByteArray socketPath = QFile::encodeName(folder.filePath(u"socket.stm"_s));
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socketPath.constData(), sizeof address.sun_path - 1);
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (socket < 0 || ::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+        qFatal("cannot make a socket");
+
+    QTest::newRow("missing") << folder.filePath(u"missing.stm"_s);
+    QTest::newRow("empty path") << QString();
+    QTest::newRow("directory") << folder.path();
+    QTest::newRow("FIFO without a writer") << QFile::decodeName(fifo);
+    QTest::newRow("endless device") << u"/dev/zero"_s;
+    QTest::newRow("socket") << QFile::decodeName(socketPath);
+    QTest::newRow("read error at once") << u"/proc/self/mem"_s;
+    QTest::newRow("NUL inside the name") << write("//EOF") + QChar(0) + u"x"_s;
+}
+
+void TestReader::onlyRegularFilesOpen()
+{
+    QFETCH(QString, path);
     SystemFileReader reader;
-    QVERIFY(!reader.open(folder.filePath(QStringLiteral("missing.stm"))));
-    QVERIFY(!reader.open(folder.path()));
+    QVERIFY(!reader.open(path));
+    QVERIFY(reader.atEnd());
+}
+
+void TestReader::readsFileOfUnknownSize()
+{
+    // The kernel gives its files the size 0; they are read to their end all the same.
+    SystemFileReader reader;
+    QVERIFY(reader.open(u"/proc/self/status"_s));
+    QVERIFY(reader.readLine().startsWith(u"Name:"_s));
+    QVERIFY(!reader.atEnd());
+}
+
+// A read error after the first block fails the load; what was read is not loaded as if the
+// file ended there.
+void TestReader::readErrorMidwayFails()
+{
+    QByteArray notes = "//Notes\r\n";
+    for (int i = 0; i < 20000; ++i)
+        notes += "note\r\n";
+    const QString path = write(notes + "//End\r\n//EOF\r\n");
+    struct stat status;
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &status), 0);
+    failingInode = status.st_ino;
+    readsLeft = 1;
+    SystemFileReader reader(4096);
+    const bool opened = reader.open(path);
+    bool failed = false;
+    try {
+        while (!reader.atEnd())
+            reader.readLine();
+    } catch (const LoadError& error) {
+        failed = error.kind == FailureKind::FileNotFound;
+    }
+    readsLeft = 1;
+    GameSystem system;
+    MemoryControls controls;
+    system.systemFile = path;
+    const std::optional<LoadFailure> failure = loadSystem(system, controls);
+    failingInode = 0;
+    QVERIFY(opened);
+    QVERIFY(failed);
+    QVERIFY(failure);
+    QCOMPARE(int(failure->kind), int(FailureKind::FileNotFound));
+    QVERIFY(failure->line > 1);
+    QVERIFY2(failure->message.startsWith(u"The file cannot be read in line"_s),
+             qPrintable(failure->message));
+    QVERIFY(!controls.buttonEnabled(ButtonControl::cmdGenerate));
+}
+
+void TestReader::fileNamesRoundTrip_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("name");
+
+    QTest::newRow("ASCII") << "dir/plain.stm"_ba << u"dir/plain.stm"_s;
+    QTest::newRow("UTF-8 as QFile reads it") << "caf\xC3\xA9.stm"_ba << u"caf\u00E9.stm"_s;
+    QTest::newRow("byte outside the encoding")
+        << "bad\xFFname.stm"_ba << u"bad"_s + QChar(0xDCFF) + u"name.stm"_s;
+    QTest::newRow("Latin-1 name") << "caf\xE9"_ba << u"caf"_s + QChar(0xDCE9);
+    QTest::newRow("truncated sequence at the end")
+        << "a\xE2\x82"_ba << u"a"_s + QChar(0xDCE2) + QChar(0xDC82);
+    QTest::newRow("encoded surrogate")
+        << "\xED\xB3\xBF"_ba << QString(QChar(0xDCED)) + QChar(0xDCB3) + QChar(0xDCBF);
+    QTest::newRow("four-byte UTF-8") << "\xF0\x9F\x8E\xB2"_ba << u"\U0001F3B2"_s;
+}
+
+void TestReader::fileNamesRoundTrip()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, name);
+    QCOMPARE(decodeFileName(bytes), name);
+    QCOMPARE(encodeFileName(name), bytes);
+}
+
+void TestReader::opensNameOutsideEncoding()
+{
+    const QByteArray path = QFile::encodeName(folder.path()) + "/bad\xFFname.stm";
+    const int descriptor = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    QVERIFY(descriptor >= 0);
+    QCOMPARE(::write(descriptor, "//EOF", 5), 5);
+    ::close(descriptor);
+    SystemFileReader reader;
+    const bool opened = reader.open(decodeFileName(path));
+    const QString line = reader.readLine();
+    ::unlink(path.constData()); // which the folder's own clean-up could not name
+    QVERIFY(opened);
+    QCOMPARE(line, u"//EOF"_s);
 }
 
 void TestReader::leavesFileUnchanged()

@@ -41,6 +41,8 @@ private Q_SLOTS:
     void generateWithShortList();
     void selectionBeyondTable();
     void loadKeepsScoresForNextRace();
+    void classShownFromSystemLoadedLast_data();
+    void classShownFromSystemLoadedLast();
 
 private:
     void load(GeneratorForm& form, const QByteArray& lines);
@@ -219,7 +221,9 @@ void TestGeneratorForm::selectionBeyondTable()
     controls.setSelectedIndex(ListControl::cmbRace, 1);
     QCOMPARE(controls.statText(0), u"0"_s);
     QCOMPARE(controls.text(TextControl::txtRaceAbilities), QString());
-    controls.appendEntries(ListControl::cmbClass, {u"Ghost"_s});
+    controls.appendEntries(ListControl::cmbClass, {u"Ghost"_s, u"Beyond"_s});
+    controls.setSelectedIndex(ListControl::cmbClass, 1); // no slot: an empty record's summary
+    QCOMPARE(controls.caption(LabelControl::lblSkillPoints), u"0 + Int modifier"_s);
     controls.setSelectedIndex(ListControl::cmbClass, 0); // a slot with no record yet
     QCOMPARE(controls.caption(LabelControl::lblSkillPoints), u"0 + Int modifier"_s);
     QVERIFY(form.system().classes[0].has_value());
@@ -236,6 +240,47 @@ void TestGeneratorForm::loadKeepsScoresForNextRace()
     QCOMPARE(controls.statText(0), QString());
     controls.setSelectedIndex(ListControl::cmbRace, 1);
     QCOMPARE(controls.statText(0), u"14"_s);
+}
+
+void TestGeneratorForm::classShownFromSystemLoadedLast_data()
+{
+    QTest::addColumn<QByteArray>("next");
+    QTest::addColumn<bool>("change");
+
+    const QByteArray monk = "//ClassCount\n1\n//End\n//Classes\n"
+                            "Monk;d8;3:4;OOO;4;OO\n"_ba;
+    QTest::newRow("next load") << monk + "//End\n//EOF\n" << false;
+    QTest::newRow("Change") << monk + "//End\n//EOF\n" << true;
+    QTest::newRow("failed load after the class line") << monk + "Broken\n" << false;
+}
+
+// A class shown once and shown again after another load shows what that load read.
+void TestGeneratorForm::classShownFromSystemLoadedLast()
+{
+    QFETCH(QByteArray, next);
+    QFETCH(bool, change);
+    MemoryControls controls;
+    FeedRandom random;
+    GeneratorForm form(controls, random);
+    load(form, sample);
+    controls.setSelectedIndex(ListControl::cmbClass, 0);
+    QCOMPARE(controls.caption(LabelControl::lblHD), u"d10"_s);
+
+    const QString path = folder.filePath(u"next%1.stm"_s.arg(++files));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(next.replace("\n", "\r\n"));
+    file.close();
+    if (change) {
+        controls.queueChooserAnswer(path);
+        form.changeSystem();
+    } else {
+        form.setSystemFile(path);
+        form.loadSystem();
+    }
+    controls.setSelectedIndex(ListControl::cmbClass, 0);
+    QCOMPARE(controls.caption(LabelControl::lblHD), u"d8"_s);
+    QCOMPARE(controls.text(TextControl::txtClassSkills), u"Climb (Str)\r\nLore (Int)"_s);
 }
 
 QTEST_APPLESS_MAIN(TestGeneratorForm)

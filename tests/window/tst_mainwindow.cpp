@@ -48,6 +48,7 @@ private Q_SLOTS:
     void longTextsShowWholeLinesOnly_data();
     void longTextsShowWholeLinesOnly();
     void textsReadBackExactly();
+    void entriesAppendInOrder();
     void accessKeysWorkTheirControls_data();
     void accessKeysWorkTheirControls();
     void tabFollowsTheFocusOrder_data();
@@ -646,16 +647,47 @@ void TestMainWindow::textsReadBackExactly()
     QCOMPARE(program.box("txtBAB")->document()->blockCount(), 2);
     QCOMPARE(window.statText(0), QStringLiteral(" 7"));
 
-    // A run of many thousand characters without a blank is shown with invisible break
-    // opportunities, so the box can wrap it; the text itself stays as it was set.
+    // A box lays out only the head of a hostile text, up to its first line of more than 4096
+    // characters, its first 2048 lines or 64 Ki characters, with "\u2026" where it is cut, and a
+    // run without a blank gets invisible break opportunities, so the box can wrap it. The text
+    // itself stays as it was set.
     const QString run = QStringLiteral("a ") + QString(100000, u'x') + QStringLiteral(" b");
     window.setText(TextControl::txtRaceAbilities, run);
     QCOMPARE(window.text(TextControl::txtRaceAbilities), run);
     const QString shown = program.box("txtRaceAbilities")->toPlainText();
-    QVERIFY(shown.count(QChar(0x200B)) >= 100000 / 256);
-    QCOMPARE(QString(shown).remove(QChar(0x200B)), run);
+    QVERIFY(shown.count(QChar(0x200B)) >= 4096 / 256 - 1);
+    QCOMPARE(QString(shown).remove(QChar(0x200B)), run.left(4096) + QChar(0x2026));
+    QString manyLines;
+    for (int i = 0; i < 20000; ++i)
+        manyLines += QStringLiteral("line %1\r\n").arg(i);
+    window.setText(TextControl::txtClassSkills, manyLines);
+    QCOMPARE(window.text(TextControl::txtClassSkills), manyLines);
+    const QTextDocument* listed = program.box("txtClassSkills")->document();
+    QCOMPARE(listed->blockCount(), 2048 + 1);
+    QVERIFY(listed->findBlockByNumber(2047).text().startsWith(u"line 2047"));
+    QCOMPARE(listed->lastBlock().text(), QString(QChar(0x2026)));
+    QVERIFY(!listed->toPlainText().contains(QChar(0x200B)));
     window.setText(TextControl::txtClassSkills, lines);
-    QVERIFY(!program.box("txtClassSkills")->toPlainText().contains(QChar(0x200B)));
+    QCOMPARE(program.box("txtClassSkills")->document()->blockCount(), 2);
+}
+
+void TestMainWindow::entriesAppendInOrder()
+{
+    Program program;
+    MainWindow& window = program.start();
+    QComboBox* races = program.list("cmbRace");
+    window.clearList(ListControl::cmbRace);
+    window.appendEntries(ListControl::cmbRace, {u"A"_s, u"B"_s});
+    window.appendEntries(ListControl::cmbRace, {u"C"_s});
+    QCOMPARE(entries(races), (QStringList{u"A"_s, u"B"_s, u"C"_s}));
+    QCOMPARE(races->currentIndex(), -1);
+    window.setSelectedIndex(ListControl::cmbRace, 1);
+    window.appendEntries(ListControl::cmbRace, {u"D"_s});
+    QCOMPARE(races->currentIndex(), 1);
+    QCOMPARE(window.entry(ListControl::cmbRace, 3), u"D"_s);
+    window.clearList(ListControl::cmbRace);
+    QCOMPARE(window.entryCount(ListControl::cmbRace), 0);
+    QCOMPARE(races->currentIndex(), -1);
 }
 
 void TestMainWindow::accessKeysWorkTheirControls_data()
