@@ -2,18 +2,11 @@
 
 #include "CountLine.h"
 #include "LineReading.h"
+#include "SystemFileFormat.h"
 #include "SystemFileReader.h"
 
 namespace {
 const QString errorTitle = QStringLiteral("Error");
-
-// Starts with "//" and ends with "End"; the two may not overlap, as "/" is no "E".
-bool isEndLine(QStringView line)
-{
-    const qsizetype n = line.size();
-    return n >= 5 && line[0] == u'/' && line[1] == u'/' && line[n - 3] == u'E' &&
-           line[n - 2] == u'n' && line[n - 1] == u'd';
-}
 
 QString shortenedLink(const QString& link)
 {
@@ -97,42 +90,6 @@ void checkSlot(const Table& table, qint16 slot, const QString& what, const QStri
                         QStringLiteral("one ") + what +
                             QStringLiteral(" line more than the %1 that \"").arg(table.size()) +
                             countKey + QStringLiteral("\" declares")};
-}
-
-// The section a header opens, looked up once per header rather than once per line.
-enum class Section {
-    None, // no section open
-    System,
-    RaceCount,
-    Races,
-    SkillCount,
-    Skills,
-    ClassCount,
-    Classes,
-    Notes,
-    NotesLink,
-    Unknown, // open, but its lines are skipped
-};
-
-Section sectionOf(QStringView key)
-{
-    static const std::pair<QString, Section> sections[] = {
-        {QStringLiteral("System"), Section::System},
-        {QStringLiteral("RaceCount"), Section::RaceCount},
-        {QStringLiteral("Races"), Section::Races},
-        {QStringLiteral("SkillCount"), Section::SkillCount},
-        {QStringLiteral("Skills"), Section::Skills},
-        {QStringLiteral("ClassCount"), Section::ClassCount},
-        {QStringLiteral("Classes"), Section::Classes},
-        {QStringLiteral("Notes"), Section::Notes},
-        {QStringLiteral("NotesLink"), Section::NotesLink},
-    };
-    if (key.isEmpty())
-        return Section::None;
-    for (const auto& [name, section] : sections)
-        if (key == name)
-            return section;
-    return Section::Unknown;
 }
 
 class Load {

@@ -2,6 +2,7 @@
 
 #include "CountLine.h"
 #include "LineReading.h"
+#include "SystemFileFormat.h"
 #include "SystemFileReader.h"
 
 #include <QDir>
@@ -17,42 +18,8 @@
 // by their own parsers; nothing here changes what a load does.
 
 namespace {
-const QString sectionKeys[] = {
-    QStringLiteral("System"),     QStringLiteral("RaceCount"), QStringLiteral("Races"),
-    QStringLiteral("SkillCount"), QStringLiteral("Skills"),    QStringLiteral("ClassCount"),
-    QStringLiteral("Classes"),    QStringLiteral("Notes"),     QStringLiteral("NotesLink"),
-};
 // A section that authors use for remarks: skipped like any unknown one, but without a warning.
 const QString commentKey = QStringLiteral("Comment");
-
-enum class Section {
-    None,
-    System,
-    RaceCount,
-    Races,
-    SkillCount,
-    Skills,
-    ClassCount,
-    Classes,
-    Notes,
-    NotesLink,
-    Unknown,
-};
-
-Section sectionOf(QStringView key)
-{
-    if (key.isEmpty())
-        return Section::None;
-    for (int i = 0; i < int(std::size(sectionKeys)); ++i)
-        if (key == sectionKeys[i])
-            return Section(i + 1);
-    return Section::Unknown;
-}
-
-bool isEndLine(const QString& line)
-{
-    return line.startsWith(QStringLiteral("//")) && line.endsWith(QStringLiteral("End"));
-}
 
 // Text of the file inside a message: in single quotes, shortened when long.
 QString named(QStringView text)
@@ -199,7 +166,7 @@ private:
     {
         QString hint;
         const QString loose = looseKey(key);
-        for (const QString& known : sectionKeys)
+        for (const QString& known : sectionKeys())
             if (looseKey(known) == loose)
                 hint = QStringLiteral("; did you mean ") + named(known) + u'?';
         if (hint.isEmpty() && loose == u"eof")
