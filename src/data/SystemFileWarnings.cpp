@@ -30,6 +30,25 @@ QString named(QStringView text)
     return u'\'' + text.toString() + u'\'';
 }
 
+// A name without its letter case. Names are mostly ASCII, whose case folding is a lower-case
+// letter for an upper-case one, done here without the full Unicode tables.
+QString folded(const QString& name)
+{
+    QString result = name;
+    QChar* characters = nullptr;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t c = name[i].unicode();
+        if (c >= 0x80)
+            return name.toCaseFolded();
+        if (c >= u'A' && c <= u'Z') {
+            if (!characters)
+                characters = result.data();
+            characters[i] = QChar(char16_t(c + (u'a' - u'A')));
+        }
+    }
+    return result;
+}
+
 // A key without its blanks and letter case, to find the key that was meant.
 QString looseKey(QStringView key)
 {
@@ -284,7 +303,7 @@ private:
                      QStringLiteral(" before it in this file, so it fills the table of the "
                                     "system loaded before, of ") +
                      counted(table.slots, table.entry, table.entries));
-        const QString loose = name.toCaseFolded();
+        const QString loose = folded(name);
         if (const auto earlier = table.names.constFind(loose); earlier != table.names.cend()) {
             warn(lineNumber, "duplicate-name",
                  table.entry + u' ' + named(name) +

@@ -96,6 +96,19 @@ void TestSystemFileWarnings::warnings_data()
                .replace("//ClassCount\n1", "//ClassCount\n2")
         << QStringList{u"duplicate-name:18"_s}
         << u"class 'c' differs only in letter case from 'C' in line 17"_s;
+    QTest::newRow("race name repeats but for letter case, A to Z")
+        << fresh
+        << changed("A;+0,+0,+0,+0,+0,+0,\n", "AZ;+0,+0,+0,+0,+0,+0,\naz;+0,+0,+0,+0,+0,+0,\n")
+               .replace("//RaceCount\n1", "//RaceCount\n2")
+        << QStringList{u"duplicate-name:6"_s}
+        << u"race 'az' differs only in letter case from 'AZ' in line 5"_s;
+    QTest::newRow("race name repeats but for letter case outside ASCII")
+        << fresh
+        << changed("A;+0,+0,+0,+0,+0,+0,\n",
+                   "\xc3\x89lan;+0,+0,+0,+0,+0,+0,\n\xc3\xa9LAN;+0,+0,+0,+0,+0,+0,\n")
+               .replace("//RaceCount\n1", "//RaceCount\n2")
+        << QStringList{u"duplicate-name:6"_s}
+        << u"race '\u00E9LAN' differs only in letter case from '\u00C9lan' in line 5"_s;
     QTest::newRow("skill name repeats")
         << fresh
         << changed("Climb;Str\n", "Climb;Str\nClimb;Dex\n")
