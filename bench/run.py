@@ -499,12 +499,14 @@ class Report:
 
     def notes(self):
         self.add("## Why a target is missed, and what is left", "",
-                 "- **Start-up.** The window's constructor loads the whole font database before the "
-                 "window is mapped: `QFontDatabase::families()` (`isInstalled`, for the MS Sans Serif and "
-                 "Courier New look-ups) and the font metrics that `fixedLabel` takes of every caption; "
-                 "the floor loads fonts only at its first paint. Both sit in the window's font functions, "
-                 "which the change of face replaces. After them the window's own cost is its 60-odd "
-                 "widgets and the captions they shape at the first paint (the tables below).",
+                 "- **Start-up.** The window's constructor looks its two faces up by name "
+                 "(`QFontDatabase::styles`, once each) and measures every caption so that each fits its "
+                 "box (`fitCaptions`); both need the font database, whose first use populates it from "
+                 "fontconfig (some 35 million instructions, most of the gap). The floor pays the same "
+                 "population at its first paint, after the window is mapped, which is why the ratio to "
+                 "the first frame is much closer than to the window mapped. Meeting 1.1 x to the window "
+                 "mapped means fitting the captions after the window is shown, at the price of laying "
+                 "them out again once the faces are known.",
                  "- **`kinsmith check` on the short-flag file.** A QtCore process that loads an empty "
                  "file already takes more than twice `wc -l` on this file. The tables hold every name, "
                  "ability list and key ability as a text of its own: about five heap blocks for a race, a "
@@ -514,14 +516,15 @@ class Report:
                  "it keeps, reuses its line buffer and shares the hit dice and attack progressions that "
                  "classes repeat; going further means other tables (one block of text per table) rather "
                  "than one text per field.",
-                 "- **`kinsmith npc`, text.** `statBlock` (src/generation/CharacterReport.cpp, changed on "
-                 "another branch) takes nine tenths of the run: it splits the attack table and the "
-                 "racial abilities into lists and formats each cell with chains of `QString::arg`. "
-                 "Writing the block into one text reserved once, padding the cells by hand, walking "
-                 "the lines with `indexOf` instead of `split`, and keeping a class's attack rows (they "
-                 "depend on the class only) would bring it to the JSON form's speed; `writeText` "
-                 "converts each block to UTF-8 once more, where a writer straight to UTF-8, as "
-                 "`JsonWriter` now is, would not.",
+                 "- **`kinsmith npc`, text.** The stat block keeps the parts that follow from a class "
+                 "or a race alone (attack columns, class skills, abilities) and is built without `arg` "
+                 "chains; what is left is the filter that keeps a file's control characters from the "
+                 "terminal (one look at every character) and the conversion of each block to UTF-8, "
+                 "about a third of the run together, and the Generate itself.",
+                 "- **`kinsmith check`, warnings.** `check` now reads every file twice: the warnings pass "
+                 "reads it with the loader's rules before the load, and folds every name for the "
+                 "duplicate-name check; on the short-flag file it also writes a warning for each of its "
+                 "32,767 classes (one flag for 32,767 skills). About two thirds of the run is that pass.",
                  "- **Hostile skill key.** A class summary that holds a 50 MB key ability is a text of "
                  "100 MB; such a summary is not kept per class (six classes would hold 600 MB), so "
                  "selecting another such class makes it anew, one copy into fresh memory, and the page "
