@@ -161,17 +161,6 @@ void writeJson(std::FILE* out, const FileCheck& check, const GameSystem& system,
     std::fputc('\n', out);
 }
 
-// The failure as the message box describes it, without the path and the request for another
-// file.
-QString failureDescription(const LoadFailure& failure, const QString& file)
-{
-    const QString tail = QStringLiteral(": \"") + file +
-                         QStringLiteral("\"\r\n\r\nPlease open a valid system file.");
-    if (failure.message.endsWith(tail))
-        return failure.message.chopped(tail.size());
-    return failure.message.section(QStringLiteral("\r\n"), 0, 0);
-}
-
 // "FILE:LINE: " or, for the file as a whole, "FILE: ".
 QString place(const QString& file, int line)
 {
@@ -188,7 +177,7 @@ void writeReport(std::FILE* out, const FileCheck& check, const GameSystem& syste
         report += place(file, warning.line) + QStringLiteral("warning: ") + warning.message + u'\n';
     if (check.failure)
         report += place(file, check.failure->line) + QStringLiteral("error: ") +
-                  failureDescription(*check.failure, file) + u'\n';
+                  check.failure->description + u'\n';
 
     const qsizetype warnings = check.review.warnings.size();
     report += file + QStringLiteral(": ") +

@@ -190,12 +190,14 @@ private:
     GameSystem& system;
     Controls& controls;
 };
-// What the window shows of a failure: the description, the path and the request for another
-// file.
-QString failureMessage(const QString& description, const QString& path)
+// A failure with what the window shows of it: the description, the path and the request for
+// another file.
+LoadFailure describedFailure(FailureKind kind, int line, const QString& description,
+                             const QString& path)
 {
-    return description + QStringLiteral(": \"") + path +
-           QStringLiteral("\"\r\n\r\nPlease open a valid system file.");
+    return {kind, line, description,
+            description + QStringLiteral(": \"") + path +
+                QStringLiteral("\"\r\n\r\nPlease open a valid system file.")};
 }
 
 // One load of the file named by System, without the message box and the chooser of a
@@ -206,9 +208,9 @@ std::optional<LoadFailure> loadSystemFile(GameSystem& system, Controls& controls
     Load load(system, controls);
     if (!load.reader.open(system.systemFile)) {
         controls.setButtonEnabled(ButtonControl::cmdGenerate, false);
-        return LoadFailure{FailureKind::FileNotFound, 0,
-                           failureMessage(QStringLiteral("File not found or cannot be opened"),
-                                          system.systemFile)};
+        return describedFailure(FailureKind::FileNotFound, 0,
+                                QStringLiteral("File not found or cannot be opened"),
+                                system.systemFile);
     }
     try {
         load.run();
@@ -223,7 +225,7 @@ std::optional<LoadFailure> loadSystemFile(GameSystem& system, Controls& controls
                                   : failureKindTitle(error.kind);
         const QString description =
             title + QStringLiteral(" in line %1: ").arg(line) + error.detail;
-        return LoadFailure{error.kind, line, failureMessage(description, system.systemFile)};
+        return describedFailure(error.kind, line, description, system.systemFile);
     }
     load.reader.close();
     load.pending.showOn(controls);

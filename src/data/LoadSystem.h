@@ -8,8 +8,9 @@
 
 struct LoadFailure {
     FailureKind kind;
-    int line = 0;    // the line being handled, from 1; 0 when the file could not be opened
-    QString message; // the whole text of the message box
+    int line = 0;        // the line being handled, from 1; 0 when the file could not be opened
+    QString description; // what went wrong, as the message box begins
+    QString message;     // the whole text of the message box
 };
 
 // Reads the file named by system.systemFile into the tables and the controls. On a failure it

@@ -2,7 +2,6 @@
 
 #include "ClassSummary.h"
 
-#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <cmath>
 
@@ -69,8 +68,7 @@ void GeneratorForm::generate()
     }
     {
         // The steps' own ChangeDisplay would only write what the last one writes again.
-        displayDeferred = true;
-        const auto showAtTheEnd = qScopeGuard([this] { displayDeferred = false; });
+        const QScopedValueRollback showAtTheEnd(displayDeferred, true);
         rollScores(selectedMethod());
         const int race = drawIndex(m_system.raceCount, ListControl::cmbRace);
         if (race >= 0)
