@@ -7,10 +7,10 @@
 //                              race selection and class selection after loading FILE, with the
 //                              slowest of each kind on standard error
 
-#include "DesktopServices.h"
 #include "FirstFrame.h"
-#include "MainWindow.h"
-#include "RandomSource.h"
+#include "generation/RandomSource.h"
+#include "window/DesktopServices.h"
+#include "window/MainWindow.h"
 
 #include <QApplication>
 #include <QComboBox>

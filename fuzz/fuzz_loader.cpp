@@ -4,11 +4,11 @@
 // reader's lines are checked against a plain model of the line rules, read in blocks of several
 // sizes so that lines, line ends and UTF-8 sequences are cut at every place.
 
-#include "GeneratorForm.h"
-#include "LoadSystem.h"
-#include "MemoryControls.h"
-#include "SystemFileReader.h"
-#include "SystemFileWarnings.h"
+#include "data/LoadSystem.h"
+#include "data/MemoryControls.h"
+#include "data/SystemFileReader.h"
+#include "data/SystemFileWarnings.h"
+#include "generation/GeneratorForm.h"
 
 #include <QDir>
 #include <QFile>

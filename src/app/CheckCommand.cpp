@@ -1,8 +1,8 @@
-#include "Commands.h"
-#include "JsonWriter.h"
-#include "LoadSystem.h"
-#include "MemoryControls.h"
-#include "SystemFileWarnings.h"
+#include "app/Commands.h"
+#include "data/LoadSystem.h"
+#include "data/MemoryControls.h"
+#include "data/SystemFileWarnings.h"
+#include "generation/JsonWriter.h"
 
 namespace {
 const QString command = QStringLiteral("kinsmith check");

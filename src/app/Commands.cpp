@@ -1,4 +1,4 @@
-#include "Commands.h"
+#include "app/Commands.h"
 
 void writeText(std::FILE* stream, const QString& text)
 {

@@ -1,8 +1,8 @@
-#include "CharacterReport.h"
-#include "Commands.h"
-#include "DefaultSystem.h"
-#include "GeneratorForm.h"
-#include "MemoryControls.h"
+#include "app/Commands.h"
+#include "data/DefaultSystem.h"
+#include "data/MemoryControls.h"
+#include "generation/CharacterReport.h"
+#include "generation/GeneratorForm.h"
 
 #include <variant>
 

@@ -1,5 +1,5 @@
-#include "Commands.h"
-#include "SystemFileReader.h"
+#include "app/Commands.h"
+#include "data/SystemFileReader.h"
 
 #include <QCoreApplication>
 

@@ -1,8 +1,8 @@
-#include "DesktopServices.h"
-#include "MainWindow.h"
-#include "RandomSource.h"
-#include "StartOptions.h"
-#include "SystemFileReader.h"
+#include "data/SystemFileReader.h"
+#include "generation/RandomSource.h"
+#include "window/DesktopServices.h"
+#include "window/MainWindow.h"
+#include "window/StartOptions.h"
 
 #include <QApplication>
 #include <cstdio>

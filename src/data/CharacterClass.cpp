@@ -1,7 +1,7 @@
-#include "CharacterClass.h"
+#include "data/CharacterClass.h"
 
-#include "LineReading.h"
-#include "LoadError.h"
+#include "data/LineReading.h"
+#include "data/LoadError.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
-#include "CountLine.h"
+#include "data/CountLine.h"
 
-#include "LoadError.h"
+#include "data/LoadError.h"
 
 namespace {
 bool isDigit(QChar c)

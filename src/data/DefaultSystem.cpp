@@ -1,4 +1,4 @@
-#include "DefaultSystem.h"
+#include "data/DefaultSystem.h"
 
 #include <QDir>
 #include <QFileInfo>

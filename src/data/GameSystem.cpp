@@ -1,4 +1,4 @@
-#include "GameSystem.h"
+#include "data/GameSystem.h"
 
 Race& GameSystem::raceAt(qsizetype slot)
 {

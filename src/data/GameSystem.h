@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CharacterClass.h"
-#include "Race.h"
+#include "data/CharacterClass.h"
+#include "data/Race.h"
 
 #include <QString>
 #include <array>

@@ -1,6 +1,6 @@
-#include "LineReading.h"
+#include "data/LineReading.h"
 
-#include "LoadError.h"
+#include "data/LoadError.h"
 
 qsizetype findSeparator(const QString& line, qsizetype from, const QString& whatItEnds)
 {

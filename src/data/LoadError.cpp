@@ -1,4 +1,4 @@
-#include "LoadError.h"
+#include "data/LoadError.h"
 
 QString failureKindName(FailureKind kind)
 {

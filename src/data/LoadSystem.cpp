@@ -1,9 +1,9 @@
-#include "LoadSystem.h"
+#include "data/LoadSystem.h"
 
-#include "CountLine.h"
-#include "LineReading.h"
-#include "SystemFileFormat.h"
-#include "SystemFileReader.h"
+#include "data/CountLine.h"
+#include "data/LineReading.h"
+#include "data/SystemFileFormat.h"
+#include "data/SystemFileReader.h"
 
 namespace {
 const QString errorTitle = QStringLiteral("Error");

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Controls.h"
-#include "GameSystem.h"
-#include "LoadError.h"
+#include "data/Controls.h"
+#include "data/GameSystem.h"
+#include "data/LoadError.h"
 
 #include <optional>
 

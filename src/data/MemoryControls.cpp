@@ -1,4 +1,4 @@
-#include "MemoryControls.h"
+#include "data/MemoryControls.h"
 
 const MemoryControls::List& MemoryControls::listOf(ListControl list) const
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Controls.h"
+#include "data/Controls.h"
 
 #include <QQueue>
 #include <array>

@@ -1,7 +1,7 @@
-#include "Race.h"
+#include "data/Race.h"
 
-#include "LineReading.h"
-#include "LoadError.h"
+#include "data/LineReading.h"
+#include "data/LoadError.h"
 
 namespace {
 const QString listMark = QStringLiteral("\u00B7 ");

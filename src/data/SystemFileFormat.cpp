@@ -1,4 +1,4 @@
-#include "SystemFileFormat.h"
+#include "data/SystemFileFormat.h"
 
 const std::array<QString, 9>& sectionKeys()
 {

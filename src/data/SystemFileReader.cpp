@@ -1,6 +1,6 @@
-#include "SystemFileReader.h"
+#include "data/SystemFileReader.h"
 
-#include "LoadError.h"
+#include "data/LoadError.h"
 
 #include <QFile>
 #include <cerrno>

@@ -1,9 +1,9 @@
-#include "SystemFileWarnings.h"
+#include "data/SystemFileWarnings.h"
 
-#include "CountLine.h"
-#include "LineReading.h"
-#include "SystemFileFormat.h"
-#include "SystemFileReader.h"
+#include "data/CountLine.h"
+#include "data/LineReading.h"
+#include "data/SystemFileFormat.h"
+#include "data/SystemFileReader.h"
 
 #include <QDir>
 #include <QFileInfo>

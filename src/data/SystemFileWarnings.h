@@ -1,7 +1,7 @@
 #pragma once
 
-#include "GameSystem.h"
-#include "LoadError.h"
+#include "data/GameSystem.h"
+#include "data/LoadError.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AbilityScores.h"
-#include "ClassSummary.h"
+#include "generation/AbilityScores.h"
+#include "generation/ClassSummary.h"
 
 #include <QString>
 #include <array>

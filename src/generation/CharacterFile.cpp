@@ -1,6 +1,6 @@
-#include "CharacterFile.h"
+#include "generation/CharacterFile.h"
 
-#include "CharacterReport.h"
+#include "generation/CharacterReport.h"
 
 #include <QFileInfo>
 #include <QSaveFile>

@@ -1,4 +1,4 @@
-#include "CharacterHistory.h"
+#include "generation/CharacterHistory.h"
 
 void CharacterHistory::record(const Entry& entry)
 {

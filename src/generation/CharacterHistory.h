@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AbilityScores.h"
+#include "generation/AbilityScores.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "CharacterReport.h"
+#include "generation/CharacterReport.h"
 
-#include "JsonWriter.h"
+#include "generation/JsonWriter.h"
 
 #include <QStringList>
 #include <array>

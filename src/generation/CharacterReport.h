@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Character.h"
+#include "generation/Character.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "GameSystem.h"
+#include "data/GameSystem.h"
 
 #include <QString>
 #include <optional>

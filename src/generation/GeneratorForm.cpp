@@ -1,6 +1,6 @@
-#include "GeneratorForm.h"
+#include "generation/GeneratorForm.h"
 
-#include "ClassSummary.h"
+#include "generation/ClassSummary.h"
 
 #include <QScopedValueRollback>
 #include <cmath>

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "AbilityScores.h"
-#include "Character.h"
-#include "CharacterHistory.h"
-#include "ClassSummary.h"
-#include "Controls.h"
-#include "GameSystem.h"
-#include "LoadSystem.h"
-#include "RandomSource.h"
-#include "ScoreRoller.h"
+#include "data/Controls.h"
+#include "data/GameSystem.h"
+#include "data/LoadSystem.h"
+#include "generation/AbilityScores.h"
+#include "generation/Character.h"
+#include "generation/CharacterHistory.h"
+#include "generation/ClassSummary.h"
+#include "generation/RandomSource.h"
+#include "generation/ScoreRoller.h"
 
 #include <array>
 #include <optional>

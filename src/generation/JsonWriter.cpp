@@ -1,4 +1,4 @@
-#include "JsonWriter.h"
+#include "generation/JsonWriter.h"
 
 #include <algorithm>
 #include <charconv>

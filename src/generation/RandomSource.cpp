@@ -1,4 +1,4 @@
-#include "RandomSource.h"
+#include "generation/RandomSource.h"
 
 #include <chrono>
 

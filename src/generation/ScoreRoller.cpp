@@ -1,4 +1,4 @@
-#include "ScoreRoller.h"
+#include "generation/ScoreRoller.h"
 
 #include <cmath>
 

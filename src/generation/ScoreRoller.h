@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RandomSource.h"
+#include "generation/RandomSource.h"
 
 #include <QString>
 #include <array>

@@ -1,4 +1,4 @@
-#include "AccessKeyLabel.h"
+#include "window/AccessKeyLabel.h"
 
 #include <QMouseEvent>
 #include <QTextLayout>

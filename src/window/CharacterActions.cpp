@@ -1,8 +1,8 @@
-#include "CharacterActions.h"
+#include "window/CharacterActions.h"
 
-#include "CharacterFile.h"
-#include "CharacterReport.h"
-#include "GeneratorForm.h"
+#include "generation/CharacterFile.h"
+#include "generation/CharacterReport.h"
+#include "generation/GeneratorForm.h"
 
 #include <QApplication>
 #include <QClipboard>

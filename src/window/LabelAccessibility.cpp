@@ -1,6 +1,6 @@
-#include "LabelAccessibility.h"
+#include "window/LabelAccessibility.h"
 
-#include "AccessKeyLabel.h"
+#include "window/AccessKeyLabel.h"
 
 #include <QAccessibleWidget>
 #include <QTextDocument>

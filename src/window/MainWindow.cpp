@@ -1,13 +1,13 @@
-#include "MainWindow.h"
+#include "window/MainWindow.h"
 
-#include "AccessKeyLabel.h"
-#include "CharacterActions.h"
-#include "DiceIcons.h"
-#include "GeneratorForm.h"
-#include "LabelAccessibility.h"
-#include "LoadError.h"
-#include "ProgramInfo.h"
-#include "ReadableColours.h"
+#include "data/LoadError.h"
+#include "generation/GeneratorForm.h"
+#include "window/AccessKeyLabel.h"
+#include "window/CharacterActions.h"
+#include "window/DiceIcons.h"
+#include "window/LabelAccessibility.h"
+#include "window/ProgramInfo.h"
+#include "window/ReadableColours.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Controls.h"
-#include "WindowServices.h"
+#include "data/Controls.h"
+#include "window/WindowServices.h"
 
 #include <QWidget>
 #include <array>

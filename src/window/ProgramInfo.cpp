@@ -1,6 +1,6 @@
-#include "ProgramInfo.h"
+#include "window/ProgramInfo.h"
 
-#include "DefaultSystem.h"
+#include "data/DefaultSystem.h"
 
 #include <QDir>
 #include <QRegularExpression>

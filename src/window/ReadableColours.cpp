@@ -1,4 +1,4 @@
-#include "ReadableColours.h"
+#include "window/ReadableColours.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "StartOptions.h"
+#include "window/StartOptions.h"
 
 StartOptions readStartOptions(const QStringList& arguments)
 {

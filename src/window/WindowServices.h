@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CharacterFile.h"
+#include "generation/CharacterFile.h"
 
 #include <QString>
 #include <optional>

@@ -1,10 +1,9 @@
 #pragma once
 
-#include "LoadSystem.h"
-#include "MemoryControls.h"
+#include "data/LoadSystem.h"
+#include "data/MemoryControls.h"
+#include "support/FixtureFolder.h"
 
-#include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 
 // Writes system files into a temporary folder and loads them into one program state.
@@ -12,13 +11,7 @@ class LoaderFixture {
 public:
     QString write(const QByteArray& lines, const QString& name = QString())
     {
-        const QString path =
-            folder.filePath(name.isEmpty() ? QStringLiteral("f%1.stm").arg(++files) : name);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
-            qFatal("cannot write a fixture");
-        file.write(lines);
-        return path;
+        return folder.write(lines, name);
     }
 
     // Lines given with LF are written with CR LF.
@@ -35,8 +28,7 @@ public:
 
     QStringList entries(ListControl list) const { return controls.entries(list); }
 
-    QTemporaryDir folder;
+    FixtureFolder folder;
     GameSystem system;
     MemoryControls controls;
-    int files = 0;
 };

@@ -1,4 +1,4 @@
-#include "../KinsmithRun.h"
+#include "support/KinsmithRun.h"
 
 #include <QJsonArray>
 #include <QRegularExpression>

@@ -1,5 +1,5 @@
-#include "CharacterClass.h"
-#include "LoadError.h"
+#include "data/CharacterClass.h"
+#include "data/LoadError.h"
 
 #include <QTest>
 

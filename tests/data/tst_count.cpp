@@ -1,5 +1,5 @@
-#include "CountLine.h"
-#include "LoadError.h"
+#include "data/CountLine.h"
+#include "data/LoadError.h"
 
 #include <QTest>
 

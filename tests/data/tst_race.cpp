@@ -1,5 +1,5 @@
-#include "LoadError.h"
-#include "Race.h"
+#include "data/LoadError.h"
+#include "data/Race.h"
 
 #include <QTest>
 

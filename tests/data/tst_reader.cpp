@@ -1,7 +1,7 @@
-#include "LoadError.h"
-#include "LoadSystem.h"
-#include "MemoryControls.h"
-#include "SystemFileReader.h"
+#include "data/LoadError.h"
+#include "data/LoadSystem.h"
+#include "data/MemoryControls.h"
+#include "data/SystemFileReader.h"
 
 #include <QTemporaryDir>
 #include <QTest>

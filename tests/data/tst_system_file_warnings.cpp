@@ -1,5 +1,5 @@
 #include "LoaderFixture.h"
-#include "SystemFileWarnings.h"
+#include "data/SystemFileWarnings.h"
 
 #include <QRegularExpression>
 

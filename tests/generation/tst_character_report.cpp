@@ -1,4 +1,4 @@
-#include "CharacterReport.h"
+#include "generation/CharacterReport.h"
 
 #include <QTest>
 

@@ -1,8 +1,8 @@
-#include "CharacterHistory.h"
-#include "CharacterReport.h"
-#include "FeedRandom.h"
-#include "GeneratorForm.h"
-#include "MemoryControls.h"
+#include "data/MemoryControls.h"
+#include "generation/CharacterHistory.h"
+#include "generation/CharacterReport.h"
+#include "generation/GeneratorForm.h"
+#include "support/FeedRandom.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "ClassSummary.h"
+#include "generation/ClassSummary.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
-#include "FeedRandom.h"
-#include "GeneratorForm.h"
-#include "LoadSystem.h"
-#include "MemoryControls.h"
+#include "data/LoadSystem.h"
+#include "data/MemoryControls.h"
+#include "generation/GeneratorForm.h"
+#include "support/FeedRandom.h"
 
 #include <QTemporaryDir>
 #include <QTest>

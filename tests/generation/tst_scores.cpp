@@ -1,5 +1,5 @@
-#include "FeedRandom.h"
-#include "ScoreRoller.h"
+#include "generation/ScoreRoller.h"
+#include "support/FeedRandom.h"
 
 #include <QTest>
 #include <map>

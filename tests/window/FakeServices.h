@@ -1,7 +1,7 @@
 #pragma once
 
-#include "RandomSource.h"
-#include "WindowServices.h"
+#include "generation/RandomSource.h"
+#include "window/WindowServices.h"
 
 #include <QList>
 #include <QQueue>

@@ -1,6 +1,6 @@
 #include "FakeServices.h"
-#include "MainWindow.h"
-#include "ReadableColours.h"
+#include "window/MainWindow.h"
+#include "window/ReadableColours.h"
 
 #include <QAbstractScrollArea>
 #include <QAccessible>

@@ -1,9 +1,9 @@
-#include "CharacterFile.h"
-#include "CharacterReport.h"
 #include "FakeServices.h"
-#include "GeneratorForm.h"
-#include "MainWindow.h"
-#include "MemoryControls.h"
+#include "data/MemoryControls.h"
+#include "generation/CharacterFile.h"
+#include "generation/CharacterReport.h"
+#include "generation/GeneratorForm.h"
+#include "window/MainWindow.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "DesktopServices.h"
+#include "window/DesktopServices.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,5 +1,5 @@
 #include "FakeServices.h"
-#include "MainWindow.h"
+#include "window/MainWindow.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "FakeServices.h"
-#include "MainWindow.h"
-#include "StartOptions.h"
+#include "window/MainWindow.h"
+#include "window/StartOptions.h"
 
 #include <QFile>
 #include <QLabel>

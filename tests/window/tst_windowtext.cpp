@@ -1,5 +1,5 @@
-#include "AccessKeyLabel.h"
-#include "ProgramInfo.h"
+#include "window/AccessKeyLabel.h"
+#include "window/ProgramInfo.h"
 
 #include <QDir>
 #include <QFile>
