@@ -149,7 +149,7 @@ void writeJson(std::FILE* out, const FileCheck& check, const GameSystem& system,
         writeRace(json, race);
     json.endArray().key("skills").beginArray();
     for (const auto& skill : system.skills)
-        json.strings({skill[0], skill[1]});
+        json.strings({skill.name, skill.keyAbility});
     json.endArray().key("classes").beginArray();
     for (const auto& record : system.classes)
         writeClass(json, record, system.skillCount);

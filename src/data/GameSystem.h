@@ -4,7 +4,7 @@
 #include "data/Race.h"
 
 #include <QString>
-#include <array>
+#include <QStringList>
 #include <optional>
 #include <vector>
 
@@ -12,15 +12,31 @@
 // (qint16) throughout the program: the format's limits are those of 16 bits, so a count of
 // 32768 is an overflow and an index outside a table an error, never a wrap-around.
 
-// The tables that a system file fills, owned by the generator for the whole run. A slot holds
-// no record until it is first used. Tables and counts change only when a load reads their
-// count line, so they carry over from one load to the next.
+// One skill of the game system: its name and the ability it is keyed to ("Climb", "Str").
+struct Skill {
+    QString name;
+    QString keyAbility;
+};
+
+// A game system as a system file describes it.
+//
+// The name, the two lists, the notes and the link are what the last load read: each load starts
+// them afresh. The tables and their counts change only when a load reads their count line, so
+// they carry over from one load to the next. A slot holds no record until it is first used.
 struct GameSystem {
+    QString name;
+    // The entries of the race and class lists, in the order the load read them. Entry k stands
+    // for slot k of its table; a section read twice makes a list longer than its table.
+    QStringList raceNames;
+    QStringList classNames;
+    QString notes;               // each line ends in CR LF
+    std::optional<QString> link; // none when the file names no link
+
     std::vector<std::optional<Race>> races;
     qint16 raceCount = 0;
     std::vector<std::optional<CharacterClass>> classes;
     qint16 classCount = 0;
-    std::vector<std::array<QString, 2>> skills; // name, key ability
+    std::vector<Skill> skills;
     qint16 skillCount = 0;
 
     // The path of the system file to load.

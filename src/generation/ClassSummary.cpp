@@ -56,23 +56,23 @@ ClassSummary summarizeClass(const CharacterClass& record, const GameSystem& syst
     // "Name (Key)" per class skill, joined by CR LF, written into room made once: a hostile
     // file's skill of many megabytes is then copied once, not twice.
     const qint16 skillCount = system.skillCount;
-    const std::array<QString, 2> unfilled; // a row the loader never filled: two empty texts
-    const auto rowOf = [&](qint16 i) -> const std::array<QString, 2>& {
+    const Skill unfilled; // a row the loader never filled: two empty texts
+    const auto rowOf = [&](qint16 i) -> const Skill& {
         return size_t(i) < system.skills.size() ? system.skills[size_t(i)] : unfilled;
     };
     qsizetype length = 0;
     for (qint16 i = 0; i < skillCount; ++i)
         if (record.isClassSkill(i))
-            length += rowOf(i)[0].size() + rowOf(i)[1].size() + 5;
+            length += rowOf(i).name.size() + rowOf(i).keyAbility.size() + 5;
     summary.classSkills.reserve(length);
     for (qint16 i = 0; i < skillCount; ++i) {
         if (!record.isClassSkill(i))
             continue;
         if (!summary.classSkills.isEmpty())
             summary.classSkills += QStringLiteral("\r\n");
-        summary.classSkills += rowOf(i)[0];
+        summary.classSkills += rowOf(i).name;
         summary.classSkills += QStringLiteral(" (");
-        summary.classSkills += rowOf(i)[1];
+        summary.classSkills += rowOf(i).keyAbility;
         summary.classSkills += u')';
     }
     return summary;

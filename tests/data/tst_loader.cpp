@@ -46,8 +46,8 @@ void TestLoader::loadsExample()
     QCOMPARE(system.races[1]->adjustment(1), qint16(2));
     QCOMPARE(system.races[1]->adjustment(4), qint16(-2));
     QCOMPARE(system.skillCount, qint16(3));
-    QCOMPARE(system.skills[2][0], u"Listen"_s);
-    QCOMPARE(system.skills[2][1], u"Wis"_s);
+    QCOMPARE(system.skills[2].name, u"Listen"_s);
+    QCOMPARE(system.skills[2].keyAbility, u"Wis"_s);
     QCOMPARE(fixture.entries(ListControl::cmbClass), (QStringList{u"Soldier"_s, u"Scholar"_s}));
     const CharacterClass& soldier = *system.classes[0];
     const CharacterClass& scholar = *system.classes[1];
