@@ -23,7 +23,7 @@ const char* const help =
     "\n"
     "Exit status:\n"
     "  0  every file loaded (with --strict, also without warnings)\n"
-    "  1  a file failed to load (with --strict, or had warnings)\n"
+    "  1  a file failed to load (with --strict, or had warnings), or a write error\n"
     "  2  a usage error\n";
 
 struct CheckOptions {
@@ -111,7 +111,7 @@ void writeWarnings(JsonWriter& json, const SystemFileReview& review)
         json.null();
 }
 
-void writeJson(std::FILE* out, const FileCheck& check, const GameSystem& system,
+void writeJson(Output& out, const FileCheck& check, const GameSystem& system,
                const MemoryControls& controls)
 {
     const std::optional<LoadFailure>& failure = check.failure;
@@ -157,8 +157,8 @@ void writeJson(std::FILE* out, const FileCheck& check, const GameSystem& system,
     json.key("generateEnabled").value(controls.buttonEnabled(ButtonControl::cmdGenerate));
     writeWarnings(json, check.review);
     json.endObject();
-    std::fwrite(json.text().constData(), 1, size_t(json.text().size()), out);
-    std::fputc('\n', out);
+    out.write(json.text());
+    out.write("\n");
 }
 
 // "FILE:LINE: " or, for the file as a whole, "FILE: ".
@@ -168,7 +168,7 @@ QString place(const QString& file, int line)
                     : QString(file + QStringLiteral(": "));
 }
 
-void writeReport(std::FILE* out, const FileCheck& check, const GameSystem& system,
+void writeReport(Output& out, const FileCheck& check, const GameSystem& system,
                  const MemoryControls& controls)
 {
     const QString& file = check.file;
@@ -225,7 +225,7 @@ QString readOptions(const QStringList& arguments, CheckOptions& options)
 }
 } // namespace
 
-int runCheck(const QStringList& arguments, std::FILE* out, std::FILE* err)
+int runCheck(const QStringList& arguments, Output& out, Output& err)
 {
     if (writesHelpOrVersion(arguments, help, out))
         return 0;
@@ -254,6 +254,8 @@ int runCheck(const QStringList& arguments, std::FILE* out, std::FILE* err)
             writeJson(out, check, system, controls);
         else
             writeReport(out, check, system, controls);
+        if (out.failed())
+            break;
     }
     return status;
 }

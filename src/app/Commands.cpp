@@ -1,9 +1,8 @@
 #include "app/Commands.h"
 
-void writeText(std::FILE* stream, const QString& text)
+void writeText(Output& stream, const QString& text)
 {
-    const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+    stream.write(text.toUtf8());
 }
 
 QString printable(QString text)
@@ -29,20 +28,20 @@ QString printable(QString text)
     return text;
 }
 
-int usageError(std::FILE* err, const QString& command, const QString& problem)
+int usageError(Output& err, const QString& command, const QString& problem)
 {
     writeText(err, command + QStringLiteral(": ") + printable(problem) + QStringLiteral("\nTry '") +
                        command + QStringLiteral(" --help' for more information.\n"));
     return 2;
 }
 
-bool writesHelpOrVersion(const QStringList& arguments, const char* help, std::FILE* out)
+bool writesHelpOrVersion(const QStringList& arguments, const char* help, Output& out)
 {
     for (const QString& argument : arguments) {
         if (argument == u"--")
             break;
         if (argument == u"--help" || argument == u"-h") {
-            std::fputs(help, out);
+            out.write(help);
             return true;
         }
         if (argument == u"--version") {

@@ -1,27 +1,27 @@
 #pragma once
 
+#include "Output.h"
+
 #include <QStringList>
-#include <cstdio>
 
 // The subcommands of the kinsmith tool. Each takes the arguments after its name and returns
 // the exit status: 0 success, 1 a failed load (for check --strict also a warning), 2 a usage
-// error.
-int runCheck(const QStringList& arguments, std::FILE* out, std::FILE* err);
+// error. A command stops once a write to `out` has failed; the caller tells of the failure.
+int runCheck(const QStringList& arguments, Output& out, Output& err);
 // Without a FILE, npc loads the default system, looked up from programDirectory.
-int runNpc(const QStringList& arguments, const QString& programDirectory, std::FILE* out,
-           std::FILE* err);
+int runNpc(const QStringList& arguments, const QString& programDirectory, Output& out, Output& err);
 
 // Writes text as UTF-8.
-void writeText(std::FILE* stream, const QString& text);
+void writeText(Output& stream, const QString& text);
 // Text from a system file for a terminal: its control characters (but tab and line feed)
 // become U+FFFD, so that a file cannot send escape sequences to the terminal.
 QString printable(QString text);
 
 // A usage error of `command` ("kinsmith check"): one line naming the problem, then where the
 // help is. Returns the exit status 2.
-int usageError(std::FILE* err, const QString& command, const QString& problem);
+int usageError(Output& err, const QString& command, const QString& problem);
 // When an option among the arguments (before "--") asks for the help ("--help", "-h") or the
 // version ("--version"), writes the first one asked for to `out` and returns true.
-bool writesHelpOrVersion(const QStringList& arguments, const char* help, std::FILE* out);
+bool writesHelpOrVersion(const QStringList& arguments, const char* help, Output& out);
 // The version line, "kinsmith (Simple Kinsmith) 1.1.0", with its line end.
 QString versionText();

@@ -30,7 +30,7 @@ const char* const help =
     "\n"
     "Exit status:\n"
     "  0  success\n"
-    "  1  the system file failed to load\n"
+    "  1  the system file failed to load, or a write error\n"
     "  2  a usage error, such as a race or class that the system does not have\n";
 
 enum class Format { Text, Json, Markdown, Csv };
@@ -153,7 +153,7 @@ std::variant<int, QString> pickEntry(const QStringList& entries, const QString& 
            name + QStringLiteral("'; ") + names;
 }
 
-void writeCharacter(std::FILE* out, Format format, const Character& character, bool first)
+void writeCharacter(Output& out, Format format, const Character& character, bool first)
 {
     switch (format) {
     case Format::Text:
@@ -166,8 +166,8 @@ void writeCharacter(std::FILE* out, Format format, const Character& character, b
         break;
     case Format::Json: {
         const QByteArray json = characterJson(character);
-        std::fwrite(json.constData(), 1, size_t(json.size()), out);
-        std::fputc('\n', out);
+        out.write(json);
+        out.write("\n");
         break;
     }
     case Format::Csv:
@@ -177,8 +177,7 @@ void writeCharacter(std::FILE* out, Format format, const Character& character, b
 }
 } // namespace
 
-int runNpc(const QStringList& arguments, const QString& programDirectory, std::FILE* out,
-           std::FILE* err)
+int runNpc(const QStringList& arguments, const QString& programDirectory, Output& out, Output& err)
 {
     if (writesHelpOrVersion(arguments, help, out))
         return 0;
@@ -225,6 +224,8 @@ int runNpc(const QStringList& arguments, const QString& programDirectory, std::F
             if (picks[i] >= 0)
                 controls.setSelectedIndex(wanted[i].list, picks[i]);
         writeCharacter(out, options.format, form.character(), n == 0);
+        if (out.failed())
+            break;
     }
     return 0;
 }

@@ -2,6 +2,7 @@
 #include "data/SystemFileReader.h"
 
 #include <QCoreApplication>
+#include <cstring>
 
 namespace {
 const char* const help =
@@ -22,8 +23,43 @@ const char* const help =
     "\n"
     "Exit status:\n"
     "  0  success\n"
-    "  1  a system file failed to load (for check --strict, also a warning)\n"
+    "  1  a system file failed to load (for check --strict, also a warning), or a write error\n"
     "  2  a usage error\n";
+
+int runCommand(QStringList arguments, Output& out, Output& err)
+{
+    const QString tool = QStringLiteral("kinsmith");
+    if (arguments.isEmpty())
+        return usageError(err, tool, QStringLiteral("no command given"));
+    const QString command = arguments.takeFirst();
+    if (command == u"check")
+        return runCheck(arguments, out, err);
+    if (command == u"npc")
+        return runNpc(arguments, QCoreApplication::applicationDirPath(), out, err);
+    if (command == u"help" && !arguments.isEmpty()) {
+        const QStringList asksHelp{QStringLiteral("--help")};
+        if (arguments.first() == u"check")
+            return runCheck(asksHelp, out, err);
+        if (arguments.first() == u"npc")
+            return runNpc(asksHelp, QString(), out, err);
+        return usageError(err, tool, QStringLiteral("no command '") + arguments.first() + u'\'');
+    }
+    if (writesHelpOrVersion({command == u"help" ? QStringLiteral("--help") : command}, help, out))
+        return 0;
+    return usageError(err, tool, QStringLiteral("unknown command '") + command + u'\'');
+}
+
+// As the standard tools do: a failed write to standard output, up to its closing, makes the exit
+// status 1 and is told in one line on standard error. A failed write to standard error has
+// nowhere to be told.
+int finish(Output& out, Output& err, int status)
+{
+    if (out.finish())
+        return status;
+    writeText(err, QStringLiteral("kinsmith: write error: ") +
+                       QString::fromLocal8Bit(std::strerror(out.error())) + u'\n');
+    return 1;
+}
 } // namespace
 
 int main(int argc, char* argv[])
@@ -34,24 +70,7 @@ int main(int argc, char* argv[])
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments.append(decodeFileName(argv[i]));
-    const QString tool = QStringLiteral("kinsmith");
-    if (arguments.isEmpty())
-        return usageError(stderr, tool, QStringLiteral("no command given"));
-    const QString command = arguments.takeFirst();
-    if (command == u"check")
-        return runCheck(arguments, stdout, stderr);
-    if (command == u"npc")
-        return runNpc(arguments, QCoreApplication::applicationDirPath(), stdout, stderr);
-    if (command == u"help" && !arguments.isEmpty()) {
-        const QStringList asksHelp{QStringLiteral("--help")};
-        if (arguments.first() == u"check")
-            return runCheck(asksHelp, stdout, stderr);
-        if (arguments.first() == u"npc")
-            return runNpc(asksHelp, QString(), stdout, stderr);
-        return usageError(stderr, tool, QStringLiteral("no command '") + arguments.first() + u'\'');
-    }
-    if (writesHelpOrVersion({command == u"help" ? QStringLiteral("--help") : command}, help,
-                            stdout))
-        return 0;
-    return usageError(stderr, tool, QStringLiteral("unknown command '") + command + u'\'');
+    Output out(stdout);
+    Output err(stderr);
+    return finish(out, err, runCommand(arguments, out, err));
 }

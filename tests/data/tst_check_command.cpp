@@ -18,6 +18,8 @@ private Q_SLOTS:
     void usageErrorForm();
     void helpAndVersion_data();
     void helpAndVersion();
+    void writeErrorFails_data();
+    void writeErrorFails();
     void jsonOfExample();
     void freshOrInSequence();
     void jsonOfFailureInSequence();
@@ -160,6 +162,33 @@ void TestCheckCommand::helpAndVersion()
     } else {
         QCOMPARE(lines.size(), 2); // one line and its line end
     }
+}
+
+// As a failed load, a report that could not be written fails, said in one line on standard
+// error; the same for the help, so that `kinsmith --help > file` on a full disk is not taken for
+// a written help.
+void TestCheckCommand::writeErrorFails_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+
+    QStringList manyFiles{u"check"_s};
+    for (int i = 0; i < 50; ++i)
+        manyFiles.append(sample);
+    QTest::newRow("check") << QStringList{u"check"_s, sample};
+    QTest::newRow("check --json") << QStringList{u"check"_s, u"--json"_s, sample};
+    QTest::newRow("check, more than the buffer holds") << manyFiles;
+    QTest::newRow("--help") << QStringList{u"--help"_s};
+    QTest::newRow("help check") << QStringList{u"help"_s, u"check"_s};
+    QTest::newRow("npc --help") << QStringList{u"npc"_s, u"--help"_s};
+    QTest::newRow("--version") << QStringList{u"--version"_s};
+}
+
+void TestCheckCommand::writeErrorFails()
+{
+    QFETCH(QStringList, arguments);
+    const KinsmithRun result = runKinsmithInto(u"/dev/full"_s, arguments);
+    QCOMPARE(QString::fromUtf8(result.err), u"kinsmith: write error: No space left on device\n"_s);
+    QCOMPARE(result.status, 1);
 }
 
 void TestCheckCommand::jsonOfExample()

@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
 
 using namespace Qt::StringLiterals;
 
@@ -27,6 +28,10 @@ private Q_SLOTS:
     void formatsAgree();
     void attackColumnsStayApart();
     void defaultSystemFound();
+    void writeErrorFails_data();
+    void writeErrorFails();
+    void stopsWhenReaderLeaves_data();
+    void stopsWhenReaderLeaves();
 
 private:
     using Run = KinsmithRun;
@@ -347,6 +352,71 @@ void TestNpcCommand::defaultSystemFound()
     const Run installed = run(seeded, program);
     QCOMPARE(installed.status, 0);
     QCOMPARE(jsonLines(installed.out).value(0)[u"class"_s].toString(), u"Scout"_s);
+}
+
+void TestNpcCommand::writeErrorFails_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+
+    QTest::newRow("text") << QStringList{defaultSystem};
+    QTest::newRow("json") << QStringList{u"--json"_s, defaultSystem};
+    QTest::newRow("text, more than the buffer holds")
+        << QStringList{u"--count"_s, u"1000"_s, defaultSystem};
+    QTest::newRow("csv, more than the buffer holds")
+        << QStringList{u"--format"_s, u"csv"_s, u"--count"_s, u"1000"_s, defaultSystem};
+}
+
+void TestNpcCommand::writeErrorFails()
+{
+    QFETCH(QStringList, arguments);
+    const Run result = runKinsmithInto(u"/dev/full"_s, QStringList{u"npc"_s} + arguments);
+    QCOMPARE(QString::fromUtf8(result.err), u"kinsmith: write error: No space left on device\n"_s);
+    QCOMPARE(result.status, 1);
+}
+
+// `kinsmith npc --count N | head -1`: once head has gone, the next write fails. With SIGPIPE at
+// its default the signal ends kinsmith; with it ignored (`trap '' PIPE` in the shell) the write
+// error does. Either way it stops there and does not generate the rest of the ten million.
+void TestNpcCommand::stopsWhenReaderLeaves_data()
+{
+    QTest::addColumn<bool>("ignoresSignal");
+    QTest::newRow("SIGPIPE at its default") << false;
+    QTest::newRow("SIGPIPE ignored") << true;
+}
+
+void TestNpcCommand::stopsWhenReaderLeaves()
+{
+    QFETCH(bool, ignoresSignal);
+    QProcess kinsmith;
+    QProcess head;
+    kinsmith.setStandardOutputProcess(&head);
+    kinsmith.setChildProcessModifier(
+        [ignoresSignal] { std::signal(SIGPIPE, ignoresSignal ? SIG_IGN : SIG_DFL); });
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"LC_ALL"_s, u"C"_s);
+    kinsmith.setProcessEnvironment(environment);
+    head.start(u"head"_s, {u"-n"_s, u"1"_s});
+    kinsmith.start(QStringLiteral(KINSMITH_BINARY_DIR "/kinsmith"),
+                   {u"npc"_s, u"--count"_s, u"10000000"_s, defaultSystem});
+    QVERIFY(head.waitForFinished(60000));
+    QCOMPARE(head.readAllStandardOutput().count('\n'), 1);
+    // Ten million characters would take minutes; a stop takes a moment.
+    const bool stopped = kinsmith.waitForFinished(30000);
+    if (!stopped) {
+        kinsmith.kill();
+        kinsmith.waitForFinished();
+    }
+    QVERIFY2(stopped, "kinsmith went on after its reader had gone");
+    if (ignoresSignal) {
+        QCOMPARE(kinsmith.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(QString::fromUtf8(kinsmith.readAllStandardError()),
+                 u"kinsmith: write error: Broken pipe\n"_s);
+        QCOMPARE(kinsmith.exitCode(), 1);
+    } else {
+        QCOMPARE(kinsmith.exitStatus(), QProcess::CrashExit);
+        QCOMPARE(kinsmith.exitCode(), SIGPIPE); // the signal, as QProcess reports a crash
+        QCOMPARE(kinsmith.readAllStandardError(), QByteArray());
+    }
 }
 
 QTEST_APPLESS_MAIN(TestNpcCommand)

@@ -12,15 +12,33 @@ struct KinsmithRun {
     QByteArray err;
 };
 
+inline KinsmithRun finishedRun(QProcess& process)
+{
+    if (!process.waitForFinished(120000))
+        qFatal("kinsmith did not finish");
+    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+}
+
 inline KinsmithRun runKinsmith(const QStringList& arguments,
                                const QString& program = QStringLiteral(KINSMITH_BINARY_DIR
                                                                        "/kinsmith"))
 {
     QProcess process;
     process.start(program, arguments);
-    if (!process.waitForFinished(120000))
-        qFatal("kinsmith did not finish");
-    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+    return finishedRun(process);
+}
+
+// With standard output going to `outputFile`, such as /dev/full; `out` stays empty. The messages
+// of the C library are the untranslated ones, as the tests compare them.
+inline KinsmithRun runKinsmithInto(const QString& outputFile, const QStringList& arguments)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    process.setProcessEnvironment(environment);
+    process.setStandardOutputFile(outputFile);
+    process.start(QStringLiteral(KINSMITH_BINARY_DIR "/kinsmith"), arguments);
+    return finishedRun(process);
 }
 
 // One JSON object per line.

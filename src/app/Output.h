@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <cstdio>
+
+// A stream that the commands write to, which remembers the first write that failed: from then
+// on it writes nothing, so that a command can stop, and the failure is told once, at the end.
+class Output {
+public:
+    explicit Output(std::FILE* stream) : stream(stream) {}
+    Output(const Output&) = delete;
+    Output& operator=(const Output&) = delete;
+
+    void write(QByteArrayView bytes)
+    {
+        if (failure == 0 &&
+            std::fwrite(bytes.data(), 1, size_t(bytes.size()), stream) != size_t(bytes.size()))
+            recordFailure();
+    }
+    bool failed() const { return failure != 0; }
+    // The errno of the first failed write, or 0.
+    int error() const { return failure; }
+    // Writes out what is buffered and closes the stream, as the last write; returns false when
+    // any write failed. Nothing may be written after.
+    bool finish();
+
+private:
+    void recordFailure();
+
+    std::FILE* stream;
+    int failure = 0;
+};
