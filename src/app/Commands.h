@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Output.h"
+#include "app/Output.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "Output.h"
+#include "app/Output.h"
 
 #include <cerrno>
 #if __has_include(<stdio_ext.h>)
