@@ -406,6 +406,8 @@ void TestCharacterFile::replacedFileKeepsModeAndOwner_data()
     QTest::newRow("0640") << 0640 << -1 << -1 << false;
     QTest::newRow("0755") << 0755 << -1 << -1 << false;
     QTest::newRow("another user's file") << 0640 << 1234 << 1235 << false;
+    // which a change of owner clears
+    QTest::newRow("another user's, set-user-ID") << 04750 << 1234 << 1235 << false;
     QTest::newRow("through a link") << 0600 << -1 << -1 << true;
     QTest::newRow("another user's file through a link") << 0444 << 1234 << 1234 << true;
 }
