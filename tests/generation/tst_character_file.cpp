@@ -420,6 +420,8 @@ void TestCharacterFile::replacedFileKeepsModeAndOwner()
     QFETCH(bool, throughLink);
     if (owner >= 0 && ::geteuid() != 0)
         QSKIP("only root gives a file to another user");
+    if (!(mode & 0200) && ::geteuid() != 0)
+        QSKIP("a user's save does not replace a read-only file; root's does");
 
     QTemporaryDir folder;
     const QString target = folder.filePath(u"npc.txt"_s);
