@@ -2,8 +2,83 @@
 
 #include "generation/CharacterReport.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+QString systemReason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Why a save does not replace what the path names, unless it is a regular file: a FIFO would
+// become a file, and a device node would be taken from every program that uses it.
+std::optional<QString> refusalOf(const struct stat& target)
+{
+    if (S_ISREG(target.st_mode))
+        return std::nullopt;
+    if (S_ISDIR(target.st_mode))
+        return QStringLiteral("It is a folder, not a regular file");
+    if (S_ISFIFO(target.st_mode))
+        return QStringLiteral("It is a FIFO, not a regular file");
+    if (S_ISSOCK(target.st_mode))
+        return QStringLiteral("It is a socket, not a regular file");
+    if (S_ISCHR(target.st_mode) || S_ISBLK(target.st_mode))
+        return QStringLiteral("It is a device, not a regular file");
+    return QStringLiteral("It is not a regular file");
+}
+
+// Gives the new file the old one's owner and group as far as the process may (a user who may
+// not give it away may still keep a group of theirs), then its mode, which a change of owner
+// may have cut. What cannot be kept does not stop the save.
+void keepOwnerAndMode(int descriptor, const struct stat& old)
+{
+    struct stat now;
+    if (::fstat(descriptor, &now) != 0)
+        return;
+    if ((now.st_uid != old.st_uid || now.st_gid != old.st_gid) &&
+        ::fchown(descriptor, old.st_uid, old.st_gid) != 0 && now.st_gid != old.st_gid)
+        (void)::fchown(descriptor, uid_t(-1), old.st_gid);
+    (void)::fchmod(descriptor, old.st_mode & 07777);
+}
+
+// QSaveFile's write only fills its buffer, and its commit puts the file in place even when the
+// buffer's last write failed, so each step is checked here, with fsync to hear of a full disk
+// or a quota that the file system reports only then.
+std::optional<QString> saveFile(const QString& path, const QByteArray& content)
+{
+    struct stat old;
+    const bool replaces = ::stat(QFile::encodeName(path).constData(), &old) == 0;
+    if (replaces) {
+        if (std::optional<QString> refusal = refusalOf(old))
+            return refusal;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return file.errorString();
+    const auto cancel = [&file](const QString& reason) {
+        file.cancelWriting();
+        return reason;
+    };
+    if (replaces)
+        keepOwnerAndMode(file.handle(), old);
+    // After a short write Qt's reason is "Unknown error"; the write that failed next left the
+    // system's own in errno.
+    errno = 0;
+    if (file.write(content) != content.size() || !file.flush())
+        return cancel(errno != 0 ? systemReason(errno) : file.errorString());
+    if (::fsync(file.handle()) != 0)
+        return cancel(systemReason(errno));
+    if (!file.commit())
+        return file.errorString();
+    return std::nullopt;
+}
+} // namespace
 
 CharacterFormat formatForFile(const QString& path, CharacterFormat chosen)
 {
@@ -35,11 +110,5 @@ std::optional<QString> saveCharacter(const Character& character, const QString& 
 {
     if (QFileInfo(path).suffix().compare(u"stm", Qt::CaseInsensitive) == 0)
         return QStringLiteral("A character is not saved as a system file (.stm)");
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-    const QByteArray content = characterFileContent(character, format);
-    if (file.write(content) != content.size() || !file.commit())
-        return file.errorString();
-    return std::nullopt;
+    return saveFile(path, characterFileContent(character, format));
 }

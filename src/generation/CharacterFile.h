@@ -18,8 +18,11 @@ CharacterFormat formatForFile(const QString& path, CharacterFormat chosen);
 // in UTF-8.
 QByteArray characterFileContent(const Character& character, CharacterFormat format);
 
-// Writes the file safely: a temporary file in the same folder, renamed over the target once
-// it is whole, so that a failure leaves the target as it was. A name ending in ".stm" is
-// refused, so that a character never replaces a system file. Gives the reason of a failure.
+// Writes the file safely: a temporary file in the same folder, written, flushed and synced to
+// the disk, then renamed over the target once it is whole, so that a failure at any step
+// leaves the target as it was. The new file keeps the old one's mode and, where the process may
+// set them, its owner and group. A name ending in ".stm" is refused, so that a character never
+// replaces a system file, and so is a target that is not a regular file (a FIFO, a device, a
+// socket, a folder, also behind a symbolic link). Gives the reason of a failure.
 std::optional<QString> saveCharacter(const Character& character, const QString& path,
                                      CharacterFormat format);

@@ -15,9 +15,13 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
 #include <memory>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -47,6 +51,9 @@ const QString jsonType = QStringLiteral("application/vnd.kinsmith.npc+json");
 const QByteArray otherSystem = "//System\r\nOther Rules\r\n//End\r\n//RaceCount\r\n1\r\n//End\r\n"
                                "//Races\r\nGnome;+0,+0,+0,+0,+0,+0,Small\r\n//End\r\n//EOF\r\n";
 const QByteArray brokenSystem = "//RaceCount\r\nmany\r\n//End\r\n//EOF\r\n";
+
+// What stands where a save is to go.
+enum class Blocker { File, Folder, Fifo };
 
 QString writeFile(const QString& path, const QByteArray& content)
 {
@@ -309,31 +316,58 @@ void TestCharacterExport::saveWritesTheFormatChosen()
 void TestCharacterExport::saveReportsAFailedWrite_data()
 {
     // The tests may run as root, for whom no permission fails, so each target is one that no
-    // user can write.
-    QTest::addColumn<QString>("blocker"); // a file made first, with the text "kept"
-    QTest::addColumn<QString>("name");    // the target, under the test's folder
-    QTest::addColumn<bool>("blockerIsFolder");
-    QTest::newRow("its folder is a file") << u"notes"_s << u"notes/npc.txt"_s << false;
-    QTest::newRow("a folder in its place") << u"npc.txt"_s << u"npc.txt"_s << true;
-    QTest::newRow("a system file") << u"rules.stm"_s << u"rules.stm"_s << false;
+    // user can write, or the write meets a file-size limit as it would a full disk.
+    QTest::addColumn<QString>("blocker"); // made first: a file with the text "kept", or another
+    QTest::addColumn<Blocker>("kind");
+    QTest::addColumn<QString>("name"); // the target, under the test's folder
+    QTest::addColumn<bool>("diskFull");
+    QTest::addColumn<QString>("reason"); // or empty for any
+    const auto file = Blocker::File;
+    QTest::newRow("its folder is a file")
+        << u"notes"_s << file << u"notes/npc.txt"_s << false << QString();
+    QTest::newRow("a folder in its place") << u"npc.txt"_s << Blocker::Folder << u"npc.txt"_s
+                                           << false << u"It is a folder, not a regular file"_s;
+    QTest::newRow("a system file") << u"rules.stm"_s << file << u"rules.stm"_s << false
+                                   << u"A character is not saved as a system file (.stm)"_s;
+    QTest::newRow("a FIFO in its place") << u"npc.txt"_s << Blocker::Fifo << u"npc.txt"_s << false
+                                         << u"It is a FIFO, not a regular file"_s;
+    QTest::newRow("a full disk") << u"npc.txt"_s << file << u"npc.txt"_s << true
+                                 << u"File too large"_s;
 }
 
 void TestCharacterExport::saveReportsAFailedWrite()
 {
     QFETCH(QString, blocker);
+    QFETCH(Blocker, kind);
     QFETCH(QString, name);
-    QFETCH(bool, blockerIsFolder);
+    QFETCH(bool, diskFull);
+    QFETCH(QString, reason);
 
     Program program;
     program.generate(0.5);
     QTemporaryDir target;
-    if (blockerIsFolder)
+    const QByteArray blockerName = QFile::encodeName(target.filePath(blocker));
+    if (kind == Blocker::Folder)
         QVERIFY(QDir(target.path()).mkdir(blocker));
+    else if (kind == Blocker::Fifo)
+        QCOMPARE(::mkfifo(blockerName.constData(), 0600), 0);
     else
         writeFile(target.filePath(blocker), "kept");
     const QString path = target.filePath(name);
     program.fakes.characterFiles.answers.enqueue({path, CharacterFormat::PlainText});
-    program.press(Qt::Key_S, Qt::ControlModifier);
+    {
+        // A file may grow to 4 bytes, in this process alone.
+        rlimit limit{};
+        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+        const rlimit before = limit;
+        const auto restore = qScopeGuard([&] { ::setrlimit(RLIMIT_FSIZE, &before); });
+        const auto ignored = std::signal(SIGXFSZ, SIG_IGN);
+        const auto restoreSignal = qScopeGuard([&] { std::signal(SIGXFSZ, ignored); });
+        limit.rlim_cur = 4;
+        if (diskFull)
+            QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+        program.press(Qt::Key_S, Qt::ControlModifier);
+    }
 
     QCOMPARE(program.fakes.messages.shown.size(), 1);
     const FakeMessages::Shown& message = program.fakes.messages.shown.first();
@@ -341,10 +375,16 @@ void TestCharacterExport::saveReportsAFailedWrite()
     const QString start = u"The character could not be saved to \""_s + path + u"\":\r\n\r\n"_s;
     QVERIFY2(message.text.startsWith(start) && message.text.size() > start.size(),
              qPrintable(message.text));
-    QCOMPARE(QDir(target.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+    if (!reason.isEmpty())
+        QCOMPARE(message.text.mid(start.size()), reason);
+    QCOMPARE(QDir(target.path())
+                 .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{blocker});
-    if (!blockerIsFolder)
+    struct stat status;
+    QCOMPARE(::lstat(blockerName.constData(), &status), 0);
+    if (kind == Blocker::File)
         QCOMPARE(readFile(target.filePath(blocker)), QByteArray("kept"));
+    QCOMPARE(S_ISFIFO(status.st_mode), kind == Blocker::Fifo);
 }
 
 void TestCharacterExport::altLeftAndAltRightStepThroughTheCharacters()

@@ -1,0 +1,483 @@
+#include "generation/CharacterFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <dlfcn.h>
+#include <functional>
+#include <grp.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+// A disk that fails on cue: while failingStep is set, that step fails with failingError on the
+// files under failingFolder. This program's write, fsync, linkat and rename stand in for the C
+// library's, which they call otherwise. A large file reaches the disk as it is written, a small
+// one only when it is flushed; linkat and rename put the finished file in the target's place.
+enum class Step { None, Write, Sync, Commit };
+
+namespace {
+Step failingStep = Step::None;
+int failingError = 0;
+QByteArray failingFolder; // with a final '/'
+
+bool isUnderFailingFolder(const char* path)
+{
+    return path && QByteArrayView(path).startsWith(failingFolder);
+}
+
+bool opensUnderFailingFolder(int descriptor)
+{
+    char target[4096];
+    const QByteArray link = "/proc/self/fd/" + QByteArray::number(descriptor);
+    const ssize_t size = ::readlink(link.constData(), target, sizeof target);
+    return size > 0 && QByteArrayView(target, size).startsWith(failingFolder);
+}
+
+template <typename Function> Function systemFunction(const char* name)
+{
+    return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+
+bool fails(Step step, bool underFailingFolder)
+{
+    if (failingStep != step || !underFailingFolder)
+        return false;
+    errno = failingError;
+    return true;
+}
+} // namespace
+
+extern "C" ssize_t write(int descriptor, const void* data, size_t size)
+{
+    static const auto systemWrite = systemFunction<ssize_t (*)(int, const void*, size_t)>("write");
+    if (fails(Step::Write, failingStep == Step::Write && opensUnderFailingFolder(descriptor)))
+        return -1;
+    return systemWrite(descriptor, data, size);
+}
+
+extern "C" int fsync(int descriptor)
+{
+    static const auto systemSync = systemFunction<int (*)(int)>("fsync");
+    if (fails(Step::Sync, failingStep == Step::Sync && opensUnderFailingFolder(descriptor)))
+        return -1;
+    return systemSync(descriptor);
+}
+
+extern "C" int linkat(int fromFolder, const char* from, int toFolder, const char* to, int flags)
+{
+    static const auto systemLink =
+        systemFunction<int (*)(int, const char*, int, const char*, int)>("linkat");
+    if (fails(Step::Commit, isUnderFailingFolder(to)))
+        return -1;
+    return systemLink(fromFolder, from, toFolder, to, flags);
+}
+
+extern "C" int rename(const char* from, const char* to)
+{
+    static const auto systemRename = systemFunction<int (*)(const char*, const char*)>("rename");
+    if (fails(Step::Commit, isUnderFailingFolder(to)))
+        return -1;
+    return systemRename(from, to);
+}
+
+class TestCharacterFile final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void failedStepLeavesOldFile_data();
+    void failedStepLeavesOldFile();
+    void fileSizeLimitLeavesOldFile_data();
+    void fileSizeLimitLeavesOldFile();
+    void fullFileSystemLeavesOldFile_data();
+    void fullFileSystemLeavesOldFile();
+    void onlyRegularFilesAreReplaced_data();
+    void onlyRegularFilesAreReplaced();
+    void replacedFileKeepsModeAndOwner_data();
+    void replacedFileKeepsModeAndOwner();
+    void ownerThatCannotBeKeptIsNoError();
+
+private:
+    QTemporaryDir specialFiles; // a FIFO, a socket, links to them and a folder
+};
+
+namespace {
+const QByteArray oldContent = "The character saved before.\r\n";
+
+// A stat block of about a kilobyte, or one of 200 KB that Qt writes without buffering it.
+Character characterOfSize(bool large)
+{
+    Character character;
+    character.scoreText = u"14/09/12/16/11/08/"_s;
+    character.race = u"Highlander"_s;
+    character.racialAbilities = large ? QString(200000, u'x') : u"Darkvision"_s;
+    character.scores = {u"14"_s, u"9"_s, u"12"_s, u"16"_s, u"11"_s, u"8"_s};
+    character.modifiers = {u"+2"_s, u"-1"_s, u"+1"_s, u"+3"_s, u"+0"_s, u"-1"_s};
+    return character;
+}
+
+QByteArray contentOfSize(bool large)
+{
+    return characterFileContent(characterOfSize(large), CharacterFormat::PlainText);
+}
+
+QByteArray nativeName(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+void writeFile(const QString& path, const QByteArray& content)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+}
+
+QStringList entries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                  QDir::NoDotAndDotDot);
+}
+
+QString systemReason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Runs save in a child process and gives its exit status; the child ends with 0 when save
+// gave true.
+int inChildProcess(const std::function<bool()>& save)
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(save() ? 0 : 1);
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child)
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// A tmpfs of 64 KiB mounted on a folder of its own for the test's time, filled up when asked.
+struct SmallFileSystem {
+    QTemporaryDir mountPoint;
+    bool mounted = false;
+
+    SmallFileSystem()
+    {
+        mounted = ::mount("tmpfs", nativeName(mountPoint.path()).constData(), "tmpfs", 0,
+                          "size=64k") == 0;
+    }
+    ~SmallFileSystem()
+    {
+        if (mounted)
+            ::umount2(nativeName(mountPoint.path()).constData(), MNT_DETACH);
+    }
+    QString filePath(const QString& name) const { return mountPoint.filePath(name); }
+    bool fill() const
+    {
+        QFile filler(filePath(u"filler"_s));
+        if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            return false;
+        const QByteArray block(512, 'f');
+        while (filler.write(block) == block.size()) {
+        }
+        return filler.error() != QFileDevice::NoError;
+    }
+};
+} // namespace
+
+// Each step of a save fails once: the save reports the system's reason, the old file stays as
+// it was and no temporary file is left behind; a new file is not made.
+void TestCharacterFile::failedStepLeavesOldFile_data()
+{
+    QTest::addColumn<Step>("step");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<bool>("large");
+    QTest::addColumn<bool>("replaces");
+
+    QTest::newRow("a write") << Step::Write << EDQUOT << true << true;
+    QTest::newRow("the flush of a small file") << Step::Write << ENOSPC << false << true;
+    QTest::newRow("fsync") << Step::Sync << EDQUOT << false << true;
+    QTest::newRow("fsync of a large file") << Step::Sync << ENOSPC << true << true;
+    QTest::newRow("the rename over the old file") << Step::Commit << EIO << false << true;
+    QTest::newRow("a new file's write") << Step::Write << ENOSPC << true << false;
+    QTest::newRow("a new file's flush") << Step::Write << ENOSPC << false << false;
+    QTest::newRow("a new file's fsync") << Step::Sync << EDQUOT << false << false;
+    QTest::newRow("a new file's link") << Step::Commit << EIO << false << false;
+}
+
+void TestCharacterFile::failedStepLeavesOldFile()
+{
+    QFETCH(Step, step);
+    QFETCH(int, error);
+    QFETCH(bool, large);
+    QFETCH(bool, replaces);
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath(u"npc.txt"_s);
+    if (replaces)
+        writeFile(path, oldContent);
+    const QStringList before = entries(folder.path());
+    failingFolder = nativeName(QDir(folder.path()).canonicalPath()) + '/';
+    failingError = error;
+    failingStep = step;
+    const std::optional<QString> failure =
+        saveCharacter(characterOfSize(large), path, CharacterFormat::PlainText);
+    failingStep = Step::None;
+
+    QVERIFY(failure);
+    QCOMPARE(*failure, systemReason(error));
+    QCOMPARE(entries(folder.path()), before);
+    if (replaces)
+        QCOMPARE(readFile(path), oldContent);
+
+    // The same save once the disk works again.
+    const std::optional<QString> again =
+        saveCharacter(characterOfSize(large), path, CharacterFormat::PlainText);
+    QVERIFY2(!again, qPrintable(again.value_or(QString())));
+    QCOMPARE(readFile(path), contentOfSize(large));
+}
+
+// A real write that the system refuses part of the way: a file-size limit, set in a child
+// process so that the test's own files are not held to it.
+void TestCharacterFile::fileSizeLimitLeavesOldFile_data()
+{
+    QTest::addColumn<bool>("large");
+    QTest::addColumn<bool>("replaces");
+
+    QTest::newRow("a small file over the old one") << false << true;
+    QTest::newRow("a large file over the old one") << true << true;
+    QTest::newRow("a new small file") << false << false;
+}
+
+void TestCharacterFile::fileSizeLimitLeavesOldFile()
+{
+    QFETCH(bool, large);
+    QFETCH(bool, replaces);
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath(u"npc.txt"_s);
+    if (replaces)
+        writeFile(path, oldContent);
+    const QStringList before = entries(folder.path());
+    const int status = inChildProcess([&] {
+        const rlimit limit{256, 256};
+        ::signal(SIGXFSZ, SIG_IGN);
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            return false;
+        const std::optional<QString> failure =
+            saveCharacter(characterOfSize(large), path, CharacterFormat::PlainText);
+        return failure == systemReason(EFBIG);
+    });
+
+    QCOMPARE(status, 0);
+    QCOMPARE(entries(folder.path()), before);
+    if (replaces)
+        QCOMPARE(readFile(path), oldContent);
+}
+
+// A full disk, for real, where the test may mount a file system.
+void TestCharacterFile::fullFileSystemLeavesOldFile_data()
+{
+    QTest::addColumn<bool>("replaces");
+
+    QTest::newRow("over the old file") << true;
+    QTest::newRow("a new file") << false;
+}
+
+void TestCharacterFile::fullFileSystemLeavesOldFile()
+{
+    QFETCH(bool, replaces);
+
+    SmallFileSystem disk;
+    if (!disk.mounted)
+        QSKIP("no tmpfs can be mounted here");
+    const QString path = disk.filePath(u"old.txt"_s);
+    if (replaces)
+        writeFile(path, oldContent);
+    QVERIFY(disk.fill());
+    const QStringList before = entries(disk.mountPoint.path());
+
+    const std::optional<QString> failure =
+        saveCharacter(characterOfSize(false), path, CharacterFormat::PlainText);
+
+    QVERIFY(failure);
+    QCOMPARE(*failure, systemReason(ENOSPC));
+    QCOMPARE(entries(disk.mountPoint.path()), before);
+    if (replaces)
+        QCOMPARE(readFile(path), oldContent);
+}
+
+// What is not a regular file is neither replaced nor written to, also through a symbolic link.
+void TestCharacterFile::onlyRegularFilesAreReplaced_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("reason");
+
+    const auto make = [this](const QString& name, int result) {
+        if (result != 0)
+            qFatal("cannot make %s", qPrintable(name));
+        return specialFiles.filePath(name);
+    };
+    const QByteArray fifoName = nativeName(specialFiles.filePath(u"fifo.txt"_s));
+    const QString fifo = make(u"fifo.txt"_s, ::mkfifo(fifoName.constData(), 0600));
+    const QByteArray socketName = nativeName(specialFiles.filePath(u"socket.txt"_s));
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socketName.constData(), sizeof address.sun_path - 1);
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    const QString socketPath =
+        make(u"socket.txt"_s,
+             ::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address));
+    ::close(socket);
+    const QString link = make(
+        u"link.txt"_s, ::symlink(fifoName.constData(),
+                                 nativeName(specialFiles.filePath(u"link.txt"_s)).constData()));
+    const QString deviceLink = make(
+        u"device.txt"_s,
+        ::symlink("/dev/full", nativeName(specialFiles.filePath(u"device.txt"_s)).constData()));
+    const QString folder =
+        make(u"folder.txt"_s, QDir(specialFiles.path()).mkdir(u"folder.txt"_s) ? 0 : -1);
+
+    const QString fifoReason = u"It is a FIFO, not a regular file"_s;
+    const QString deviceReason = u"It is a device, not a regular file"_s;
+    QTest::newRow("a FIFO") << fifo << fifoReason;
+    QTest::newRow("a socket") << socketPath << u"It is a socket, not a regular file"_s;
+    QTest::newRow("/dev/full") << u"/dev/full"_s << deviceReason;
+    QTest::newRow("/dev/null") << u"/dev/null"_s << deviceReason;
+    QTest::newRow("a link to a FIFO") << link << fifoReason;
+    QTest::newRow("a link to a device") << deviceLink << deviceReason;
+    QTest::newRow("a folder") << folder << u"It is a folder, not a regular file"_s;
+}
+
+void TestCharacterFile::onlyRegularFilesAreReplaced()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, reason);
+
+    struct stat linkBefore, before, linkAfter, after;
+    const QByteArray name = nativeName(path);
+    QCOMPARE(::lstat(name.constData(), &linkBefore), 0);
+    QCOMPARE(::stat(name.constData(), &before), 0);
+
+    const std::optional<QString> failure =
+        saveCharacter(characterOfSize(false), path, CharacterFormat::PlainText);
+
+    QVERIFY(failure);
+    QCOMPARE(*failure, reason);
+    QCOMPARE(::lstat(name.constData(), &linkAfter), 0);
+    QCOMPARE(::stat(name.constData(), &after), 0);
+    QCOMPARE(linkAfter.st_ino, linkBefore.st_ino);
+    QCOMPARE(linkAfter.st_mode, linkBefore.st_mode);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_mode, before.st_mode);
+    QCOMPARE(after.st_rdev, before.st_rdev);
+    QCOMPARE(after.st_size, before.st_size);
+}
+
+// The file that takes the old one's place has its mode and, as far as the process may set
+// them, its owner and group; through a link, the link stays and its target is replaced.
+void TestCharacterFile::replacedFileKeepsModeAndOwner_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("owner"); // or -1 for the process's own
+    QTest::addColumn<int>("group");
+    QTest::addColumn<bool>("throughLink");
+
+    QTest::newRow("0444") << 0444 << -1 << -1 << false;
+    QTest::newRow("0600") << 0600 << -1 << -1 << false;
+    QTest::newRow("0640") << 0640 << -1 << -1 << false;
+    QTest::newRow("0755") << 0755 << -1 << -1 << false;
+    QTest::newRow("another user's file") << 0640 << 1234 << 1235 << false;
+    // which a change of owner clears
+    QTest::newRow("another user's, set-user-ID") << 04750 << 1234 << 1235 << false;
+    QTest::newRow("through a link") << 0600 << -1 << -1 << true;
+    QTest::newRow("another user's file through a link") << 0444 << 1234 << 1234 << true;
+}
+
+void TestCharacterFile::replacedFileKeepsModeAndOwner()
+{
+    QFETCH(int, mode);
+    QFETCH(int, owner);
+    QFETCH(int, group);
+    QFETCH(bool, throughLink);
+    if (owner >= 0 && ::geteuid() != 0)
+        QSKIP("only root gives a file to another user");
+    if (!(mode & 0200) && ::geteuid() != 0)
+        QSKIP("a user's save does not replace a read-only file; root's does");
+
+    QTemporaryDir folder;
+    const QString target = folder.filePath(u"npc.txt"_s);
+    const QString path = throughLink ? folder.filePath(u"link.txt"_s) : target;
+    writeFile(target, oldContent);
+    if (throughLink)
+        QCOMPARE(::symlink("npc.txt", nativeName(path).constData()), 0);
+    if (owner >= 0)
+        QCOMPARE(::chown(nativeName(target).constData(), uid_t(owner), gid_t(group)), 0);
+    QCOMPARE(::chmod(nativeName(target).constData(), mode_t(mode)), 0);
+    struct stat before;
+    QCOMPARE(::stat(nativeName(target).constData(), &before), 0);
+
+    const std::optional<QString> failure =
+        saveCharacter(characterOfSize(false), path, CharacterFormat::PlainText);
+    QVERIFY2(!failure, qPrintable(failure.value_or(QString())));
+
+    struct stat after;
+    QCOMPARE(::stat(nativeName(target).constData(), &after), 0);
+    QCOMPARE(readFile(target), contentOfSize(false));
+    QVERIFY(after.st_ino != before.st_ino); // replaced, not written over
+    QCOMPARE(after.st_mode & 07777, mode_t(mode));
+    QCOMPARE(after.st_uid, before.st_uid);
+    QCOMPARE(after.st_gid, before.st_gid);
+    QCOMPARE(QFileInfo(path).isSymLink(), throughLink);
+    QCOMPARE(entries(folder.path()).size(), throughLink ? 2 : 1);
+}
+
+// A user who may not give the file to its owner still saves it, and keeps its group when the
+// user belongs to that group.
+void TestCharacterFile::ownerThatCannotBeKeptIsNoError()
+{
+    if (::geteuid() != 0)
+        QSKIP("only root can play two users");
+    QTemporaryDir folder;
+    QVERIFY(QFile::setPermissions(folder.path(), QFileDevice::Permissions(0x7777)));
+    const QString path = folder.filePath(u"npc.txt"_s);
+    writeFile(path, oldContent);
+    QCOMPARE(::chown(nativeName(path).constData(), 1235, 1234), 0);
+    QCOMPARE(::chmod(nativeName(path).constData(), 0666), 0);
+
+    const int status = inChildProcess([&] {
+        const gid_t groups[] = {1234, 1236};
+        if (::setgroups(2, groups) != 0 || ::setgid(1236) != 0 || ::setuid(1234) != 0)
+            return false;
+        return !saveCharacter(characterOfSize(false), path, CharacterFormat::PlainText);
+    });
+
+    QCOMPARE(status, 0);
+    struct stat after;
+    QCOMPARE(::stat(nativeName(path).constData(), &after), 0);
+    QCOMPARE(readFile(path), contentOfSize(false));
+    QCOMPARE(after.st_uid, uid_t(1234));
+    QCOMPARE(after.st_gid, gid_t(1234));
+    QCOMPARE(after.st_mode & 07777, mode_t(0666));
+}
+
+QTEST_APPLESS_MAIN(TestCharacterFile)
+#include "tst_character_file.moc"
