@@ -108,7 +108,12 @@ QByteArray characterFileContent(const Character& character, CharacterFormat form
 std::optional<QString> saveCharacter(const Character& character, const QString& path,
                                      CharacterFormat format)
 {
-    if (QFileInfo(path).suffix().compare(u"stm", Qt::CaseInsensitive) == 0)
+    // Also behind a symbolic link: a name of another type may stand for a system file.
+    const auto isSystemFile = [](const QString& name) {
+        return QFileInfo(name).suffix().compare(u"stm", Qt::CaseInsensitive) == 0;
+    };
+    const QString target = QFileInfo(path).canonicalFilePath();
+    if (isSystemFile(path) || (!target.isEmpty() && isSystemFile(target)))
         return QStringLiteral("A character is not saved as a system file (.stm)");
     return saveFile(path, characterFileContent(character, format));
 }

@@ -355,6 +355,10 @@ void TestCharacterFile::onlyRegularFilesAreReplaced_data()
         ::symlink("/dev/full", nativeName(specialFiles.filePath(u"device.txt"_s)).constData()));
     const QString folder =
         make(u"folder.txt"_s, QDir(specialFiles.path()).mkdir(u"folder.txt"_s) ? 0 : -1);
+    writeFile(specialFiles.filePath(u"rules.stm"_s), "//System\r\nRules\r\n//EOF\r\n");
+    const QString systemLink =
+        make(u"notes.txt"_s,
+             ::symlink("rules.stm", nativeName(specialFiles.filePath(u"notes.txt"_s)).constData()));
 
     const QString fifoReason = u"It is a FIFO, not a regular file"_s;
     const QString deviceReason = u"It is a device, not a regular file"_s;
@@ -365,6 +369,8 @@ void TestCharacterFile::onlyRegularFilesAreReplaced_data()
     QTest::newRow("a link to a FIFO") << link << fifoReason;
     QTest::newRow("a link to a device") << deviceLink << deviceReason;
     QTest::newRow("a folder") << folder << u"It is a folder, not a regular file"_s;
+    QTest::newRow("a link to a system file")
+        << systemLink << u"A character is not saved as a system file (.stm)"_s;
 }
 
 void TestCharacterFile::onlyRegularFilesAreReplaced()
