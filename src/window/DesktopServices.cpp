@@ -25,7 +25,7 @@ QString SystemFileDialog::chooseSystemFile(QWidget* owner)
 {
     QFileDialog dialog(owner, QStringLiteral("Load System..."), initialDirectory,
                        QStringLiteral("Kinsmith Files (*.stm)"));
-    // Before the event loop runs, so no file of the folder has been looked at yet.
+    // First: selecting the last choice below already asks the provider about that file.
     dialog.setIconProvider(&icons);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     // The file-type entry reads "Kinsmith Files", without its pattern.

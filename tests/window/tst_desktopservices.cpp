@@ -18,8 +18,8 @@
 #include <functional>
 
 // The two file dialogs of the window.
-enum class Dialog { LoadSystem, SaveCharacter };
-Q_DECLARE_METATYPE(Dialog)
+enum class FileDialogKind { LoadSystem, SaveCharacter };
+Q_DECLARE_METATYPE(FileDialogKind)
 
 // The real message box and file chooser, each answered by the test as soon as it opens.
 class TestDesktopServices final : public QObject {
@@ -50,7 +50,7 @@ template <typename Dialog> void answerWhenOpen(std::function<void(Dialog*)> answ
 
 // Shows the real dialog, as the window would, started in folder, and runs look on it while it
 // is open; then cancels it.
-void lookWhileOpen(Dialog which, const QString& folder,
+void lookWhileOpen(FileDialogKind which, const QString& folder,
                    const std::function<void(QFileDialog*)>& look)
 {
     const QString previous = QDir::currentPath();
@@ -62,7 +62,7 @@ void lookWhileOpen(Dialog which, const QString& folder,
         look(dialog);
         dialog->reject();
     });
-    if (which == Dialog::LoadSystem)
+    if (which == FileDialogKind::LoadSystem)
         loader.chooseSystemFile(nullptr);
     else
         saver.chooseCharacterFile(nullptr);
@@ -79,6 +79,23 @@ bool setLastRead(const QString& path, const QDateTime& time)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) && file.setFileTime(time, QFileDevice::FileAccessTime);
+}
+
+const QDateTime longAgo(QDate(2001, 2, 3), QTime(4, 5, 6), Qt::UTC);
+
+// Whether a read of a file shows in its access time here.
+bool readsAreRecorded(const QString& folder)
+{
+    const QString control = QDir(folder).filePath(QStringLiteral("control"));
+    QFile file(control);
+    if (!writeFile(control, "read me\n") || !setLastRead(control, longAgo) ||
+        !file.open(QIODevice::ReadOnly))
+        return false;
+    file.readAll();
+    file.close();
+    const bool recorded = QFileInfo(control).lastRead() != longAgo;
+    file.remove();
+    return recorded;
 }
 } // namespace
 
@@ -256,7 +273,8 @@ void TestDesktopServices::dialogsJudgeAFileByItsName()
     if (name == QLatin1String("report")) // what a look at the content would say
         QCOMPARE(QMimeDatabase().mimeTypeForFile(path).name(), QStringLiteral("application/pdf"));
 
-    for (const Dialog dialog : {Dialog::LoadSystem, Dialog::SaveCharacter}) {
+    for (const FileDialogKind dialog :
+         {FileDialogKind::LoadSystem, FileDialogKind::SaveCharacter}) {
         QString shownType;
         bool folderIcon = false, fileIcon = false;
         lookWhileOpen(dialog, folder.path(), [&](QFileDialog* shown) {
@@ -278,38 +296,20 @@ void TestDesktopServices::dialogsJudgeAFileByItsName()
 
 void TestDesktopServices::dialogsListAFolderWithoutReadingItsFiles_data()
 {
-    QTest::addColumn<Dialog>("dialog");
+    QTest::addColumn<FileDialogKind>("dialog");
     QTest::addColumn<bool>("typed"); // the folder typed into the name box, else opened
-    QTest::newRow("Load System..., folder opened") << Dialog::LoadSystem << false;
-    QTest::newRow("Load System..., folder typed as a name") << Dialog::LoadSystem << true;
-    QTest::newRow("Save Character, folder opened") << Dialog::SaveCharacter << false;
-    QTest::newRow("Save Character, folder typed as a name") << Dialog::SaveCharacter << true;
+    QTest::newRow("Load System..., folder opened") << FileDialogKind::LoadSystem << false;
+    QTest::newRow("Load System..., folder typed as a name") << FileDialogKind::LoadSystem << true;
+    QTest::newRow("Save Character, folder opened") << FileDialogKind::SaveCharacter << false;
+    QTest::newRow("Save Character, folder typed as a name")
+        << FileDialogKind::SaveCharacter << true;
 }
-
-namespace {
-const QDateTime longAgo(QDate(2001, 2, 3), QTime(4, 5, 6), Qt::UTC);
-
-// Whether a read of a file shows in its access time here.
-bool readsAreRecorded(const QString& folder)
-{
-    const QString control = QDir(folder).filePath(QStringLiteral("control"));
-    QFile file(control);
-    if (!writeFile(control, "read me\n") || !setLastRead(control, longAgo) ||
-        !file.open(QIODevice::ReadOnly))
-        return false;
-    file.readAll();
-    file.close();
-    const bool recorded = QFileInfo(control).lastRead() != longAgo;
-    file.remove();
-    return recorded;
-}
-} // namespace
 
 // A file whose read blocks (/proc/kmsg, a stalled network mount) would freeze the window if the
 // dialog read the files it lists, so it must not read any. A read shows in the access time.
 void TestDesktopServices::dialogsListAFolderWithoutReadingItsFiles()
 {
-    QFETCH(Dialog, dialog);
+    QFETCH(FileDialogKind, dialog);
     QFETCH(bool, typed);
     QTemporaryDir start, folder;
     QVERIFY(start.isValid() && folder.isValid());
