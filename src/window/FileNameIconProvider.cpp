@@ -20,6 +20,8 @@ QIcon FileNameIconProvider::icon(const QFileInfo& info) const
 
 QString FileNameIconProvider::type(const QFileInfo& info) const
 {
+    if (info.isRoot())
+        return QStringLiteral("Drive");
     if (info.isDir())
         return QStringLiteral("Folder");
     const QString extension = extensionOf(info.fileName());

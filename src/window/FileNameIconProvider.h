@@ -10,6 +10,7 @@ class FileNameIconProvider final : public QFileIconProvider {
 public:
     using QFileIconProvider::icon;
     QIcon icon(const QFileInfo& info) const override;
-    // "Folder", "<EXTENSION> File" (its last extension, in capitals) or "File".
+    // "Drive" (the root, as Qt has it), "Folder", "<EXTENSION> File" (the last extension, in
+    // capitals) or "File".
     QString type(const QFileInfo& info) const override;
 };

@@ -20,6 +20,7 @@
 // The two file dialogs of the window.
 enum class FileDialogKind { LoadSystem, SaveCharacter };
 Q_DECLARE_METATYPE(FileDialogKind)
+Q_DECLARE_METATYPE(QAbstractFileIconProvider::IconType)
 
 // The real message box and file chooser, each answered by the test as soon as it opens.
 class TestDesktopServices final : public QObject {
@@ -235,27 +236,32 @@ void TestDesktopServices::saveDialogOffersTheFormatsAndRemembersTheLastChoice()
 
 void TestDesktopServices::dialogsJudgeAFileByItsName_data()
 {
-    QTest::addColumn<QString>("name");
+    using Icon = QAbstractFileIconProvider::IconType;
+    QTest::addColumn<QString>("name");       // in a new folder, unless absolute
     QTest::addColumn<QByteArray>("content"); // a folder when null
     QTest::addColumn<QString>("type");
+    QTest::addColumn<Icon>("icon");
     QTest::newRow("a PDF's content without an extension")
         << QStringLiteral("report") << QByteArray("%PDF-1.4\n%\xe2\xe3\xcf\xd3\n1 0 obj\n")
-        << QStringLiteral("File");
-    QTest::newRow("junk named as a PDF")
-        << QStringLiteral("x.pdf") << QByteArray("GIF89a junk") << QStringLiteral("PDF File");
-    QTest::newRow("a system file")
-        << QStringLiteral("rules.stm") << QByteArray("[Races]\n") << QStringLiteral("STM File");
-    QTest::newRow("an upper-case extension")
-        << QStringLiteral("NOTES.TXT") << QByteArray("notes\n") << QStringLiteral("TXT File");
+        << QStringLiteral("File") << Icon::File;
+    QTest::newRow("junk named as a PDF") << QStringLiteral("x.pdf") << QByteArray("GIF89a junk")
+                                         << QStringLiteral("PDF File") << Icon::File;
+    QTest::newRow("a system file") << QStringLiteral("rules.stm") << QByteArray("[Races]\n")
+                                   << QStringLiteral("STM File") << Icon::File;
+    QTest::newRow("an upper-case extension") << QStringLiteral("NOTES.TXT") << QByteArray("notes\n")
+                                             << QStringLiteral("TXT File") << Icon::File;
     QTest::newRow("the last of two extensions")
         << QStringLiteral("backup.tar.gz") << QByteArray("\x1f\x8b\x08")
-        << QStringLiteral("GZ File");
+        << QStringLiteral("GZ File") << Icon::File;
     QTest::newRow("a hidden file, no extension")
-        << QStringLiteral(".kinsmithrc") << QByteArray("a=1\n") << QStringLiteral("File");
+        << QStringLiteral(".kinsmithrc") << QByteArray("a=1\n") << QStringLiteral("File")
+        << Icon::File;
     QTest::newRow("a name ending in a dot")
-        << QStringLiteral("draft.") << QByteArray("text\n") << QStringLiteral("File");
+        << QStringLiteral("draft.") << QByteArray("text\n") << QStringLiteral("File") << Icon::File;
     QTest::newRow("a folder with a dot")
-        << QStringLiteral("campaign.d") << QByteArray() << QStringLiteral("Folder");
+        << QStringLiteral("campaign.d") << QByteArray() << QStringLiteral("Folder") << Icon::Folder;
+    QTest::newRow("the root") << QStringLiteral("/") << QByteArray() << QStringLiteral("Drive")
+                              << Icon::Drive;
 }
 
 void TestDesktopServices::dialogsJudgeAFileByItsName()
@@ -263,34 +269,31 @@ void TestDesktopServices::dialogsJudgeAFileByItsName()
     QFETCH(QString, name);
     QFETCH(QByteArray, content);
     QFETCH(QString, type);
+    QFETCH(QAbstractFileIconProvider::IconType, icon);
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
-    const QString path = folder.filePath(name);
-    if (content.isNull())
-        QVERIFY(QDir(folder.path()).mkdir(name));
-    else
-        QVERIFY(writeFile(path, content));
+    const QString path = QDir(folder.path()).filePath(name);
+    if (QDir::isRelativePath(name)) {
+        if (content.isNull())
+            QVERIFY(QDir(folder.path()).mkdir(name));
+        else
+            QVERIFY(writeFile(path, content));
+    }
     if (name == QLatin1String("report")) // what a look at the content would say
         QCOMPARE(QMimeDatabase().mimeTypeForFile(path).name(), QStringLiteral("application/pdf"));
 
     for (const FileDialogKind dialog :
          {FileDialogKind::LoadSystem, FileDialogKind::SaveCharacter}) {
         QString shownType;
-        bool folderIcon = false, fileIcon = false;
+        bool shownIcon = false;
         lookWhileOpen(dialog, folder.path(), [&](QFileDialog* shown) {
-            const QAbstractFileIconProvider* icons = shown->iconProvider();
-            if (!icons)
-                return;
-            const QFileInfo info(path);
-            shownType = icons->type(info);
-            const qint64 icon = icons->icon(info).cacheKey();
-            folderIcon = icon == icons->icon(QAbstractFileIconProvider::Folder).cacheKey();
-            fileIcon = icon == icons->icon(QAbstractFileIconProvider::File).cacheKey();
+            if (const QAbstractFileIconProvider* icons = shown->iconProvider()) {
+                shownType = icons->type(QFileInfo(path));
+                shownIcon = icons->icon(QFileInfo(path)).cacheKey() == icons->icon(icon).cacheKey();
+            }
         });
         QCOMPARE(shownType, type);
-        QCOMPARE(folderIcon, content.isNull());
-        if (name == QLatin1String("report"))
-            QVERIFY(fileIcon);
+        QVERIFY(shownIcon);
     }
 }
 
