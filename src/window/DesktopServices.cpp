@@ -25,6 +25,8 @@ QString SystemFileDialog::chooseSystemFile(QWidget* owner)
 {
     QFileDialog dialog(owner, QStringLiteral("Load System..."), initialDirectory,
                        QStringLiteral("Kinsmith Files (*.stm)"));
+    // First: selecting the last choice below already asks the provider about that file.
+    dialog.setIconProvider(&icons);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     // The file-type entry reads "Kinsmith Files", without its pattern.
     dialog.setOption(QFileDialog::HideNameFilterDetails);
@@ -63,6 +65,7 @@ std::optional<CharacterFileChooser::Choice> CharacterSaveDialog::chooseCharacter
 {
     QFileDialog dialog(owner, QStringLiteral("Save Character"),
                        lastFolder.isEmpty() ? QDir::currentPath() : lastFolder);
+    dialog.setIconProvider(&icons);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     QStringList filters;
     for (const SaveFilter& each : saveFilters)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "window/FileNameIconProvider.h"
 #include "window/WindowServices.h"
 
 #include <QString>
@@ -13,6 +14,10 @@ public:
     void showMessageBox(QWidget* owner, const QString& text, const QString& title) override;
 };
 
+// The two file dialogs are Qt's own, unless a platform theme brings a native one (GTK, KDE,
+// a portal); each lists files with a FileNameIconProvider, which never reads them. The
+// provider is the chooser's, so it outlives every dialog that uses it.
+
 // Qt's open-file dialog for system files. It starts in the directory that was current when
 // prepare ran and, after a choice, opens with the last chosen path in its name box.
 class SystemFileDialog final : public SystemFileChooser {
@@ -21,6 +26,7 @@ public:
     QString chooseSystemFile(QWidget* owner) override;
 
 private:
+    FileNameIconProvider icons;
     QString initialDirectory;
     QString lastChosenPath;
 };
@@ -32,6 +38,7 @@ public:
     std::optional<Choice> chooseCharacterFile(QWidget* owner) override;
 
 private:
+    FileNameIconProvider icons;
     QString lastFolder;
     CharacterFormat lastFormat = CharacterFormat::PlainText;
 };

@@ -1,16 +1,26 @@
 #include "window/DesktopServices.h"
 
 #include <QAbstractButton>
+#include <QAbstractFileIconProvider>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeDatabase>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <functional>
+
+// The two file dialogs of the window.
+enum class FileDialogKind { LoadSystem, SaveCharacter };
+Q_DECLARE_METATYPE(FileDialogKind)
+Q_DECLARE_METATYPE(QAbstractFileIconProvider::IconType)
 
 // The real message box and file chooser, each answered by the test as soon as it opens.
 class TestDesktopServices final : public QObject {
@@ -19,6 +29,11 @@ private Q_SLOTS:
     void messageBoxIsAModalErrorWithPlainText();
     void chooserOffersSystemFilesAndRemembersTheLastChoice();
     void saveDialogOffersTheFormatsAndRemembersTheLastChoice();
+    void dialogsJudgeAFileByItsName_data();
+    void dialogsJudgeAFileByItsName();
+    void dialogsListAFolderWithoutReadingItsFiles_data();
+    void dialogsListAFolderWithoutReadingItsFiles();
+    void chooserReopensOnTheLastChoiceWithoutReadingIt();
 };
 
 namespace {
@@ -32,6 +47,56 @@ template <typename Dialog> void answerWhenOpen(std::function<void(Dialog*)> answ
         else
             answerWhenOpen<Dialog>(answer);
     });
+}
+
+// Shows the real dialog, as the window would, started in folder, and runs look on it while it
+// is open; then cancels it.
+void lookWhileOpen(FileDialogKind which, const QString& folder,
+                   const std::function<void(QFileDialog*)>& look)
+{
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(folder);
+    SystemFileDialog loader;
+    loader.prepare();
+    CharacterSaveDialog saver;
+    answerWhenOpen<QFileDialog>([look](QFileDialog* dialog) {
+        look(dialog);
+        dialog->reject();
+    });
+    if (which == FileDialogKind::LoadSystem)
+        loader.chooseSystemFile(nullptr);
+    else
+        saver.chooseCharacterFile(nullptr);
+    QDir::setCurrent(previous);
+}
+
+bool writeFile(const QString& path, const QByteArray& content)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+bool setLastRead(const QString& path, const QDateTime& time)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.setFileTime(time, QFileDevice::FileAccessTime);
+}
+
+const QDateTime longAgo(QDate(2001, 2, 3), QTime(4, 5, 6), Qt::UTC);
+
+// Whether a read of a file shows in its access time here.
+bool readsAreRecorded(const QString& folder)
+{
+    const QString control = QDir(folder).filePath(QStringLiteral("control"));
+    QFile file(control);
+    if (!writeFile(control, "read me\n") || !setLastRead(control, longAgo) ||
+        !file.open(QIODevice::ReadOnly))
+        return false;
+    file.readAll();
+    file.close();
+    const bool recorded = QFileInfo(control).lastRead() != longAgo;
+    file.remove();
+    return recorded;
 }
 } // namespace
 
@@ -167,6 +232,168 @@ void TestDesktopServices::saveDialogOffersTheFormatsAndRemembersTheLastChoice()
     QVERIFY(!dialog.chooseCharacterFile(nullptr));
     QCOMPARE(directory, QDir(other.path()).absolutePath());
     QCOMPARE(filter, QStringLiteral("Markdown (*.md)"));
+}
+
+void TestDesktopServices::dialogsJudgeAFileByItsName_data()
+{
+    using Icon = QAbstractFileIconProvider::IconType;
+    QTest::addColumn<QString>("name");       // in a new folder, unless absolute
+    QTest::addColumn<QByteArray>("content"); // a folder when null
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<Icon>("icon");
+    QTest::newRow("a PDF's content without an extension")
+        << QStringLiteral("report") << QByteArray("%PDF-1.4\n%\xe2\xe3\xcf\xd3\n1 0 obj\n")
+        << QStringLiteral("File") << Icon::File;
+    QTest::newRow("junk named as a PDF") << QStringLiteral("x.pdf") << QByteArray("GIF89a junk")
+                                         << QStringLiteral("PDF File") << Icon::File;
+    QTest::newRow("a system file") << QStringLiteral("rules.stm") << QByteArray("[Races]\n")
+                                   << QStringLiteral("STM File") << Icon::File;
+    QTest::newRow("an upper-case extension") << QStringLiteral("NOTES.TXT") << QByteArray("notes\n")
+                                             << QStringLiteral("TXT File") << Icon::File;
+    QTest::newRow("the last of two extensions")
+        << QStringLiteral("backup.tar.gz") << QByteArray("\x1f\x8b\x08")
+        << QStringLiteral("GZ File") << Icon::File;
+    QTest::newRow("a hidden file, no extension")
+        << QStringLiteral(".kinsmithrc") << QByteArray("a=1\n") << QStringLiteral("File")
+        << Icon::File;
+    QTest::newRow("a name ending in a dot")
+        << QStringLiteral("draft.") << QByteArray("text\n") << QStringLiteral("File") << Icon::File;
+    QTest::newRow("a folder with a dot")
+        << QStringLiteral("campaign.d") << QByteArray() << QStringLiteral("Folder") << Icon::Folder;
+    QTest::newRow("the root") << QStringLiteral("/") << QByteArray() << QStringLiteral("Drive")
+                              << Icon::Drive;
+}
+
+void TestDesktopServices::dialogsJudgeAFileByItsName()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, type);
+    QFETCH(QAbstractFileIconProvider::IconType, icon);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = QDir(folder.path()).filePath(name);
+    if (QDir::isRelativePath(name)) {
+        if (content.isNull())
+            QVERIFY(QDir(folder.path()).mkdir(name));
+        else
+            QVERIFY(writeFile(path, content));
+    }
+    if (name == QLatin1String("report")) // what a look at the content would say
+        QCOMPARE(QMimeDatabase().mimeTypeForFile(path).name(), QStringLiteral("application/pdf"));
+
+    for (const FileDialogKind dialog :
+         {FileDialogKind::LoadSystem, FileDialogKind::SaveCharacter}) {
+        QString shownType;
+        bool shownIcon = false;
+        lookWhileOpen(dialog, folder.path(), [&](QFileDialog* shown) {
+            if (const QAbstractFileIconProvider* icons = shown->iconProvider()) {
+                shownType = icons->type(QFileInfo(path));
+                shownIcon = icons->icon(QFileInfo(path)).cacheKey() == icons->icon(icon).cacheKey();
+            }
+        });
+        QCOMPARE(shownType, type);
+        QVERIFY(shownIcon);
+    }
+}
+
+void TestDesktopServices::dialogsListAFolderWithoutReadingItsFiles_data()
+{
+    QTest::addColumn<FileDialogKind>("dialog");
+    QTest::addColumn<bool>("typed"); // the folder typed into the name box, else opened
+    QTest::newRow("Load System..., folder opened") << FileDialogKind::LoadSystem << false;
+    QTest::newRow("Load System..., folder typed as a name") << FileDialogKind::LoadSystem << true;
+    QTest::newRow("Save Character, folder opened") << FileDialogKind::SaveCharacter << false;
+    QTest::newRow("Save Character, folder typed as a name")
+        << FileDialogKind::SaveCharacter << true;
+}
+
+// A file whose read blocks (/proc/kmsg, a stalled network mount) would freeze the window if the
+// dialog read the files it lists, so it must not read any. A read shows in the access time.
+void TestDesktopServices::dialogsListAFolderWithoutReadingItsFiles()
+{
+    QFETCH(FileDialogKind, dialog);
+    QFETCH(bool, typed);
+    QTemporaryDir start, folder;
+    QVERIFY(start.isValid() && folder.isValid());
+    if (!readsAreRecorded(start.path()))
+        QSKIP("This file system does not record reads (noatime).");
+
+    // Names that send a guess by content to the file: none, unknown or shared extensions.
+    const QStringList names{
+        QStringLiteral("notes"),        QStringLiteral("Makefile"), QStringLiteral("rules.stm"),
+        QStringLiteral("homebrew.stm"), QStringLiteral("npc.txt"),  QStringLiteral("npc.md"),
+        QStringLiteral("npc.json"),     QStringLiteral("blob.bin"), QStringLiteral(".hidden")};
+    for (const QString& name : names)
+        QVERIFY(writeFile(folder.filePath(name), "%PDF-1.4\n" + name.toUtf8() + "\n") &&
+                setLastRead(folder.filePath(name), longAgo));
+    QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("maps")));
+
+    bool loaded = false;
+    lookWhileOpen(dialog, start.path(), [&](QFileDialog* shown) {
+        auto* model = shown->findChild<QFileSystemModel*>();
+        auto* nameBox = shown->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (!model || !nameBox)
+            return;
+        QSignalSpy listed(model, &QFileSystemModel::directoryLoaded);
+        if (typed)
+            QTest::keyClicks(nameBox, folder.path() + QLatin1Char('/'));
+        else
+            shown->setDirectory(folder.path());
+        const QModelIndex parent = model->index(folder.path());
+        loaded = QTest::qWaitFor(
+            [&] {
+                for (const QList<QVariant>& signal : std::as_const(listed))
+                    if (signal.value(0).toString() == folder.path())
+                        return model->rowCount(parent) > 0;
+                return false;
+            },
+            10000);
+        for (int row = 0; row < model->rowCount(parent); ++row) {
+            model->index(row, 0, parent).data(Qt::DecorationRole);
+            model->index(row, 2, parent).data(Qt::DisplayRole); // the type column
+        }
+    });
+    QVERIFY(loaded);
+    QStringList read;
+    for (const QString& name : names)
+        if (QFileInfo(folder.filePath(name)).lastRead() != longAgo)
+            read.append(name);
+    QVERIFY2(read.isEmpty(),
+             qPrintable(QStringLiteral("Read: ") + read.join(QStringLiteral(", "))));
+}
+
+void TestDesktopServices::chooserReopensOnTheLastChoiceWithoutReadingIt()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    if (!readsAreRecorded(folder.path()))
+        QSKIP("This file system does not record reads (noatime).");
+    const QString chosen = folder.filePath(QStringLiteral("homebrew")); // a guess would read it
+    QVERIFY(writeFile(chosen, "%PDF-1.4\n"));
+    QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("maps"))); // a row once the folder is listed
+    SystemFileDialog chooser;
+    chooser.prepare();
+    answerWhenOpen<QFileDialog>([&](QFileDialog* dialog) {
+        dialog->selectFile(chosen);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    QCOMPARE(chooser.chooseSystemFile(nullptr), chosen);
+
+    QVERIFY(setLastRead(chosen, longAgo));
+    QString offered;
+    bool listed = false;
+    answerWhenOpen<QFileDialog>([&](QFileDialog* dialog) {
+        offered = dialog->selectedFiles().value(0);
+        if (auto* model = dialog->findChild<QFileSystemModel*>())
+            listed =
+                QTest::qWaitFor([&] { return model->rowCount(model->index(folder.path())) > 0; });
+        dialog->reject();
+    });
+    chooser.chooseSystemFile(nullptr);
+    QCOMPARE(offered, chosen);
+    QVERIFY(listed);
+    QCOMPARE(QFileInfo(chosen).lastRead(), longAgo);
 }
 
 QTEST_MAIN(TestDesktopServices)
