@@ -100,6 +100,10 @@ LinkTarget documentAt(const QString& path)
 
 LinkTarget localFile(const QString& path, const QString& systemFolder)
 {
+    // A path that begins with two separators names a share of another computer on Windows.
+    if (path.startsWith(QStringLiteral("//")))
+        return refused(LinkRefusal::OtherComputer,
+                       QStringLiteral("it names a file on another computer"));
     LinkTarget target = documentAt(QDir::cleanPath(QDir(systemFolder).absoluteFilePath(path)));
     const bool driveLetter = path.size() >= 2 && path[0].isLetter() && path[1] == u':';
     target.relative = !QDir::isAbsolutePath(path) && !driveLetter;

@@ -8,7 +8,7 @@ enum class LinkRefusal {
     None,
     Malformed,      // a web or file address that does not parse
     Scheme,         // an address of another scheme than http and https
-    OtherComputer,  // a file address that names another host
+    OtherComputer,  // a file address that names another host, or a Windows share
     NotDocument,    // a file whose name is not that of a document
     Missing,        // no file at that path
     NotRegularFile, // a folder, a device or a pipe

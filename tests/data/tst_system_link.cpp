@@ -138,6 +138,10 @@ void TestSystemLink::linkOpensAddressOrDocument_data()
             << QString::fromLatin1(address) << QUrl() << LinkRefusal::Scheme;
     QTest::newRow("file URL of another computer")
         << "file://host/share/rules.pdf" << QUrl() << LinkRefusal::OtherComputer;
+    QTest::newRow("Windows share")
+        << "\\\\host\\share\\rules.pdf" << QUrl() << LinkRefusal::OtherComputer;
+    QTest::newRow("file URL of a Windows share")
+        << "file:////host/share/rules.pdf" << QUrl() << LinkRefusal::OtherComputer;
 
     const LinkRefusal notDocument = LinkRefusal::NotDocument;
     for (const char* program : {"run.sh", "tool.py", "tool.pl", "run.bat", "tools.desktop",
