@@ -110,7 +110,7 @@ LinkTarget localFile(const QString& path, const QString& systemFolder)
     return target;
 }
 
-// Its query and fragment are dropped with the rest of the text: only the file opens.
+// Only the file opens: the address's query and fragment are not passed on.
 LinkTarget fileAddress(const QString& link, const QString& systemFolder)
 {
     const QUrl url(link, QUrl::TolerantMode);
