@@ -1,6 +1,7 @@
 #include "window/MainWindow.h"
 
 #include "data/LoadError.h"
+#include "data/SystemLink.h"
 #include "generation/GeneratorForm.h"
 #include "window/AccessKeyLabel.h"
 #include "window/CharacterActions.h"
@@ -588,12 +589,12 @@ void MainWindow::start(const QString& systemFile)
 
 void MainWindow::openLink()
 {
-    const std::optional<QUrl> url = linkUrl(fullLink, linkFolder);
-    if (!url)
+    const LinkTarget target = linkTarget(fullLink, linkFolder);
+    if (target.refused())
         showMessageBox(QStringLiteral("This link cannot be opened: ") + quoted(fullLink),
                        QStringLiteral("Error"));
-    else if (!url->isEmpty())
-        services.links.openLink(*url);
+    else if (!target.url.isEmpty())
+        services.links.openLink(target.url);
 }
 
 // Each control is named as the caption beside it reads, without its colon or access key; the

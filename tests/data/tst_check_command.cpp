@@ -28,6 +28,8 @@ private Q_SLOTS:
     void terminalGetsNoControlCharacters();
     void defaultSystemLoads();
     void nameOutsideEncodingLoads();
+    void linkTheWindowRefuses_data();
+    void linkTheWindowRefuses();
 
 private:
     QString write(const QString& name, const QByteArray& lines);
@@ -384,6 +386,38 @@ void TestCheckCommand::nameOutsideEncodingLoads()
     QCOMPARE(process.exitCode(), 0);
     QVERIFY(process.readAllStandardOutput().contains(
         ": OK (1 warning)\n  System: Sample Heroic Rules"));
+}
+
+// The check warns about a link that the window would refuse, before a user clicks it.
+void TestCheckCommand::linkTheWindowRefuses_data()
+{
+    QTest::addColumn<QByteArray>("link");
+    QTest::addColumn<QStringList>("codes");
+
+    QTest::newRow("web address") << "https://example.org/rules.html"_ba << QStringList{};
+    QTest::newRow("document beside") << "linked.pdf"_ba << QStringList{};
+    QTest::newRow("script beside") << "linked.sh"_ba << QStringList{u"link-refused"_s};
+    QTest::newRow("share") << "smb://host/share"_ba << QStringList{u"link-refused"_s};
+    QTest::newRow("missing document") << "none.pdf"_ba << QStringList{u"link-missing"_s};
+}
+
+void TestCheckCommand::linkTheWindowRefuses()
+{
+    QFETCH(QByteArray, link);
+    QFETCH(QStringList, codes);
+    write(u"linked.pdf"_s, "%PDF-1.4\n");
+    write(u"linked.sh"_s, "#!/bin/sh\n");
+    const QString linked =
+        write(u"linked.stm"_s, "//RaceCount\n1\n//End\n//Races\nA;+0,+0,+0,+0,+0,+0,\n//End\n"
+                               "//SkillCount\n1\n//End\n//Skills\nClimb;Str\n//End\n"
+                               "//ClassCount\n1\n//End\n//Classes\nC;d6;1:2;OOO;2;O\n//End\n"
+                               "//NotesLink\n" +
+                                   link + "\n//End\n//EOF\n");
+    const QJsonObject o = jsonLines(runKinsmith({u"check"_s, u"--json"_s, linked}).out).value(0);
+    QStringList found;
+    for (const QJsonValue warning : o[u"warnings"_s].toArray())
+        found.append(warning[u"code"_s].toString());
+    QCOMPARE(found, codes);
 }
 
 QTEST_APPLESS_MAIN(TestCheckCommand)

@@ -2,6 +2,7 @@
 #include "data/SystemFileWarnings.h"
 
 #include <QRegularExpression>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -172,40 +173,76 @@ void TestSystemFileWarnings::warningsStopAtFailure()
     QCOMPARE(review.failureLine, 4);
 }
 
-// Only the last link counts. A relative one must name a file beside the system file; addresses
-// and absolute paths are not looked for.
+// Only the last link counts. A relative one must name a file beside the system file; an absolute
+// path is not looked for, as it may name a file of the machine where the system is used. A link
+// that the window would refuse to open, whatever the machine, is warned about. In a row, "%1" is
+// the folder of the system file, which holds rules/sheet.html, run.sh, tools.desktop, app.jar,
+// doc.pdf (executable), a folder folder.pdf and a pipe pipe.txt.
 void TestSystemFileWarnings::links_data()
 {
     QTest::addColumn<QByteArray>("links");
-    QTest::addColumn<bool>("warns");
+    QTest::addColumn<QString>("code"); // of the one warning; empty: none
 
-    QTest::newRow("file beside") << "rules/sheet.html"_ba << false;
-    QTest::newRow("file beside, with backslashes") << "rules\\sheet.html"_ba << false;
-    QTest::newRow("missing file") << "rules/none.html"_ba << true;
-    QTest::newRow("missing file, later line wins") << "rules/sheet.html\nnone.pdf"_ba << true;
-    QTest::newRow("earlier missing file replaced") << "none.pdf\nrules/sheet.html"_ba << false;
-    QTest::newRow("empty") << QByteArray() << true;
-    QTest::newRow("NUL in the name") << QByteArray("rules/sheet.html\0x", 18) << true;
-    QTest::newRow("web address") << "https://example.org/none.html"_ba << false;
-    QTest::newRow("address without scheme") << "www.example.org"_ba << false;
-    QTest::newRow("mail address") << "mailto:gm@example.org"_ba << false;
-    QTest::newRow("absolute path") << "/no/such/file.pdf"_ba << false;
-    QTest::newRow("drive letter") << "C:\\Rules\\none.pdf"_ba << false;
+    const QString missing = u"link-missing"_s;
+    const QString refused = u"link-refused"_s;
+    const QString none;
+    QTest::newRow("file beside") << "rules/sheet.html"_ba << none;
+    QTest::newRow("file beside, with backslashes") << "rules\\sheet.html"_ba << none;
+    QTest::newRow("missing file") << "rules/none.html"_ba << missing;
+    QTest::newRow("missing file, later line wins") << "rules/sheet.html\nnone.pdf"_ba << missing;
+    QTest::newRow("earlier missing file replaced") << "none.pdf\nrules/sheet.html"_ba << none;
+    QTest::newRow("empty") << QByteArray() << missing;
+    QTest::newRow("NUL in the name") << QByteArray("rules/sheet.html\0x", 18) << missing;
+    QTest::newRow("web address") << "https://example.org/none.html"_ba << none;
+    QTest::newRow("address without scheme") << "www.example.org"_ba << none;
+    QTest::newRow("absolute path") << "/no/such/file.pdf"_ba << none;
+    QTest::newRow("drive letter") << "C:\\Rules\\none.pdf"_ba << none;
+    QTest::newRow("executable document beside") << "doc.pdf"_ba << none;
+    QTest::newRow("file URL of a document") << "file://%1/rules/sheet.html"_ba << none;
+
+    QTest::newRow("mail address") << "mailto:gm@example.org?attach=/etc/passwd"_ba << refused;
+    QTest::newRow("share") << "smb://host/share"_ba << refused;
+    QTest::newRow("ftp") << "ftp://example.org/rules.pdf"_ba << refused;
+    QTest::newRow("script") << "javascript:alert(1)"_ba << refused;
+    QTest::newRow("web address with a blank") << "http://a b/"_ba << refused;
+    QTest::newRow("host name beginning with -") << "http://-a.org/"_ba << refused;
+    QTest::newRow("shell script beside") << "run.sh"_ba << refused;
+    QTest::newRow("missing shell script") << "none.sh"_ba << refused;
+    QTest::newRow("launcher beside") << "tools.desktop"_ba << refused;
+    QTest::newRow("Java archive beside") << "app.jar"_ba << refused;
+    QTest::newRow("folder named like a document") << "folder.pdf"_ba << refused;
+    QTest::newRow("pipe named like a document") << "pipe.txt"_ba << refused;
+    QTest::newRow("absolute path of a program") << "/no/such/program"_ba << refused;
+    QTest::newRow("file URL of a script") << "file://%1/run.sh"_ba << refused;
+    QTest::newRow("file URL of another computer") << "file://host/share/rules.pdf"_ba << refused;
 }
 
 void TestSystemFileWarnings::links()
 {
     QFETCH(QByteArray, links);
-    QFETCH(bool, warns);
+    QFETCH(QString, code);
     QTest::failOnWarning(QRegularExpression(u".*"_s)); // nothing on standard error
     LoaderFixture fixture;
-    QVERIFY(QDir(fixture.folder.path()).mkpath(u"rules"_s));
+    const QDir folder(fixture.folder.path());
+    QVERIFY(folder.mkpath(u"rules"_s));
+    QVERIFY(folder.mkpath(u"folder.pdf"_s));
+    QCOMPARE(mkfifo(QFile::encodeName(folder.filePath(u"pipe.txt"_s)).constData(), 0644), 0);
     fixture.write(QByteArray(), u"rules/sheet.html"_s);
+    for (const QString& name : {u"run.sh"_s, u"tools.desktop"_s, u"app.jar"_s, u"doc.pdf"_s}) {
+        fixture.write("#!/bin/sh\n", name);
+        QVERIFY(QFile::setPermissions(folder.filePath(name),
+                                      QFile::permissions(folder.filePath(name)) | QFile::ExeOwner |
+                                          QFile::ExeGroup | QFile::ExeOther));
+    }
+    links.replace("%1", QFile::encodeName(folder.path()));
     const QString path = fixture.write(minimal + "//NotesLink\n" + links + "\n//End\n" + endOfFile);
-    const QStringList found = codesAndLines(reviewSystemFile(path, fixture.system));
+    const SystemFileReview review = reviewSystemFile(path, fixture.system);
     const int lastLink = 20 + int(links.count('\n'));
-    QCOMPARE(found,
-             warns ? QStringList{u"link-missing:"_s + QString::number(lastLink)} : QStringList{});
+    QCOMPARE(codesAndLines(review),
+             code.isEmpty() ? QStringList{} : QStringList{code + u':' + QString::number(lastLink)});
+    if (code == u"link-refused")
+        QVERIFY2(review.warnings.first().message.contains(u"will not open"_s),
+                 qPrintable(review.warnings.first().message));
 }
 
 void TestSystemFileWarnings::agreesWithLoad_data()

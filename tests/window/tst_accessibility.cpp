@@ -6,6 +6,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -313,14 +314,17 @@ void TestAccessibility::labelsGiveWhatTheyShow()
 void TestAccessibility::linkCanBePressed()
 {
     StartedWindow started;
+    // The sample's link opens only a document that is there.
+    QVERIFY(QDir(started.folder.path()).mkdir(u"rules"_s));
+    const QString document = started.folder.filePath(u"rules/sample-heroic-rules-reference.html"_s);
+    QVERIFY(writeFile(document, "<p>Rules</p>"));
     QAccessibleActionInterface* actions = started.accessible(u"lblLink"_s)->actionInterface();
     QVERIFY(actions);
     QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
 
     actions->doAction(QAccessibleActionInterface::pressAction());
 
-    QCOMPARE(started.fakes.links.opened, QList<QUrl>{QUrl::fromLocalFile(started.folder.filePath(
-                                             u"rules/sample-heroic-rules-reference.html"_s))});
+    QCOMPARE(started.fakes.links.opened, QList<QUrl>{QUrl::fromLocalFile(document)});
 }
 
 void TestAccessibility::savesShowUnderTheirCaptions_data()

@@ -3,7 +3,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
@@ -40,8 +42,8 @@ private Q_SLOTS:
     void linkShowsAndOpens_data();
     void linkShowsAndOpens();
     void relativeLinkStaysWithItsSystemAfterACancelledChange();
-    void linkThatIsNoAddressSaysSo_data();
-    void linkThatIsNoAddressSaysSo();
+    void linkThatCannotOpenSaysSo_data();
+    void linkThatCannotOpenSaysSo();
     void linkHiddenWithoutOne();
     void systemTextsAreNeverMarkup();
     void ampersandsInSystemTexts();
@@ -458,26 +460,44 @@ void TestMainWindow::changeToABadFileAsksAgain()
         QCOMPARE(shownText(program.label("lblSystem")), QStringLiteral("Broken"));
 }
 
+namespace {
+// A document beside the system file, as a test writes it; an executable one as a FAT, NTFS or
+// SMB mount marks every file.
+void writeDocument(const QString& path, bool executable = false)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    writeFile(path, "%PDF-1.4\n");
+    if (executable)
+        QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner | QFile::ExeGroup |
+                                        QFile::ExeOther);
+}
+} // namespace
+
 void TestMainWindow::linkShowsAndOpens_data()
 {
     QTest::addColumn<QString>("link");
     QTest::addColumn<QString>("shownCaption");
     QTest::addColumn<QString>("underlined");
     QTest::addColumn<QString>("relativeFile"); // empty: the link opens as the URL it is
+    QTest::addColumn<bool>("executable");
 
     QTest::newRow("relative path") << "notes/rules.html"
                                    << "Visit Link (notes/rules.html)"
                                    << ""
-                                   << "notes/rules.html";
+                                   << "notes/rules.html" << false;
+    QTest::newRow("document marked executable") << "notes/rules.pdf"
+                                                << "Visit Link (notes/rules.pdf)"
+                                                << ""
+                                                << "notes/rules.pdf" << true;
     QTest::newRow("web address with &") << "https://example.org/?a=1&b=2"
                                         << "Visit Link (https://example.org/?a=1b=2)"
                                         << "b"
-                                        << "";
+                                        << "" << false;
     QTest::newRow("long web address, shortened on screen")
         << "https://example.org/library/rules/chapter-one.html"
         << "Visit Link (https://example.org/...r-one.html)"
         << ""
-        << "";
+        << "" << false;
 }
 
 void TestMainWindow::linkShowsAndOpens()
@@ -486,11 +506,15 @@ void TestMainWindow::linkShowsAndOpens()
     QFETCH(QString, shownCaption);
     QFETCH(QString, underlined);
     QFETCH(QString, relativeFile);
+    QFETCH(bool, executable);
 
     Program program;
     program.start();
     // The system file lies in a folder of its own, apart from the program's.
     QVERIFY(QDir(program.folder.path()).mkdir(QStringLiteral("campaign")));
+    const QString document = program.folder.filePath(QStringLiteral("campaign/") + relativeFile);
+    if (!relativeFile.isEmpty())
+        writeDocument(document, executable);
     SystemText system;
     system.link = link;
     program.fakes.chooser.answers.enqueue(
@@ -507,40 +531,61 @@ void TestMainWindow::linkShowsAndOpens()
 
     QTest::mouseClick(lblLink, Qt::LeftButton);
 
-    const QUrl expected = relativeFile.isEmpty() ? QUrl(link)
-                                                 : QUrl::fromLocalFile(program.folder.filePath(
-                                                       QStringLiteral("campaign/") + relativeFile));
+    const QUrl expected = relativeFile.isEmpty() ? QUrl(link) : QUrl::fromLocalFile(document);
     QCOMPARE(program.fakes.links.opened, QList<QUrl>{expected});
+    QVERIFY(program.fakes.messages.shown.isEmpty());
 }
 
 void TestMainWindow::relativeLinkStaysWithItsSystemAfterACancelledChange()
 {
     Program program;
+    const QString document =
+        program.folder.filePath(QStringLiteral("rules/sample-heroic-rules-reference.html"));
+    writeDocument(document);
     program.start();
     program.click("cmdChange"); // cancelled: System becomes ""
 
     QTest::mouseClick(program.label("lblLink"), Qt::LeftButton);
 
-    QCOMPARE(program.fakes.links.opened,
-             QList<QUrl>{QUrl::fromLocalFile(program.folder.filePath(
-                 QStringLiteral("rules/sample-heroic-rules-reference.html")))});
+    QCOMPARE(program.fakes.links.opened, QList<QUrl>{QUrl::fromLocalFile(document)});
 }
 
-void TestMainWindow::linkThatIsNoAddressSaysSo_data()
+// Each row: the link, and a file written beside the system file (none when empty), marked
+// executable.
+void TestMainWindow::linkThatCannotOpenSaysSo_data()
 {
     QTest::addColumn<QString>("link");
+    QTest::addColumn<QString>("beside");
 
-    QTest::newRow("https: without a host") << "https:example.org";
-    QTest::newRow("host name with a blank") << "https://exa mple.org/rules";
+    const QString none;
+    QTest::newRow("https: without a host") << "https:example.org" << none;
+    QTest::newRow("host name with a blank") << "https://exa mple.org/rules" << none;
+    QTest::newRow("share") << "smb://host/share" << none;
+    QTest::newRow("remote shell") << "ssh://host" << none;
+    QTest::newRow("editor") << "vscode://file/etc/passwd" << none;
+    QTest::newRow("script") << "javascript:alert(1)" << none;
+    QTest::newRow("data") << "data:text/html,<b>x</b>" << none;
+    QTest::newRow("mail with an attachment") << "mailto:x@y?attach=/etc/passwd" << none;
+    QTest::newRow("handler scheme") << "x-scheme-handler:foo" << none;
+    QTest::newRow("ftp") << "ftp://example.org/rules.pdf" << none;
+    QTest::newRow("missing document") << "rules/none.pdf" << none;
+    QTest::newRow("shell script beside") << "run.sh" << u"run.sh"_s;
+    QTest::newRow("launcher beside") << "tools.desktop" << u"tools.desktop"_s;
+    QTest::newRow("file URL of a script beside") << "file://%1/run.sh" << u"run.sh"_s;
+    QTest::newRow("last suffix counts") << "rules.pdf.desktop" << u"rules.pdf.desktop"_s;
 }
 
-void TestMainWindow::linkThatIsNoAddressSaysSo()
+void TestMainWindow::linkThatCannotOpenSaysSo()
 {
     QFETCH(QString, link);
+    QFETCH(QString, beside);
 
     SystemText system;
-    system.link = link;
-    Program program(system.toFile());
+    Program program;
+    system.link = QString(link).replace(QStringLiteral("%1"), program.folder.path());
+    writeFile(program.folder.filePath(QStringLiteral("default.stm")), system.toFile());
+    if (!beside.isEmpty())
+        writeDocument(program.folder.filePath(beside), true);
     program.start();
 
     QTest::mouseClick(program.label("lblLink"), Qt::LeftButton);
@@ -550,7 +595,7 @@ void TestMainWindow::linkThatIsNoAddressSaysSo()
     const FakeMessages::Shown& message = program.fakes.messages.shown.first();
     QCOMPARE(message.title, QStringLiteral("Error"));
     QVERIFY(message.ownerVisible);
-    QVERIFY2(message.text.contains(u'"' + link + u'"'), qPrintable(message.text));
+    QCOMPARE(message.text, u"This link cannot be opened: \""_s + *system.link + u'"');
 }
 
 void TestMainWindow::linkHiddenWithoutOne()

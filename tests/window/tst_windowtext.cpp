@@ -7,12 +7,11 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
-#include <optional>
 
 using namespace Qt::StringLiterals;
 
-// The texts the window builds: label captions with access keys, the title, and the places of
-// the default system file and of a system file's link.
+// The texts the window builds: label captions with access keys, the title, and the place of
+// the default system file.
 class TestWindowText final : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -22,8 +21,6 @@ private Q_SLOTS:
     void titleCarriesTheVersion();
     void defaultSystemIsFoundBesideOrInstalled_data();
     void defaultSystemIsFoundBesideOrInstalled();
-    void linkOpensAddressOrFile_data();
-    void linkOpensAddressOrFile();
     void labelShowsHeadOfLongCaption_data();
     void labelShowsHeadOfLongCaption();
 };
@@ -157,63 +154,6 @@ void TestWindowText::defaultSystemIsFoundBesideOrInstalled()
     }
 
     QCOMPARE(defaultSystemPath(root.filePath(QStringLiteral("bin"))), root.filePath(expected));
-}
-
-void TestWindowText::linkOpensAddressOrFile_data()
-{
-    QTest::addColumn<QString>("link");
-    QTest::addColumn<std::optional<QUrl>>("opens"); // nothing: the link cannot be opened
-
-    const auto file = [](const QString& path) {
-        return std::optional<QUrl>(QUrl::fromLocalFile(path));
-    };
-    const auto url = [](const char* address) {
-        return std::optional<QUrl>(QUrl(QLatin1String(address)));
-    };
-    const QString folder = QStringLiteral("/home/gm/systems");
-    const QString longLabel(63, u'a');
-    const QString longHost = QStringList(4, longLabel).join(u'.') + QStringLiteral(".org");
-
-    QTest::newRow("web address with a query")
-        << "https://example.org/rules?a=1&b=2" << url("https://example.org/rules?a=1&b=2");
-    QTest::newRow("scheme in capitals") << "HTTPS://example.org/" << url("https://example.org/");
-    QTest::newRow("mail address") << "mailto:gm@example.org" << url("mailto:gm@example.org");
-    QTest::newRow("file URL") << "file:///srv/rules.pdf" << url("file:///srv/rules.pdf");
-    QTest::newRow("www. opens over https")
-        << "www.example.org/rules" << url("https://www.example.org/rules");
-    QTest::newRow("www. with a port")
-        << "www.example.org:8080/rules" << url("https://www.example.org:8080/rules");
-    QTest::newRow("relative path, from the system file's folder")
-        << "rules/notes.html" << file(folder + QStringLiteral("/rules/notes.html"));
-    QTest::newRow("relative path to the parent folder")
-        << "../rules.pdf" << file(QStringLiteral("/home/gm/rules.pdf"));
-    QTest::newRow("backslashes are separators")
-        << "rules\\chapter 1\\notes.html"
-        << file(folder + QStringLiteral("/rules/chapter 1/notes.html"));
-    QTest::newRow("drive letter is no scheme")
-        << "C:\\Rules\\notes.pdf" << file(folder + QStringLiteral("/C:/Rules/notes.pdf"));
-    QTest::newRow("file name with a blank and a #")
-        << "my rules #2.pdf" << file(folder + QStringLiteral("/my rules #2.pdf"));
-    QTest::newRow("absolute path") << "/srv/rules.pdf" << file(QStringLiteral("/srv/rules.pdf"));
-    QTest::newRow("empty link opens nothing") << "" << std::optional<QUrl>(QUrl());
-
-    const std::optional<QUrl> none;
-    QTest::newRow("host name label over 63 characters")
-        << u"https://"_s + QString(64, u'a') + u".org/"_s << none;
-    QTest::newRow("host name over 253 characters") << u"https://"_s + longHost + u"/"_s << none;
-    QTest::newRow("host name with a blank") << "https://exa mple.org/" << none;
-    QTest::newRow("https: without a host") << "https:example.org" << none;
-    QTest::newRow("https:// alone") << "https://" << none;
-    QTest::newRow("port out of range") << "https://example.org:99999/" << none;
-    QTest::newRow("www. with a broken host") << "www.exa mple.org" << none;
-}
-
-void TestWindowText::linkOpensAddressOrFile()
-{
-    QFETCH(QString, link);
-    QFETCH(std::optional<QUrl>, opens);
-
-    QCOMPARE(linkUrl(link, QStringLiteral("/home/gm/systems")), opens);
 }
 
 void TestWindowText::labelShowsHeadOfLongCaption_data()
