@@ -2,6 +2,7 @@
 #include "JsonWriter.h"
 #include "LoadSystem.h"
 #include "MemoryControls.h"
+#include "PrintableText.h"
 #include "SystemFileWarnings.h"
 
 namespace {

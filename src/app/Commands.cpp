@@ -1,32 +1,11 @@
 #include "Commands.h"
 
+#include "PrintableText.h"
+
 void writeText(std::FILE* stream, const QString& text)
 {
     const QByteArray bytes = text.toUtf8();
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
-}
-
-QString printable(QString text)
-{
-    const auto isControl = [](char16_t code) {
-        if (char16_t(code - 0x20) < 0x5F) // printable ASCII, the bulk of any text
-            return false;
-        return (code < 0x20 && code != u'\t' && code != u'\n') || (code >= 0x7F && code <= 0x9F);
-    };
-    // Looked for without writing first: text from a system file rarely holds one, and a
-    // write would copy the whole text.
-    const auto* characters = reinterpret_cast<const char16_t*>(text.constData());
-    const qsizetype size = text.size();
-    qsizetype at = 0;
-    while (at < size && !isControl(characters[at]))
-        ++at;
-    if (at == size)
-        return text;
-    QChar* writable = text.data();
-    for (; at < size; ++at)
-        if (isControl(writable[at].unicode()))
-            writable[at] = QChar(0xFFFD);
-    return text;
 }
 
 int usageError(std::FILE* err, const QString& command, const QString& problem)
