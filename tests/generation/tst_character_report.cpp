@@ -1,9 +1,9 @@
+#include "../ControlCharacters.h"
 #include "CharacterReport.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
-#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -29,26 +29,6 @@ Character characterWith(const QString& race, const QString& ability)
     character.scores = {u"14"_s, u"9"_s, u"10"_s, u"10"_s, u"10"_s, u"10"_s};
     character.modifiers = {u"+2"_s, u"-1"_s, u"+0"_s, u"+0"_s, u"+0"_s, u"+0"_s};
     return character;
-}
-
-// Whether the text holds a character that a terminal or a viewer would act on: C0 but tab and
-// line feed, DEL, C1, a bidirectional control.
-bool holdsControl(const QString& text)
-{
-    for (const QChar c : text) {
-        const char16_t unit = c.unicode();
-        if ((unit < 0x20 && unit != u'\t' && unit != u'\n') || (unit >= 0x7F && unit <= 0x9F) ||
-            (unit >= 0x202A && unit <= 0x202E) || (unit >= 0x2066 && unit <= 0x2069))
-            return true;
-    }
-    return false;
-}
-
-// The text in a failure's message, every character outside printable ASCII as an escape.
-QByteArray readableText(const QString& text)
-{
-    const std::unique_ptr<char[]> shown(QTest::toString(text));
-    return shown.get();
 }
 } // namespace
 
