@@ -11,10 +11,11 @@
 #endif
 
 namespace {
+const char hex[] = "0123456789abcdef";
+
 // "uXXXX" after the backslash.
 char* unicodeEscape(char* out, char16_t c)
 {
-    static const char hex[] = "0123456789abcdef";
     *out++ = 'u';
     for (int shift = 12; shift >= 0; shift -= 4)
         *out++ = hex[(c >> shift) & 0xF];
@@ -68,9 +69,11 @@ char* writeEscaped(char* out, const char16_t* text, qsizetype size)
                 *out++ = 't';
                 break;
             default:
-                out = unicodeEscape(out, c);
+                out = std::copy_n("u00", 3, out);
+                *out++ = hex[c >> 4];
+                *out++ = hex[c & 0xF];
             }
-        } else if (c <= 0x9F || isBidirectionalControl(c)) {
+        } else if (c <= 0x9F) {
             *out++ = '\\';
             out = unicodeEscape(out, c);
         } else if (c < 0x800) {
@@ -85,6 +88,9 @@ char* writeEscaped(char* out, const char16_t* text, qsizetype size)
             *out++ = char(0x80 | (code & 0x3F));
         } else if (QChar::isSurrogate(c)) {
             *out++ = '?';
+        } else if (isBidirectionalControl(c)) {
+            *out++ = '\\';
+            out = unicodeEscape(out, c);
         } else {
             *out++ = char(0xE0 | (c >> 12));
             *out++ = char(0x80 | ((c >> 6) & 0x3F));

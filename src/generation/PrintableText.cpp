@@ -1,11 +1,13 @@
 #include "PrintableText.h"
 
+#include <bit>
+
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
 
 namespace {
-bool isControl(char16_t unit)
+inline bool isControl(char16_t unit)
 {
     if (char16_t(unit - 0x20) < 0x5F) // printable ASCII, the bulk of any text
         return false;
@@ -18,22 +20,20 @@ qsizetype firstControl(const char16_t* units, qsizetype size)
 {
     qsizetype at = 0;
 #ifdef __SSE2__
-    // Printable ASCII sixteen units at a time; a block with anything else is looked at unit by
-    // unit.
+    // Sixteen units at a time: only those outside printable ASCII (line feeds, a few others)
+    // are looked at one by one.
     const __m128i space = _mm_set1_epi16(0x20), tilde = _mm_set1_epi16(0x7E);
-    const auto outsideAscii = [&](const char16_t* from) {
+    const auto outside = [&](const char16_t* from) {
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
         return _mm_or_si128(_mm_cmplt_epi16(block, space), _mm_cmpgt_epi16(block, tilde));
     };
-    while (at + 16 <= size) {
-        if (!_mm_movemask_epi8(
-                _mm_or_si128(outsideAscii(units + at), outsideAscii(units + at + 8)))) {
-            at += 16;
-            continue;
-        }
-        for (const qsizetype end = at + 16; at < end; ++at)
-            if (isControl(units[at]))
-                return at;
+    for (; at + 16 <= size; at += 16) {
+        // One bit a unit.
+        auto flagged = unsigned(
+            _mm_movemask_epi8(_mm_packs_epi16(outside(units + at), outside(units + at + 8))));
+        for (; flagged != 0; flagged &= flagged - 1)
+            if (const qsizetype unit = at + std::countr_zero(flagged); isControl(units[unit]))
+                return unit;
     }
 #endif
     for (; at < size; ++at)
