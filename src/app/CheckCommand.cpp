@@ -3,6 +3,7 @@
 #include "data/MemoryControls.h"
 #include "data/SystemFileWarnings.h"
 #include "generation/JsonWriter.h"
+#include "generation/PrintableText.h"
 
 namespace {
 const QString command = QStringLiteral("kinsmith check");

@@ -1,31 +1,10 @@
 #include "app/Commands.h"
 
+#include "generation/PrintableText.h"
+
 void writeText(Output& stream, const QString& text)
 {
     stream.write(text.toUtf8());
-}
-
-QString printable(QString text)
-{
-    const auto isControl = [](char16_t code) {
-        if (char16_t(code - 0x20) < 0x5F) // printable ASCII, the bulk of any text
-            return false;
-        return (code < 0x20 && code != u'\t' && code != u'\n') || (code >= 0x7F && code <= 0x9F);
-    };
-    // Looked for without writing first: text from a system file rarely holds one, and a
-    // write would copy the whole text.
-    const auto* characters = reinterpret_cast<const char16_t*>(text.constData());
-    const qsizetype size = text.size();
-    qsizetype at = 0;
-    while (at < size && !isControl(characters[at]))
-        ++at;
-    if (at == size)
-        return text;
-    QChar* writable = text.data();
-    for (; at < size; ++at)
-        if (isControl(writable[at].unicode()))
-            writable[at] = QChar(0xFFFD);
-    return text;
 }
 
 int usageError(Output& err, const QString& command, const QString& problem)

@@ -13,9 +13,6 @@ int runNpc(const QStringList& arguments, const QString& programDirectory, Output
 
 // Writes text as UTF-8.
 void writeText(Output& stream, const QString& text);
-// Text from a system file for a terminal: its control characters (but tab and line feed)
-// become U+FFFD, so that a file cannot send escape sequences to the terminal.
-QString printable(QString text);
 
 // A usage error of `command` ("kinsmith check"): one line naming the problem, then where the
 // help is. Returns the exit status 2.

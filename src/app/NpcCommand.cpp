@@ -3,6 +3,7 @@
 #include "data/MemoryControls.h"
 #include "generation/CharacterReport.h"
 #include "generation/GeneratorForm.h"
+#include "generation/PrintableText.h"
 
 #include <variant>
 
@@ -157,12 +158,10 @@ void writeCharacter(Output& out, Format format, const Character& character, bool
 {
     switch (format) {
     case Format::Text:
-        writeText(out,
-                  printable((first ? QString() : QStringLiteral("\n")) + statBlock(character)));
+        writeText(out, (first ? QString() : QStringLiteral("\n")) + statBlock(character));
         break;
     case Format::Markdown:
-        writeText(out, printable((first ? QString() : QStringLiteral("\n")) +
-                                 characterMarkdown(character)));
+        writeText(out, (first ? QString() : QStringLiteral("\n")) + characterMarkdown(character));
         break;
     case Format::Json: {
         const QByteArray json = characterJson(character);

@@ -1,6 +1,7 @@
 #include "generation/CharacterReport.h"
 
 #include "generation/JsonWriter.h"
+#include "generation/PrintableText.h"
 
 #include <QStringList>
 #include <array>
@@ -46,12 +47,14 @@ QString csvField(const QString& text)
     return u'"' + QString(text).replace(u'"', QStringLiteral("\"\"")) + u'"';
 }
 
-// Text that a spreadsheet would take for a formula gets the usual "'" in front. Only text is
-// guarded: the scores and modifiers ("+2") are the program's own numbers.
+// Text of the system file without its control characters. What a spreadsheet would then take
+// for a formula gets the usual "'" in front. Only text is guarded: the scores and modifiers
+// ("+2") are the program's own numbers.
 QString csvText(const QString& text)
 {
-    const bool formula = !text.isEmpty() && QStringView(u"=+-@\t\r").contains(text[0]);
-    return csvField(formula ? u'\'' + text : text);
+    const QString shown = printable(text);
+    const bool formula = !shown.isEmpty() && QStringView(u"=+-@\t\r").contains(shown[0]);
+    return csvField(formula ? u'\'' + shown : shown);
 }
 
 // The attack table in rows of five levels. Each column is as wide as its widest cell, and two
@@ -159,7 +162,7 @@ QString statBlock(const Character& character)
     block += QStringLiteral("\nRacial abilities:");
     block += abilityLists(character.racialAbilities);
     block += u'\n';
-    return block;
+    return printable(std::move(block));
 }
 
 QByteArray characterJson(const Character& character)
@@ -226,7 +229,7 @@ QString characterMarkdown(const Character& character)
     QString abilities = character.racialAbilities;
     abilities.replace(QStringLiteral("\u00B7 "), QString());
     list("Racial abilities", abilities);
-    return text;
+    return printable(std::move(text));
 }
 
 QString characterCsvHeader()

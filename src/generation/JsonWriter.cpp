@@ -1,5 +1,7 @@
 #include "generation/JsonWriter.h"
 
+#include "generation/PrintableText.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cstring>
@@ -9,11 +11,23 @@
 #endif
 
 namespace {
-// Writes text[0, size) as the inside of a JSON string, in UTF-8, and returns the end. A
-// surrogate without its partner becomes "?", as QString::toUtf8 writes it.
+const char hex[] = "0123456789abcdef";
+
+// "uXXXX" after the backslash.
+char* unicodeEscape(char* out, char16_t c)
+{
+    *out++ = 'u';
+    for (int shift = 12; shift >= 0; shift -= 4)
+        *out++ = hex[(c >> shift) & 0xF];
+    return out;
+}
+
+// Writes text[0, size) as the inside of a JSON string, in UTF-8, and returns the end. The
+// control characters (C0, DEL, C1) and the bidirectional controls are escaped, so that what
+// a terminal or a viewer would act on reaches neither. A surrogate without its partner
+// becomes "?", as QString::toUtf8 writes it.
 char* writeEscaped(char* out, const char16_t* text, qsizetype size)
 {
-    static const char hex[] = "0123456789abcdef";
 #ifdef __SSE2__
     const __m128i space = _mm_set1_epi16(0x20), tilde = _mm_set1_epi16(0x7E);
     const __m128i quote = _mm_set1_epi16(u'"'), backslash = _mm_set1_epi16(u'\\');
@@ -36,9 +50,9 @@ char* writeEscaped(char* out, const char16_t* text, qsizetype size)
             break;
 #endif
         const char16_t c = text[i];
-        if (c >= 0x20 && c < 0x80 && c != u'"' && c != u'\\') {
+        if (c >= 0x20 && c < 0x7F && c != u'"' && c != u'\\') {
             *out++ = char(c);
-        } else if (c < 0x80) {
+        } else if (c < 0x7F) {
             *out++ = '\\';
             switch (c) {
             case u'"':
@@ -59,6 +73,9 @@ char* writeEscaped(char* out, const char16_t* text, qsizetype size)
                 *out++ = hex[c >> 4];
                 *out++ = hex[c & 0xF];
             }
+        } else if (c <= 0x9F) {
+            *out++ = '\\';
+            out = unicodeEscape(out, c);
         } else if (c < 0x800) {
             *out++ = char(0xC0 | (c >> 6));
             *out++ = char(0x80 | (c & 0x3F));
@@ -71,6 +88,9 @@ char* writeEscaped(char* out, const char16_t* text, qsizetype size)
             *out++ = char(0x80 | (code & 0x3F));
         } else if (QChar::isSurrogate(c)) {
             *out++ = '?';
+        } else if (isBidirectionalControl(c)) {
+            *out++ = '\\';
+            out = unicodeEscape(out, c);
         } else {
             *out++ = char(0xE0 | (c >> 12));
             *out++ = char(0x80 | ((c >> 6) & 0x3F));

@@ -1,3 +1,4 @@
+#include "support/ControlCharacters.h"
 #include "support/KinsmithRun.h"
 
 #include <QJsonArray>
@@ -26,6 +27,7 @@ private Q_SLOTS:
     void compilerForm();
     void encodingNoteInJsonOnly();
     void terminalGetsNoControlCharacters();
+    void everyKindOfControlKeptFromReaders();
     void defaultSystemLoads();
     void nameOutsideEncodingLoads();
     void linkTheWindowRefuses_data();
@@ -354,6 +356,35 @@ void TestCheckCommand::terminalGetsNoControlCharacters()
     QVERIFY(out.contains(u"section 'Ra\uFFFDces'"_s));
     const QJsonObject o = jsonLines(runKinsmith({u"check"_s, u"--json"_s, hostile}).out).value(0);
     QCOMPARE(o[u"system"_s].toString(), u"Bad\x1b[2JName"_s);
+}
+
+// Every kind of control character, the bidirectional ones too, reaches the terminal as U+FFFD;
+// the JSON escapes each, and reads back as the file wrote it.
+void TestCheckCommand::everyKindOfControlKeptFromReaders()
+{
+    const QString controls = QStringLiteral(KINSMITH_FIXTURES "/controls.stm");
+    const KinsmithRun report = runKinsmith({u"check"_s, controls});
+    QCOMPARE(report.status, 0);
+    const QString out = QString::fromUtf8(report.out);
+    QVERIFY2(!holdsControl(out), readableText(out).constData());
+    QVERIFY(out.contains(u"\n  System: Controls\uFFFD[6n Rules\uFFFD\n"_s));
+    QVERIFY(out.contains(u"listed: Elf\uFFFD[6n\uFFFD\uFFFDflip\uFFFD\n"_s));
+    QVERIFY(out.contains(u"listed: Mage\uFFFD\uFFFD\n"_s));
+
+    const KinsmithRun json = runKinsmith({u"check"_s, u"--json"_s, controls});
+    const QByteArrayList escapes{
+        R"("system":"Controls\u001b[6n Rules\u202e",)"_ba,
+        R"("raceList":["Elf\u001b[6n\u0007\u202eflip\u202c"],)"_ba,
+        R"("classList":["Mage\u007f\u2069"],)"_ba,
+        "\"abilities\":\"\xC2\xB7 Sees\\u009b2J far\\u0085away\\r\\n\xC2\xB7 Tab\\there\\u007f\""_ba,
+        R"("skills":[["Climb\u2066x\u2069","Str"],["Lore\u202a\u202b\u202d\u2067\u2068","Int"]],)"_ba};
+    for (const QByteArray& escaped : escapes)
+        QVERIFY2(json.out.contains(escaped), escaped.constData());
+    const QJsonObject o = jsonLines(json.out).value(0);
+    QCOMPARE(o[u"system"_s].toString(), u"Controls\x1b[6n Rules\u202E"_s);
+    QCOMPARE(o[u"races"_s][0][u"abilities"_s].toString(),
+             u"\u00B7 Sees\u009B2J far\u0085away\r\n\u00B7 Tab\there\x7f"_s);
+    QCOMPARE(o[u"skills"_s][1][0].toString(), u"Lore\u202A\u202B\u202D\u2067\u2068"_s);
 }
 
 void TestCheckCommand::defaultSystemLoads()

@@ -1,17 +1,22 @@
 #include "generation/JsonWriter.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
 
 // The JSON of a text is its UTF-8 (as QString::toUtf8 writes it, a lone surrogate as "?") with
-// '"', '\', CR, LF and tab escaped by a backslash and the other control characters as \u00XX.
+// '"', '\', CR, LF and tab escaped by a backslash, and the other control characters (C0, DEL,
+// C1) and the bidirectional controls (U+202A-U+202E, U+2066-U+2069) as \uXXXX.
 class TestJsonWriter final : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
     void escapesText_data();
     void escapesText();
+    void escapesControls_data();
+    void escapesControls();
     void numbersAndNesting();
 };
 
@@ -19,31 +24,25 @@ namespace {
 QByteArray expectedJson(const QString& text)
 {
     QByteArray json = "\"";
-    for (const char byte : text.toUtf8()) {
-        switch (byte) {
-        case '"':
-            json += "\\\"";
-            break;
-        case '\\':
-            json += "\\\\";
-            break;
-        case '\r':
-            json += "\\r";
-            break;
-        case '\n':
-            json += "\\n";
-            break;
-        case '\t':
-            json += "\\t";
-            break;
-        default:
-            if (static_cast<unsigned char>(byte) < 0x20)
-                json += "\\u00" + QByteArray::number(byte, 16).rightJustified(2, '0');
-            else
-                json += byte;
+    QString plain; // written as QString::toUtf8 writes it, a surrogate pair together
+    for (const QChar c : text) {
+        const char16_t unit = c.unicode();
+        QByteArray escape;
+        if (unit == u'"' || unit == u'\\')
+            escape = '\\' + QByteArray(1, char(unit));
+        else if (unit == u'\r' || unit == u'\n' || unit == u'\t')
+            escape = unit == u'\r' ? "\\r" : unit == u'\n' ? "\\n" : "\\t";
+        else if (unit < 0x20 || (unit >= 0x7F && unit <= 0x9F) ||
+                 (unit >= 0x202A && unit <= 0x202E) || (unit >= 0x2066 && unit <= 0x2069))
+            escape = "\\u" + QByteArray::number(unit, 16).rightJustified(4, '0');
+        if (escape.isEmpty()) {
+            plain += c;
+            continue;
         }
+        json += plain.toUtf8() + escape;
+        plain.clear();
     }
-    return json + '"';
+    return json + plain.toUtf8() + '"';
 }
 } // namespace
 
@@ -56,6 +55,10 @@ void TestJsonWriter::escapesText_data()
     QTest::newRow("escapes among plain runs")
         << u"\u00B7 Darkvision\r\n\u00B7 \"Keen\" eyes\\ears\tand\u0001\u001F\u007F end"_s;
     QTest::newRow("every width of UTF-8") << u"a\u00E9\u20AC\U0001F3B2\uFEFF\uFFFF"_s;
+    QTest::newRow("DEL and C1 among plain runs")
+        << u"Name\u007F\u0080 one\u0085two\u009B6n\u009F\u00A0 end of the run"_s;
+    QTest::newRow("bidirectional controls and their neighbours")
+        << u"\u2029\u202A\u202B\u202C\u202D\u202E\u202F \u2065\u2066\u2067\u2068\u2069\u206A"_s;
     QTest::newRow("lone surrogates") << u"x"_s + QChar(0xD800) + u"y"_s + QChar(0xDC00) +
                                             QChar(0xD83C) + QChar(0xD83C) + QChar(0xDFB2) +
                                             QChar(0xDBFF);
@@ -70,6 +73,48 @@ void TestJsonWriter::escapesText()
     JsonWriter json;
     json.value(text);
     QCOMPARE(json.text(), expectedJson(text));
+}
+
+// What a terminal or a viewer would act on is escaped, in the exact bytes shown, and a JSON
+// reader gets the text back as it was.
+void TestJsonWriter::escapesControls_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("json");
+
+    QTest::newRow("ESC") << u"a\x1b"_s << R"("a\u001b")"_ba;
+    QTest::newRow("BEL") << u"a\x07"_s << R"("a\u0007")"_ba;
+    QTest::newRow("cursor position query") << u"Elf\x1b[6n"_s << R"("Elf\u001b[6n")"_ba;
+    QTest::newRow("DEL") << u"Mage\x7f"_s << R"("Mage\u007f")"_ba;
+    QTest::newRow("C1 CSI") << u"Sees\u009B2J far"_s << R"("Sees\u009b2J far")"_ba;
+    QTest::newRow("C1 NEL") << u"one\u0085two"_s << R"("one\u0085two")"_ba;
+    QTest::newRow("first and last of C1")
+        << u"\u0080\u009F\u00A0"_s << "\"\\u0080\\u009f\xC2\xA0\""_ba;
+    QTest::newRow("right-to-left override") << u"Elf\u202Eflip"_s << R"("Elf\u202eflip")"_ba;
+    QTest::newRow("embeddings and overrides")
+        << u"\u202A\u202B\u202C\u202D"_s << R"("\u202a\u202b\u202c\u202d")"_ba;
+    QTest::newRow("isolates") << u"\u2066x\u2067y\u2068z\u2069"_s
+                              << R"("\u2066x\u2067y\u2068z\u2069")"_ba;
+    QTest::newRow("neighbours of the bidirectional controls")
+        << u"\u2029\u202F\u2065\u206A"_s
+        << "\"\xE2\x80\xA9\xE2\x80\xAF\xE2\x81\xA5\xE2\x81\xAA\""_ba;
+    QTest::newRow("tab and line feed") << u"a\tb\nc"_s << R"("a\tb\nc")"_ba;
+    QTest::newRow("in a run of plain ASCII")
+        << u"abcdefghijklmno\u009Bpqrstuvwxyz\u202Eabcdefgh"_s
+        << R"("abcdefghijklmno\u009bpqrstuvwxyz\u202eabcdefgh")"_ba;
+}
+
+void TestJsonWriter::escapesControls()
+{
+    QFETCH(QString, text);
+    QFETCH(QByteArray, json);
+    JsonWriter writer;
+    writer.beginArray().value(text).endArray();
+    QCOMPARE(writer.text(), '[' + json + ']');
+    QJsonParseError error;
+    const QJsonDocument read = QJsonDocument::fromJson(writer.text(), &error);
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    QCOMPARE(read.array().at(0).toString(), text);
 }
 
 void TestJsonWriter::numbersAndNesting()

@@ -1,3 +1,4 @@
+#include "support/ControlCharacters.h"
 #include "support/KinsmithRun.h"
 
 #include <QDir>
@@ -27,6 +28,10 @@ private Q_SLOTS:
     void jsonKeys();
     void formatsAgree();
     void attackColumnsStayApart();
+    void controlsShownReplaced_data();
+    void controlsShownReplaced();
+    void jsonEscapesControls();
+    void loadFailureShownReplaced();
     void defaultSystemFound();
     void writeErrorFails_data();
     void writeErrorFails();
@@ -43,6 +48,9 @@ private:
 
     QTemporaryDir folder;
     const QString defaultSystem = QStringLiteral(KINSMITH_BINARY_DIR "/default.stm");
+    // Escape sequences, C1 controls, DEL and bidirectional controls in its names, abilities
+    // and skills.
+    const QString controls = QStringLiteral(KINSMITH_FIXTURES "/controls.stm");
     // Two races whose names differ only in letter case.
     QString twoElves;
 };
@@ -160,6 +168,9 @@ void TestNpcCommand::usageErrorNamesEntries_data()
     QTest::newRow("ambiguous race")
         << QStringList{u"--race"_s, u"ELF"_s, twoElves}
         << u"more than one race is named 'ELF'; the system's races are Elf, elf"_s;
+    QTest::newRow("names with control characters")
+        << QStringList{u"--class"_s, u"Pirate"_s, controls}
+        << u"no class is named 'Pirate'; the system's classes are Mage\uFFFD\uFFFD"_s;
     QTest::newRow("unknown format")
         << QStringList{u"--format"_s, u"xml"_s}
         << u"unknown format 'xml'; the formats are text, json, markdown, csv"_s;
@@ -175,6 +186,7 @@ void TestNpcCommand::usageErrorNamesEntries()
     QCOMPARE(QString::fromUtf8(result.err),
              u"kinsmith npc: "_s + problem +
                  u"\nTry 'kinsmith npc --help' for more information.\n"_s);
+    QVERIFY(!holdsControl(QString::fromUtf8(result.err)));
 }
 
 void TestNpcCommand::picksByName_data()
@@ -336,6 +348,80 @@ void TestNpcCommand::attackColumnsStayApart()
     QCOMPARE(bonuses[15], u"+16/+11/+6/+1"_s);
     QCOMPARE(bonuses[19], u"+20/+15/+10/+5"_s);
     QCOMPARE(lines[first + 4], u"Good saves: Fortitude"_s);
+}
+
+// The control characters of a system file reach the terminal as U+FFFD in every form but
+// JSON; a tab stays.
+void TestNpcCommand::controlsShownReplaced_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QStringList>("shown");
+
+    const QString race = u"Elf\uFFFD[6n\uFFFD\uFFFDflip\uFFFD"_s;
+    const QString characterClass = u"Mage\uFFFD\uFFFD"_s;
+    const QString skills = u"Climb\uFFFDx\uFFFD (Str)"_s;
+    const QString lore = u"Lore\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD (Int)"_s;
+    QTest::newRow("text") << u"text"_s
+                          << QStringList{race + u' ' + characterClass + u'\n',
+                                         u"\nClass skills: "_s + skills + u", "_s + lore + u'\n',
+                                         u"\n  \u00B7 Sees\uFFFD2J far\uFFFDaway\n"_s,
+                                         u"\n  \u00B7 Tab\there\uFFFD\n"_s};
+    QTest::newRow("markdown") << u"markdown"_s
+                              << QStringList{u"## Elf\uFFFD\\[6n\uFFFD\uFFFDflip\uFFFD "_s +
+                                                 characterClass + u'\n',
+                                             u"\n  - "_s + skills + u'\n',
+                                             u"\n  - Sees\uFFFD2J far\uFFFDaway\n"_s,
+                                             u"\n  - Tab\there\uFFFD\n"_s};
+    QTest::newRow("csv") << u"csv"_s
+                         << QStringList{u"\r\n"_s + race + u',' + characterClass + u',',
+                                        u","_s + skills + u"; "_s + lore + u"\r\n"_s};
+}
+
+void TestNpcCommand::controlsShownReplaced()
+{
+    QFETCH(QString, format);
+    QFETCH(QStringList, shown);
+    const Run result = run({u"--format"_s, format, u"--count"_s, u"2"_s, controls});
+    QCOMPARE(result.status, 0);
+    const QString out = QString::fromUtf8(result.out);
+    // A CSV row's own line end is the only carriage return.
+    QVERIFY2(!holdsControl(QString(out).remove(u"\r\n"_s)), readableText(out).constData());
+    for (const QString& part : shown)
+        QVERIFY2(out.count(part) == 2, readableText(part).constData());
+}
+
+// The JSON escapes the control characters, and reads back as the system file wrote them.
+void TestNpcCommand::jsonEscapesControls()
+{
+    const Run result = run({u"--json"_s, controls});
+    QCOMPARE(result.status, 0);
+    const QByteArrayList escapes{
+        R"("race":"Elf\u001b[6n\u0007\u202eflip\u202c",)"_ba,
+        "\"racialAbilities\":\"\xC2\xB7 Sees\\u009b2J far\\u0085away\\r\\n\xC2\xB7 Tab\\there\\u007f\""_ba,
+        R"("class":"Mage\u007f\u2069",)"_ba,
+        R"x("classSkills":"Climb\u2066x\u2069 (Str)\r\nLore\u202a\u202b\u202d\u2067\u2068 (Int)")x"_ba};
+    for (const QByteArray& escaped : escapes)
+        QVERIFY2(result.out.contains(escaped), escaped.constData());
+    const QJsonObject character = jsonLines(result.out).value(0);
+    QCOMPARE(character[u"race"_s].toString(), u"Elf\x1b[6n\x07\u202Eflip\u202C"_s);
+    QCOMPARE(character[u"racialAbilities"_s].toString(),
+             u"\u00B7 Sees\u009B2J far\u0085away\r\n\u00B7 Tab\there\x7f"_s);
+    QCOMPARE(character[u"class"_s].toString(), u"Mage\x7f\u2069"_s);
+}
+
+// The message of a failed load quotes the file's line, without its control characters.
+void TestNpcCommand::loadFailureShownReplaced()
+{
+    const QString path = folder.filePath(u"bad-count.stm"_s);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("//RaceCount\r\nmany\x1b[6n\xE2\x80\xAE\r\n//End\r\n//EOF\r\n");
+    file.close();
+    const Run result = run({path});
+    QCOMPARE(result.status, 1);
+    const QString err = QString::fromUtf8(result.err);
+    QVERIFY2(!holdsControl(err), readableText(err).constData());
+    QVERIFY2(err.contains(u"\"many\uFFFD[6n\uFFFD\""_s), readableText(err).constData());
 }
 
 // Without FILE: default.stm beside the program, else the installed one in share/.

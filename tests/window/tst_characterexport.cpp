@@ -3,6 +3,7 @@
 #include "generation/CharacterFile.h"
 #include "generation/CharacterReport.h"
 #include "generation/GeneratorForm.h"
+#include "support/ControlCharacters.h"
 #include "window/MainWindow.h"
 
 #include <QAction>
@@ -10,6 +11,8 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
@@ -40,6 +43,8 @@ private Q_SLOTS:
     void saveWritesTheFormatChosen();
     void saveReportsAFailedWrite_data();
     void saveReportsAFailedWrite();
+    void copyAndSaveKeepControlsFromReaders_data();
+    void copyAndSaveKeepControlsFromReaders();
     void altLeftAndAltRightStepThroughTheCharacters();
     void droppedSystemFileLoads_data();
     void droppedSystemFileLoads();
@@ -89,11 +94,12 @@ Character expectedCharacter(double value)
     return form.character();
 }
 
-// The window, started on a program folder that holds the sample system as default.stm.
+// The window, started on a program folder that holds the system (the sample's, unless told)
+// as default.stm.
 struct Program {
-    Program()
+    explicit Program(const QByteArray& system = sampleContent())
     {
-        writeFile(folder.filePath(u"default.stm"_s), sampleContent());
+        writeFile(folder.filePath(u"default.stm"_s), system);
         window = std::make_unique<MainWindow>(fakes.forProgramIn(folder.path()));
         window->start();
         if (!QTest::qWaitForWindowActive(window.get()))
@@ -385,6 +391,61 @@ void TestCharacterExport::saveReportsAFailedWrite()
     if (kind == Blocker::File)
         QCOMPARE(readFile(target.filePath(blocker)), QByteArray("kept"));
     QCOMPARE(S_ISFIFO(status.st_mode), kind == Blocker::Fifo);
+}
+
+// Each type on the clipboard and each saved form keeps the control characters of the system
+// file from its reader: the texts show them as U+FFFD, the JSON escapes them and reads back as
+// the file wrote them. The window itself shows the names as they are.
+void TestCharacterExport::copyAndSaveKeepControlsFromReaders_data()
+{
+    QTest::addColumn<QString>("name"); // the file saved, or none for the clipboard
+    QTest::addColumn<bool>("json");
+    QTest::newRow("the clipboard's text") << QString() << false;
+    QTest::newRow("the clipboard's JSON") << QString() << true;
+    QTest::newRow("saved as plain text") << u"npc.txt"_s << false;
+    QTest::newRow("saved as Markdown") << u"npc.md"_s << false;
+    QTest::newRow("saved as JSON") << u"npc.json"_s << true;
+}
+
+void TestCharacterExport::copyAndSaveKeepControlsFromReaders()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, json);
+
+    Program program(readFile(QStringLiteral(KINSMITH_FIXTURES "/controls.stm")));
+    program.generate(0.5);
+    const QString race = u"Elf\x1b[6n\x07\u202Eflip\u202C"_s;
+    QCOMPARE(program.find<QComboBox>("cmbRace")->currentText(), race);
+    QByteArray written;
+    if (name.isEmpty()) {
+        program.press(Qt::Key_C, Qt::ControlModifier);
+        const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
+        written = json ? copied->data(jsonType) : copied->text().toUtf8();
+    } else {
+        QTemporaryDir target;
+        const QString path = target.filePath(name);
+        program.fakes.characterFiles.answers.enqueue({path, CharacterFormat::PlainText});
+        program.press(Qt::Key_S, Qt::ControlModifier);
+        written = readFile(path);
+    }
+
+    if (json) {
+        const QByteArrayList escapes{R"("race":"Elf\u001b[6n\u0007\u202eflip\u202c",)"_ba,
+                                     R"("class":"Mage\u007f\u2069",)"_ba,
+                                     "\"racialAbilities\":\"\xC2\xB7 Sees\\u009b2J far"_ba};
+        for (const QByteArray& escaped : escapes)
+            QVERIFY2(written.contains(escaped), escaped.constData());
+        const QJsonObject read = QJsonDocument::fromJson(written).object();
+        QCOMPARE(read[u"race"_s].toString(), race);
+        QCOMPARE(read[u"class"_s].toString(), u"Mage\x7f\u2069"_s);
+        return;
+    }
+    const QString text = QString::fromUtf8(written);
+    QVERIFY2(!holdsControl(text), readableText(text).constData());
+    for (const QString& shown :
+         {u"[6n\uFFFD\uFFFDflip\uFFFD Mage\uFFFD\uFFFD\n"_s, u"Sees\uFFFD2J far\uFFFDaway\n"_s,
+          u"Tab\there\uFFFD\n"_s, u"Climb\uFFFDx\uFFFD (Str)"_s})
+        QVERIFY2(text.contains(shown), readableText(shown).constData());
 }
 
 void TestCharacterExport::altLeftAndAltRightStepThroughTheCharacters()

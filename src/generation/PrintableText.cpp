@@ -1,0 +1,59 @@
+#include "generation/PrintableText.h"
+
+#include <bit>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+namespace {
+inline bool isControl(char16_t unit)
+{
+    if (char16_t(unit - 0x20) < 0x5F) // printable ASCII, the bulk of any text
+        return false;
+    return (unit < 0x20 && unit != u'\t' && unit != u'\n') || char16_t(unit - 0x7F) < 0x21 ||
+           isBidirectionalControl(unit);
+}
+
+// The first control in units[0, size), or size.
+qsizetype firstControl(const char16_t* units, qsizetype size)
+{
+    qsizetype at = 0;
+#ifdef __SSE2__
+    // Sixteen units at a time: only those outside printable ASCII (line feeds, a few others)
+    // are looked at one by one.
+    const __m128i space = _mm_set1_epi16(0x20), tilde = _mm_set1_epi16(0x7E);
+    const auto outside = [&](const char16_t* from) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+        return _mm_or_si128(_mm_cmplt_epi16(block, space), _mm_cmpgt_epi16(block, tilde));
+    };
+    for (; at + 16 <= size; at += 16) {
+        // One bit a unit.
+        auto flagged = unsigned(
+            _mm_movemask_epi8(_mm_packs_epi16(outside(units + at), outside(units + at + 8))));
+        for (; flagged != 0; flagged &= flagged - 1)
+            if (const qsizetype unit = at + std::countr_zero(flagged); isControl(units[unit]))
+                return unit;
+    }
+#endif
+    for (; at < size; ++at)
+        if (isControl(units[at]))
+            return at;
+    return size;
+}
+} // namespace
+
+QString printable(QString text)
+{
+    // Looked for without writing first: text from a system file rarely holds one, and a write
+    // would copy the whole text.
+    const qsizetype size = text.size();
+    qsizetype at = firstControl(reinterpret_cast<const char16_t*>(text.constData()), size);
+    if (at == size)
+        return text;
+    QChar* writable = text.data();
+    for (; at < size; ++at)
+        if (isControl(writable[at].unicode()))
+            writable[at] = QChar(0xFFFD);
+    return text;
+}

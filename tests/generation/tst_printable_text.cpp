@@ -1,0 +1,77 @@
+#include "generation/PrintableText.h"
+#include "support/ControlCharacters.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+// The filter of every written form but JSON: each control character becomes U+FFFD wherever
+// it stands in the text, and a text without one is not copied.
+class TestPrintableText final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void replacesControls_data();
+    void replacesControls();
+    void keepsTextWithoutControlsUncopied_data();
+    void keepsTextWithoutControlsUncopied();
+};
+
+void TestPrintableText::replacesControls_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+
+    const QString run = u"abcdefghijklmnop"_s; // one block of the scan
+    QTest::newRow("empty") << QString() << QString();
+    QTest::newRow("the edges of C0, DEL and C1") << u"\x01\x1f \x7e\x7f\u0080\u009f\u00a0"_s
+                                                 << u"\uFFFD\uFFFD \x7e\uFFFD\uFFFD\uFFFD\u00a0"_s;
+    QTest::newRow("tab and line feed kept, carriage return not")
+        << u"a\tb\nc\rd\x0b"_s << u"a\tb\nc\uFFFDd\uFFFD"_s;
+    QTest::newRow("the bidirectional controls, not their neighbours")
+        << u"\u2029\u202a\u202b\u202c\u202d\u202e\u202f\u2065\u2066\u2067\u2068\u2069\u206a"_s
+        << u"\u2029\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\u202f\u2065\uFFFD\uFFFD\uFFFD\uFFFD\u206a"_s;
+    QTest::newRow("first of a block") << u"\x1b"_s + run + run << u"\uFFFD"_s + run + run;
+    QTest::newRow("last of a block")
+        << run.left(15) + u"\u009b"_s + run << run.left(15) + u"\uFFFD"_s + run;
+    QTest::newRow("first of the second block")
+        << run + u"\u202e"_s + run << run + u"\uFFFD"_s + run;
+    QTest::newRow("in the tail after the blocks")
+        << run + run + u"ab\x07"_s << run + run + u"ab\uFFFD"_s;
+    // Units outside ASCII that are no control come before the control in the same block.
+    QTest::newRow("after a line feed and a middle dot in one block")
+        << u"a\nb\u00b7c\u2066d"_s + run << u"a\nb\u00b7c\uFFFDd"_s + run;
+    QTest::newRow("every one after the first") << run + u"\x1b[6n"_s + run + u"\x7f\u0085"_s
+                                               << run + u"\uFFFD[6n"_s + run + u"\uFFFD\uFFFD"_s;
+    QTest::newRow("a surrogate pair and U+FFFD kept")
+        << u"\U0001F3B2\uFFFD\u202a"_s << u"\U0001F3B2\uFFFD\uFFFD"_s;
+}
+
+void TestPrintableText::replacesControls()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    QCOMPARE(printable(text), shown);
+    QVERIFY(!holdsControl(printable(text)));
+}
+
+void TestPrintableText::keepsTextWithoutControlsUncopied_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("short") << u"Elf"_s;
+    QTest::newRow("lines and tabs of many blocks")
+        << QString(u"Hit die: d8\n\t1: +0  2: +1\n"_s).repeated(40);
+    QTest::newRow("outside ASCII")
+        << u"\u00b7 Caf\u00e9 \u2029\u202f\u206a\U0001F3B2"_s.repeated(9);
+}
+
+void TestPrintableText::keepsTextWithoutControlsUncopied()
+{
+    QFETCH(QString, text);
+    const QString shown = printable(text);
+    QCOMPARE(shown, text);
+    QCOMPARE(shown.constData(), text.constData());
+}
+
+QTEST_APPLESS_MAIN(TestPrintableText)
+#include "tst_printable_text.moc"
