@@ -1,10 +1,10 @@
 #include "generation/CharacterReport.h"
 
 #include "generation/JsonWriter.h"
+#include "generation/LastResults.h"
 
 #include <QStringList>
 #include <array>
-#include <functional>
 
 namespace {
 const char* const scoreNames[] = {"Str", "Dex", "Con", "Int", "Wis", "Cha"};
@@ -83,41 +83,17 @@ QString orNone(const QString& text)
 {
     return text.isEmpty() ? QStringLiteral("none") : text;
 }
-
-// The results of a text function for the last few texts it was given.
-template <typename Result> class LastResults {
-public:
-    explicit LastResults(std::function<Result(const QString&)> make) : make(std::move(make)) {}
-
-    const Result& operator()(const QString& text)
-    {
-        for (size_t i = 0; i < filled; ++i)
-            if (kept[i].first == text)
-                return kept[i].second;
-        auto& slot = kept[next];
-        next = (next + 1) % kept.size();
-        filled = std::max(filled, next == 0 ? kept.size() : next);
-        slot = {text, make(text)};
-        return slot.second;
-    }
-
-private:
-    std::function<Result(const QString&)> make;
-    std::array<std::pair<QString, Result>, 16> kept;
-    size_t next = 0;
-    size_t filled = 0;
-};
 } // namespace
 
 QString statBlock(const Character& character)
 {
     // The parts that follow from the class or the race alone are laid out once and kept: a
     // batch of characters draws from a handful of them.
-    static LastResults<QString> attackSections(attackColumns);
-    static LastResults<QString> skillLists([](const QString& skills) {
+    static LastResults<QString, QString> attackSections(attackColumns);
+    static LastResults<QString, QString> skillLists([](const QString& skills) {
         return orNone(QString(skills).replace(QStringLiteral("\r\n"), QStringLiteral(", ")));
     });
-    static LastResults<QString> abilityLists([](const QString& abilities) {
+    static LastResults<QString, QString> abilityLists([](const QString& abilities) {
         if (abilities.isEmpty())
             return QStringLiteral(" none");
         QString lines;
