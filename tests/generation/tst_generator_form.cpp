@@ -294,6 +294,9 @@ void TestGeneratorForm::loadKeepsScoresForNextRace()
     form.generate();
     load(form, sample);
     QCOMPARE(controls.statText(0), QString());
+    // The character on screen has the emptied lists' race and class: none.
+    QCOMPARE(form.character().race.index, -1);
+    QCOMPARE(form.character().characterClass.index, -1);
     controls.setSelectedIndex(ListControl::cmbRace, 1);
     QCOMPARE(controls.statText(0), u"14"_s);
 }
