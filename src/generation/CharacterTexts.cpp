@@ -135,11 +135,15 @@ QString modifierText(qint16 score)
 
 QString racialAbilitiesText(const Character& character)
 {
-    return character.race.record ? character.race.record->abilities() : QString();
+    if (character.race.index < 0 || !character.race.record)
+        return {};
+    return character.race.record->abilities();
 }
 
 QString hitDieText(const Character& character)
 {
+    if (character.characterClass.index < 0)
+        return {};
     return shownRecord(character.characterClass).hitDie();
 }
 

@@ -14,8 +14,8 @@ QString scoreNumberText(qint16 score);
 // The modifier of a shown score with its sign: "+2", "+0", "-1".
 QString modifierText(qint16 score);
 
-// The race's abilities, one a line beginning with "· ", joined by CR LF; empty without a
-// record.
+// The race's abilities, one a line beginning with "· ", joined by CR LF; empty without a race
+// or its record.
 QString racialAbilitiesText(const Character& character);
 
 // The class's texts are empty without a class. A class entry without a record shows what an

@@ -202,6 +202,8 @@ void TestCharacterTexts::racialAbilities()
     record.parseLine(u"Elf;+0,+2,-2,+0,+0,+0,Low-light vision\\Trance"_s);
     character.race.record = record;
     QCOMPARE(racialAbilitiesText(character), u"\u00B7 Low-light vision\r\n\u00B7 Trance"_s);
+    character.race.index = -1;
+    QCOMPARE(racialAbilitiesText(character), QString()); // no race picked
 }
 
 void TestCharacterTexts::modifiers_data()
