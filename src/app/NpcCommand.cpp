@@ -1,8 +1,8 @@
 #include "app/Commands.h"
 #include "data/DefaultSystem.h"
 #include "data/MemoryControls.h"
+#include "generation/CharacterGenerator.h"
 #include "generation/CharacterReport.h"
-#include "generation/GeneratorForm.h"
 #include "generation/PrintableText.h"
 
 #include <variant>
@@ -38,7 +38,7 @@ enum class Format { Text, Json, Markdown, Csv };
 
 struct NpcOptions {
     Format format = Format::Text;
-    int method = 0;
+    Method method = Method::Average;
     bool elite = false;
     qint64 count = 1;
     std::optional<std::uint64_t> seed;
@@ -94,9 +94,10 @@ QString readOptions(const QStringList& arguments, NpcOptions& options)
         } else if (argument == u"--method") {
             if (!valueOf())
                 return QStringLiteral("--method needs a value");
-            options.method = indexIn(methods, value);
-            if (options.method < 0)
+            const int method = indexIn(methods, value);
+            if (method < 0)
                 return unknown("method", methods);
+            options.method = Method(method);
         } else if (argument == u"--count") {
             if (!valueOf())
                 return QStringLiteral("--count needs a value");
@@ -185,10 +186,9 @@ int runNpc(const QStringList& arguments, const QString& programDirectory, Output
         return usageError(err, command, problem);
 
     SystemRandom random(options.seed);
-    MemoryControls controls;
-    GeneratorForm form(controls, random);
-    form.setSystemFile(options.file.value_or(defaultSystemFile(programDirectory)));
-    if (const std::optional<LoadFailure> failure = form.loadSystem()) {
+    GameSystem system;
+    system.systemFile = options.file.value_or(defaultSystemFile(programDirectory));
+    if (const std::optional<LoadFailure> failure = loadSystemInMemory(system)) {
         writeText(
             err,
             printable(
@@ -196,33 +196,33 @@ int runNpc(const QStringList& arguments, const QString& programDirectory, Output
                 u'\n');
         return 1;
     }
-    controls.selectMethod(options.method);
-    controls.setElite(options.elite ? 1 : 0);
+    CharacterGenerator generator(system, random);
 
-    int picks[2] = {-1, -1};
+    int picks[2] = {-1, -1}; // the race and the class picked by name
     const struct {
         const std::optional<QString>& name;
-        ListControl list;
+        const QStringList& entries;
         const char* entry;
         const char* plural;
-    } wanted[2] = {{options.race, ListControl::cmbRace, "race", "races"},
-                   {options.characterClass, ListControl::cmbClass, "class", "classes"}};
+    } wanted[2] = {{options.race, system.raceNames, "race", "races"},
+                   {options.characterClass, system.classNames, "class", "classes"}};
     for (int i = 0; i < 2; ++i) {
         if (!wanted[i].name)
             continue;
-        const auto pick = pickEntry(controls.entries(wanted[i].list), *wanted[i].name,
-                                    wanted[i].entry, wanted[i].plural);
+        const auto pick =
+            pickEntry(wanted[i].entries, *wanted[i].name, wanted[i].entry, wanted[i].plural);
         if (const QString* problem = std::get_if<QString>(&pick))
             return usageError(err, command, *problem);
         picks[i] = std::get<int>(pick);
     }
 
     for (qint64 n = 0; n < options.count; ++n) {
-        form.generate();
-        for (int i = 0; i < 2; ++i)
-            if (picks[i] >= 0)
-                controls.setSelectedIndex(wanted[i].list, picks[i]);
-        writeCharacter(out, options.format, form.character(), n == 0);
+        Character character = generator.generate(options.method, options.elite);
+        if (picks[0] >= 0)
+            character = generator.withRace(std::move(character), picks[0]);
+        if (picks[1] >= 0)
+            character = generator.withClass(std::move(character), picks[1]);
+        writeCharacter(out, options.format, character, n == 0);
         if (out.failed())
             break;
     }

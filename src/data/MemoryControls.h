@@ -1,9 +1,12 @@
 #pragma once
 
 #include "data/Controls.h"
+#include "data/GameSystem.h"
+#include "data/LoadSystem.h"
 
 #include <QQueue>
 #include <array>
+#include <optional>
 
 // Controls kept in memory: every control's state is recorded and can be read back. The message
 // boxes shown are collected, and the chooser answers from a queue ("" once it is empty, as a
@@ -76,3 +79,8 @@ private:
     int elite = 0;
     QQueue<QString> chooserAnswers;
 };
+
+// Loads the file named by system.systemFile as the window does, on controls in memory whose
+// chooser answers as cancelled, and fills the system's name, lists, notes and link from what
+// the load showed. Returns the failure, if it failed.
+std::optional<LoadFailure> loadSystemInMemory(GameSystem& system);

@@ -17,3 +17,10 @@ public:
 private:
     std::array<qint16, count> m_scores{};
 };
+
+// The modifier of a score: the floor of (score - 10) / 2, so 9 gives -1 and 11 gives +0.
+constexpr int abilityModifier(qint16 score)
+{
+    const int above = score - 10;
+    return above >= 0 ? above / 2 : (above - 1) / 2;
+}

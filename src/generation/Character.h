@@ -1,21 +1,50 @@
 #pragma once
 
+#include "data/CharacterClass.h"
+#include "data/GameSystem.h"
+#include "data/Race.h"
 #include "generation/AbilityScores.h"
-#include "generation/ClassSummary.h"
 
+#include <QList>
 #include <QString>
-#include <array>
 #include <optional>
 
-// One generated character as the window shows it: what Copy, Save and the command-line tool
-// write out.
-struct Character {
-    QString scoreText;                // the roll, "14/09/12/16/11/08/"
-    AbilityScores baseScores;         // without the race's adjustments
-    std::array<QString, 6> scores;    // as shown, with the race's adjustments
-    std::array<QString, 6> modifiers; // "+2", "-1"
-    std::optional<QString> race;      // none when no race is selected
-    QString racialAbilities;
-    std::optional<QString> characterClass;
-    ClassSummary summary; // of the selected class
+// The race of a character: an entry of the system's race list.
+struct PickedRace {
+    int index = -1; // in the race list, -1 when no race is picked
+    QString name;   // the entry as the list shows it
+    // The record in the entry's slot; none when the entry has no slot in the table (a list read
+    // twice is longer than its table) or the slot no record.
+    std::optional<Race> record;
 };
+
+// The class of a character: an entry of the system's class list.
+struct PickedClass {
+    int index = -1; // in the class list, -1 when no class is picked
+    QString name;   // the entry as the list shows it
+    // The record in the entry's slot; none as for a race. An entry without one shows what an
+    // empty record shows.
+    std::optional<CharacterClass> record;
+    // The record's class skills, looked up in the system's skills when the class was picked.
+    QList<Skill> skills;
+};
+
+// One generated character, in numbers and the records it was made from. It needs no game
+// system: the history, Copy and Save hold a character alone. What it shows as text is derived
+// from it in CharacterTexts.
+struct Character {
+    AbilityScores baseScores; // as rolled, without the race
+    // The scores shown: the base scores with the race's adjustments, applied when the race is
+    // picked. Reroll Scores shows the new base scores without them, the race staying picked.
+    AbilityScores scores;
+    PickedRace race;
+    PickedClass characterClass;
+};
+
+// Whether two are the same character, as the history counts them: the same base scores, race
+// entry and class entry.
+inline bool isSameCharacter(const Character& one, const Character& other)
+{
+    return one.baseScores == other.baseScores && one.race.index == other.race.index &&
+           one.characterClass.index == other.characterClass.index;
+}

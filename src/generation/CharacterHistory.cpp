@@ -1,24 +1,24 @@
 #include "generation/CharacterHistory.h"
 
-void CharacterHistory::record(const Entry& entry)
+void CharacterHistory::record(const Character& character)
 {
     m_entries.resize(m_current + 1);
-    if (!m_entries.isEmpty() && m_entries.last() == entry)
+    if (!m_entries.isEmpty() && isSameCharacter(m_entries.last(), character))
         return;
     if (m_entries.size() == capacity)
         m_entries.removeFirst();
-    m_entries.append(entry);
+    m_entries.append(character);
     m_current = m_entries.size() - 1;
 }
 
-std::optional<CharacterHistory::Entry> CharacterHistory::stepBack()
+std::optional<Character> CharacterHistory::stepBack()
 {
     if (!canStepBack())
         return std::nullopt;
     return m_entries.at(--m_current);
 }
 
-std::optional<CharacterHistory::Entry> CharacterHistory::stepForward()
+std::optional<Character> CharacterHistory::stepForward()
 {
     if (!canStepForward())
         return std::nullopt;

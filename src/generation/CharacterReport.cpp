@@ -1,11 +1,13 @@
 #include "generation/CharacterReport.h"
 
+#include "generation/CharacterTexts.h"
 #include "generation/JsonWriter.h"
+#include "generation/LastResults.h"
 #include "generation/PrintableText.h"
 
 #include <QStringList>
 #include <array>
-#include <functional>
+#include <optional>
 
 namespace {
 const char* const scoreNames[] = {"Str", "Dex", "Con", "Int", "Wis", "Cha"};
@@ -87,40 +89,33 @@ QString orNone(const QString& text)
     return text.isEmpty() ? QStringLiteral("none") : text;
 }
 
-// The results of a text function for the last few texts it was given.
-template <typename Result> class LastResults {
-public:
-    explicit LastResults(std::function<Result(const QString&)> make) : make(std::move(make)) {}
+// The name of a picked race or class, none when it is not picked.
+std::optional<QString> nameOf(int index, const QString& name)
+{
+    return index >= 0 ? std::optional<QString>(name) : std::nullopt;
+}
 
-    const Result& operator()(const QString& text)
-    {
-        for (size_t i = 0; i < filled; ++i)
-            if (kept[i].first == text)
-                return kept[i].second;
-        auto& slot = kept[next];
-        next = (next + 1) % kept.size();
-        filled = std::max(filled, next == 0 ? kept.size() : next);
-        slot = {text, make(text)};
-        return slot.second;
-    }
+QString raceName(const Character& character)
+{
+    return character.race.index >= 0 ? character.race.name : QStringLiteral("(no race)");
+}
 
-private:
-    std::function<Result(const QString&)> make;
-    std::array<std::pair<QString, Result>, 16> kept;
-    size_t next = 0;
-    size_t filled = 0;
-};
+QString className(const Character& character)
+{
+    return character.characterClass.index >= 0 ? character.characterClass.name
+                                               : QStringLiteral("(no class)");
+}
 } // namespace
 
 QString statBlock(const Character& character)
 {
     // The parts that follow from the class or the race alone are laid out once and kept: a
     // batch of characters draws from a handful of them.
-    static LastResults<QString> attackSections(attackColumns);
-    static LastResults<QString> skillLists([](const QString& skills) {
+    static LastResults<QString, QString> attackSections(attackColumns);
+    static LastResults<QString, QString> skillLists([](const QString& skills) {
         return orNone(QString(skills).replace(QStringLiteral("\r\n"), QStringLiteral(", ")));
     });
-    static LastResults<QString> abilityLists([](const QString& abilities) {
+    static LastResults<QString, QString> abilityLists([](const QString& abilities) {
         if (abilities.isEmpty())
             return QStringLiteral(" none");
         QString lines;
@@ -131,12 +126,12 @@ QString statBlock(const Character& character)
 
     QString block;
     block.reserve(1024);
-    block += character.race.value_or(QStringLiteral("(no race)"));
+    block += raceName(character);
     block += u' ';
-    block += character.characterClass.value_or(QStringLiteral("(no class)"));
+    block += className(character);
     block += u'\n';
     for (int i = 0; i < 6; ++i) {
-        const QString& score = character.scores[size_t(i)];
+        const QString score = scoreNumberText(character.scores.score(i));
         block += QStringLiteral("  ");
         block += QLatin1String(scoreNames[i]);
         block += u' ';
@@ -144,23 +139,23 @@ QString statBlock(const Character& character)
             block += QString(2 - score.size(), u' ');
         block += score;
         block += QStringLiteral(" (");
-        block += character.modifiers[size_t(i)];
+        block += modifierText(character.scores.score(i));
         block += u')';
     }
     block += QStringLiteral("\nHit die: ");
-    block += orNone(character.summary.hitDie);
+    block += orNone(hitDieText(character));
     block += QStringLiteral("\nBase attack bonus by level:\n");
-    block += attackSections(character.summary.attackTable);
+    block += attackSections(attackTableText(character));
     block += QStringLiteral("Good saves: ");
-    block += orNone(character.summary.goodSaves);
+    block += orNone(goodSavesText(character));
     block += QStringLiteral("\nModerate saves: ");
-    block += orNone(character.summary.moderateSaves);
+    block += orNone(moderateSavesText(character));
     block += QStringLiteral("\nSkill points per level: ");
-    block += orNone(character.summary.skillPoints);
+    block += orNone(skillPointsText(character));
     block += QStringLiteral("\nClass skills: ");
-    block += skillLists(character.summary.classSkills);
+    block += skillLists(classSkillsText(character));
     block += QStringLiteral("\nRacial abilities:");
-    block += abilityLists(character.racialAbilities);
+    block += abilityLists(racialAbilitiesText(character));
     block += u'\n';
     return printable(std::move(block));
 }
@@ -168,25 +163,26 @@ QString statBlock(const Character& character)
 QByteArray characterJson(const Character& character)
 {
     JsonWriter json;
-    json.beginObject().key("scoreText").value(character.scoreText).key("baseScores").beginArray();
+    json.beginObject().key("scoreText").value(scoreText(character.baseScores));
+    json.key("baseScores").beginArray();
     for (int i = 0; i < 6; ++i)
         json.value(int(character.baseScores.score(i)));
     json.endArray().key("scores").beginArray();
-    for (const QString& score : character.scores)
-        json.value(score.toInt());
+    for (int i = 0; i < 6; ++i)
+        json.value(int(character.scores.score(i)));
     json.endArray().key("modifiers").beginArray();
-    for (const QString& modifier : character.modifiers)
-        json.value(modifier);
+    for (int i = 0; i < 6; ++i)
+        json.value(modifierText(character.scores.score(i)));
     json.endArray();
-    json.key("race").value(character.race);
-    json.key("racialAbilities").value(character.racialAbilities);
-    json.key("class").value(character.characterClass);
-    json.key("hitDie").value(character.summary.hitDie);
-    json.key("baseAttack").value(character.summary.attackTable);
-    json.key("goodSaves").value(character.summary.goodSaves);
-    json.key("moderateSaves").value(character.summary.moderateSaves);
-    json.key("skillPoints").value(character.summary.skillPoints);
-    json.key("classSkills").value(character.summary.classSkills);
+    json.key("race").value(nameOf(character.race.index, character.race.name));
+    json.key("racialAbilities").value(racialAbilitiesText(character));
+    json.key("class").value(nameOf(character.characterClass.index, character.characterClass.name));
+    json.key("hitDie").value(hitDieText(character));
+    json.key("baseAttack").value(attackTableText(character));
+    json.key("goodSaves").value(goodSavesText(character));
+    json.key("moderateSaves").value(moderateSavesText(character));
+    json.key("skillPoints").value(skillPointsText(character));
+    json.key("classSkills").value(classSkillsText(character));
     json.endObject();
     return json.text();
 }
@@ -194,15 +190,13 @@ QByteArray characterJson(const Character& character)
 QString characterMarkdown(const Character& character)
 {
     const QString newline = QStringLiteral("\r\n");
-    QString text =
-        QStringLiteral("## ") +
-        markdownEscaped(character.race.value_or(QStringLiteral("(no race)"))) + u' ' +
-        markdownEscaped(character.characterClass.value_or(QStringLiteral("(no class)"))) +
-        QStringLiteral("\n\n| Ability | Score | Modifier |\n|---|---:|---:|\n");
+    QString text = QStringLiteral("## ") + markdownEscaped(raceName(character)) + u' ' +
+                   markdownEscaped(className(character)) +
+                   QStringLiteral("\n\n| Ability | Score | Modifier |\n|---|---:|---:|\n");
     for (int i = 0; i < 6; ++i)
         text += QStringLiteral("| ") + QLatin1String(abilityNames[i]) + QStringLiteral(" | ") +
-                character.scores[size_t(i)] + QStringLiteral(" | ") +
-                character.modifiers[size_t(i)] + QStringLiteral(" |\n");
+                scoreNumberText(character.scores.score(i)) + QStringLiteral(" | ") +
+                modifierText(character.scores.score(i)) + QStringLiteral(" |\n");
     const auto item = [&](const char* name, const QString& value) {
         text += QStringLiteral("- **") + QLatin1String(name) + QStringLiteral(":** ") +
                 (value.isEmpty() ? QStringLiteral("none") : markdownEscaped(value)) + u'\n';
@@ -217,16 +211,16 @@ QString characterMarkdown(const Character& character)
             text += QStringLiteral("  - ") + markdownEscaped(entry) + u'\n';
     };
     text += u'\n';
-    item("Hit die", character.summary.hitDie);
+    item("Hit die", hitDieText(character));
     QStringList attacks;
-    for (const QString& row : character.summary.attackTable.split(newline, Qt::SkipEmptyParts))
+    for (const QString& row : attackTableText(character).split(newline, Qt::SkipEmptyParts))
         attacks.append(QString(row).replace(u'\t', QStringLiteral(": ")));
     item("Base attack bonus by level", attacks.join(QStringLiteral(", ")));
-    item("Good saves", character.summary.goodSaves);
-    item("Moderate saves", character.summary.moderateSaves);
-    item("Skill points per level", character.summary.skillPoints);
-    list("Class skills", character.summary.classSkills);
-    QString abilities = character.racialAbilities;
+    item("Good saves", goodSavesText(character));
+    item("Moderate saves", moderateSavesText(character));
+    item("Skill points per level", skillPointsText(character));
+    list("Class skills", classSkillsText(character));
+    QString abilities = racialAbilitiesText(character);
     abilities.replace(QStringLiteral("\u00B7 "), QString());
     list("Racial abilities", abilities);
     return printable(std::move(text));
@@ -249,18 +243,21 @@ QString characterCsvHeader()
 
 QString characterCsvRow(const Character& character)
 {
-    QStringList fields{csvText(character.race.value_or(QString())),
-                       csvText(character.characterClass.value_or(QString()))};
+    const PickedRace& race = character.race;
+    const PickedClass& characterClass = character.characterClass;
+    QStringList fields{
+        csvText(nameOf(race.index, race.name).value_or(QString())),
+        csvText(nameOf(characterClass.index, characterClass.name).value_or(QString()))};
     for (int i = 0; i < 6; ++i)
         fields.append(QString::number(character.baseScores.score(i)));
-    for (const QString& score : character.scores)
-        fields.append(csvField(score));
-    for (const QString& modifier : character.modifiers)
-        fields.append(csvField(modifier));
-    const ClassSummary& summary = character.summary;
-    fields << csvText(summary.hitDie) << csvText(summary.goodSaves)
-           << csvText(summary.moderateSaves) << csvText(summary.skillPoints)
-           << csvText(summary.classSkills.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)
+    for (int i = 0; i < 6; ++i)
+        fields.append(csvField(scoreNumberText(character.scores.score(i))));
+    for (int i = 0; i < 6; ++i)
+        fields.append(csvField(modifierText(character.scores.score(i))));
+    fields << csvText(hitDieText(character)) << csvText(goodSavesText(character))
+           << csvText(moderateSavesText(character)) << csvText(skillPointsText(character))
+           << csvText(classSkillsText(character)
+                          .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)
                           .join(QStringLiteral("; ")));
     return fields.join(u',') + QStringLiteral("\r\n");
 }

@@ -1,28 +1,9 @@
 #include "generation/GeneratorForm.h"
 
-#include "generation/ClassSummary.h"
-
 #include <QScopedValueRollback>
-#include <cmath>
-
-namespace {
-// The decimal text of a shown score; those that rolls and races give are made once.
-QString scoreNumber(qint16 score)
-{
-    constexpr int lowest = -128, count = 256;
-    static const std::array<QString, count> texts = [] {
-        std::array<QString, count> made;
-        for (int i = 0; i < count; ++i)
-            made[size_t(i)] = QString::number(lowest + i);
-        return made;
-    }();
-    const int at = score - lowest;
-    return at >= 0 && at < count ? texts[size_t(at)] : QString::number(score);
-}
-} // namespace
 
 GeneratorForm::GeneratorForm(Controls& controls, RandomSource& random)
-    : controls(controls), random(random), roller(random)
+    : controls(controls), m_generator(m_system, random)
 {
     controls.setSelectionHandler([this](ListControl list) {
         if (list == ListControl::cmbRace)
@@ -39,22 +20,17 @@ GeneratorForm::~GeneratorForm()
     controls.setSelectionHandler(nullptr);
 }
 
-qint16 GeneratorForm::selectedMethod() const
+Method GeneratorForm::selectedMethod() const
 {
-    for (qint16 method = 0; method < 3; ++method)
-        if (controls.methodSelected(method))
+    for (Method method : {Method::Average, Method::Organic, Method::HighPower})
+        if (controls.methodSelected(int(method)))
             return method;
-    return 0;
+    return Method::Average;
 }
 
-int GeneratorForm::drawIndex(qint16 count, ListControl list)
+bool GeneratorForm::eliteSelected() const
 {
-    const auto drawn = std::int32_t(std::nearbyint(random.next() * 100000.0));
-    // A list that holds fewer entries than its count (or a count below 1) is drawn from among
-    // the entries it holds, so the selection never falls outside the list.
-    const int entries = controls.entryCount(list);
-    const int divisor = (count >= 1 && entries >= count) ? count : entries;
-    return divisor > 0 ? drawn % divisor : -1;
+    return controls.eliteValue() == 1;
 }
 
 void GeneratorForm::generate()
@@ -67,15 +43,14 @@ void GeneratorForm::generate()
         controls.setModText(i, QString());
     }
     {
-        // The steps' own ChangeDisplay would only write what the last one writes again.
-        const QScopedValueRollback showAtTheEnd(displayDeferred, true);
-        rollScores(selectedMethod());
-        const int race = drawIndex(m_system.raceCount, ListControl::cmbRace);
-        if (race >= 0)
-            controls.setSelectedIndex(ListControl::cmbRace, race);
-        const int characterClass = drawIndex(m_system.classCount, ListControl::cmbClass);
-        if (characterClass >= 0)
-            controls.setSelectedIndex(ListControl::cmbClass, characterClass);
+        // The selections' own display of the scores would only write what the last one writes
+        // again.
+        const QScopedValueRollback showAtTheEnd(m_displayDeferred, true);
+        m_character = m_generator.generate(selectedMethod(), eliteSelected());
+        if (m_character.race.index >= 0)
+            controls.setSelectedIndex(ListControl::cmbRace, m_character.race.index);
+        if (m_character.characterClass.index >= 0)
+            controls.setSelectedIndex(ListControl::cmbClass, m_character.characterClass.index);
     }
     changeDisplay();
     recordCharacter();
@@ -83,7 +58,8 @@ void GeneratorForm::generate()
 
 void GeneratorForm::rerollScores()
 {
-    rollScores(selectedMethod());
+    m_character = m_generator.withScoresRolled(m_character, selectedMethod(), eliteSelected());
+    changeDisplay();
     if (hasCharacter())
         recordCharacter();
 }
@@ -100,127 +76,84 @@ std::optional<LoadFailure> GeneratorForm::loadSystem()
     // The history's list indices and the summaries belong to the system that the load replaces.
     m_history.clear();
     std::optional<LoadFailure> failure = ::loadSystem(m_system, controls);
-    summaries.clear();
+    systemLoaded();
     return failure;
+}
+
+void GeneratorForm::systemLoaded()
+{
+    const auto listed = [this](ListControl list) {
+        QStringList names;
+        for (int i = 0; i < controls.entryCount(list); ++i)
+            names.append(controls.entry(list, i));
+        return names;
+    };
+    m_system.raceNames = listed(ListControl::cmbRace);
+    m_system.classNames = listed(ListControl::cmbClass);
+    m_character.race = PickedRace();
+    m_character.characterClass = PickedClass();
+    m_generator.systemChanged();
 }
 
 void GeneratorForm::recordCharacter()
 {
-    m_history.record({m_scoreText, m_baseScores, controls.selectedIndex(ListControl::cmbRace),
-                      controls.selectedIndex(ListControl::cmbClass)});
+    m_history.record(m_character);
 }
 
 bool GeneratorForm::showPreviousCharacter()
 {
-    const std::optional<CharacterHistory::Entry> entry = m_history.stepBack();
-    if (entry)
-        restoreCharacter(*entry);
-    return entry.has_value();
+    const std::optional<Character> recorded = m_history.stepBack();
+    if (recorded)
+        restoreCharacter(*recorded);
+    return recorded.has_value();
 }
 
 bool GeneratorForm::showNextCharacter()
 {
-    const std::optional<CharacterHistory::Entry> entry = m_history.stepForward();
-    if (entry)
-        restoreCharacter(*entry);
-    return entry.has_value();
+    const std::optional<Character> recorded = m_history.stepForward();
+    if (recorded)
+        restoreCharacter(*recorded);
+    return recorded.has_value();
 }
 
-// The base scores come back, and the list selections and changeDisplay rebuild the display
-// from them, as after a Generate.
-void GeneratorForm::restoreCharacter(const CharacterHistory::Entry& entry)
+// The list selections show the recorded race and class again, as after a Generate: the race
+// picked again puts its adjustments on the base scores, also for a character recorded after
+// Reroll Scores.
+void GeneratorForm::restoreCharacter(const Character& recorded)
 {
     const QScopedValueRollback fromCode(m_selectingFromCode, true);
-    m_scoreText = entry.scoreText;
-    m_baseScores = entry.baseScores;
-    for (int i = 0; i < 6; ++i)
-        m_shownScores[size_t(i)] = m_baseScores.score(i);
-    if (entry.race >= 0)
-        controls.setSelectedIndex(ListControl::cmbRace, entry.race);
-    if (entry.characterClass >= 0)
-        controls.setSelectedIndex(ListControl::cmbClass, entry.characterClass);
-    changeDisplay();
-}
-
-void GeneratorForm::rollScores(qint16 method)
-{
-    const auto elite = qint16(controls.eliteValue());
-    m_scoreText = roller.generateScores(method, elite);
-    // The scores the text was written from, rather than the text read back.
-    for (int i = 0; i < 6; ++i) {
-        m_shownScores[size_t(i)] = roller.scoreList()[size_t(i)];
-        m_baseScores.setScore(i, m_shownScores[size_t(i)]);
-    }
+    m_character = recorded;
+    if (recorded.race.index >= 0)
+        controls.setSelectedIndex(ListControl::cmbRace, recorded.race.index);
+    if (recorded.characterClass.index >= 0)
+        controls.setSelectedIndex(ListControl::cmbClass, recorded.characterClass.index);
     changeDisplay();
 }
 
 void GeneratorForm::changeDisplay()
 {
-    if (displayDeferred)
+    if (m_displayDeferred)
         return;
     for (int i = 0; i < 6; ++i) {
-        controls.setStatText(i, scoreNumber(m_shownScores[size_t(i)]));
-        controls.setModText(i, modifierText(m_shownScores[size_t(i)]));
+        controls.setStatText(i, scoreNumberText(m_character.scores.score(i)));
+        controls.setModText(i, modifierText(m_character.scores.score(i)));
     }
 }
 
 void GeneratorForm::raceSelected()
 {
-    for (int i = 0; i < 6; ++i)
-        m_shownScores[size_t(i)] = m_baseScores.score(i);
-    // An entry without a slot in the table (a list longer than its count) adjusts nothing.
-    const int selected = controls.selectedIndex(ListControl::cmbRace);
-    const Race none;
-    const bool inTable = selected >= 0 && size_t(selected) < m_system.races.size();
-    const Race& race = inTable ? m_system.raceAt(selected) : none;
-    controls.setText(TextControl::txtRaceAbilities, race.abilities());
-    for (int i = 0; i < 6; ++i)
-        m_shownScores[size_t(i)] = qint16(m_shownScores[size_t(i)] + race.adjustment(i));
+    m_character = m_generator.withRace(m_character, controls.selectedIndex(ListControl::cmbRace));
+    controls.setText(TextControl::txtRaceAbilities, racialAbilitiesText(m_character));
     changeDisplay();
 }
 
 void GeneratorForm::classSelected()
 {
-    const int selected = controls.selectedIndex(ListControl::cmbClass);
-    const CharacterClass none;
-    const bool inTable = selected >= 0 && size_t(selected) < m_system.classes.size();
-    const CharacterClass& record = inTable ? m_system.classAt(selected) : none;
-    const ClassSummary& summary = summaries.summaryOf(inTable ? selected : -1, record, m_system);
-    controls.setCaption(LabelControl::lblHD, summary.hitDie);
-    controls.setText(TextControl::txtBAB, summary.attackTable);
-    controls.setCaption(LabelControl::lblSaves, summary.goodSaves);
-    controls.setCaption(LabelControl::lblMSaves, summary.moderateSaves);
-    controls.setCaption(LabelControl::lblSkillPoints, summary.skillPoints);
-    controls.setText(TextControl::txtClassSkills, summary.classSkills);
-}
-
-namespace {
-std::optional<QString> selectedEntry(const Controls& controls, ListControl list)
-{
-    const int selected = controls.selectedIndex(list);
-    if (selected < 0)
-        return std::nullopt;
-    return controls.entry(list, selected);
-}
-} // namespace
-
-Character GeneratorForm::character() const
-{
-    Character shown;
-    shown.scoreText = m_scoreText;
-    shown.baseScores = m_baseScores;
-    for (int i = 0; i < 6; ++i) {
-        shown.scores[size_t(i)] = controls.statText(i);
-        shown.modifiers[size_t(i)] = controls.modText(i);
-    }
-    shown.race = selectedEntry(controls, ListControl::cmbRace);
-    shown.racialAbilities = controls.text(TextControl::txtRaceAbilities);
-    shown.characterClass = selectedEntry(controls, ListControl::cmbClass);
-    shown.summary.hitDie = controls.caption(LabelControl::lblHD);
-    shown.summary.attackTable = controls.text(TextControl::txtBAB);
-    shown.summary.goodSaves = controls.caption(LabelControl::lblSaves);
-    shown.summary.moderateSaves = controls.caption(LabelControl::lblMSaves);
-    shown.summary.skillPoints = controls.caption(LabelControl::lblSkillPoints);
-    shown.summary.classSkills = controls.text(TextControl::txtClassSkills);
-    return shown;
+    m_character = m_generator.withClass(m_character, controls.selectedIndex(ListControl::cmbClass));
+    controls.setCaption(LabelControl::lblHD, hitDieText(m_character));
+    controls.setText(TextControl::txtBAB, attackTableText(m_character));
+    controls.setCaption(LabelControl::lblSaves, goodSavesText(m_character));
+    controls.setCaption(LabelControl::lblMSaves, moderateSavesText(m_character));
+    controls.setCaption(LabelControl::lblSkillPoints, skillPointsText(m_character));
+    controls.setText(TextControl::txtClassSkills, classSkillsText(m_character));
 }

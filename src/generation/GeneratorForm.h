@@ -5,18 +5,17 @@
 #include "data/LoadSystem.h"
 #include "generation/AbilityScores.h"
 #include "generation/Character.h"
+#include "generation/CharacterGenerator.h"
 #include "generation/CharacterHistory.h"
-#include "generation/ClassSummary.h"
+#include "generation/CharacterTexts.h"
 #include "generation/RandomSource.h"
-#include "generation/ScoreRoller.h"
 
-#include <array>
 #include <optional>
 
-// The generator behind the main window: it owns the loaded game system and the character's
-// scores, and runs the window's commands on the controls interface, so that the Qt window only
-// wires widgets to it and tests and the command-line tool run it in memory. Selecting an entry
-// of cmbRace or cmbClass through the controls runs raceSelected or classSelected.
+// The window's commands on the controls interface, while the window still reaches the core
+// through it: it keeps the loaded game system and the character on screen, makes characters
+// with the CharacterGenerator and writes what they show to the controls. Selecting an entry
+// of the race or class list through the controls picks that race or class.
 class GeneratorForm {
 public:
     GeneratorForm(Controls& controls, RandomSource& random);
@@ -24,7 +23,7 @@ public:
     GeneratorForm(const GeneratorForm&) = delete;
     GeneratorForm& operator=(const GeneratorForm&) = delete;
 
-    // Generate: rolls the scores, draws a race and a class, shows the summary.
+    // Generate: rolls the scores, draws a race and a class, shows the character.
     void generate();
     // Reroll Scores: new scores, without the race's adjustments.
     void rerollScores();
@@ -48,40 +47,33 @@ public:
     const QString& systemFile() const { return m_system.systemFile; }
     const GameSystem& system() const { return m_system; }
 
-    // The base scores of the last roll (all 0 before the first), without the race.
-    const AbilityScores& baseScores() const { return m_baseScores; }
-    // The scores shown, with the selected race's adjustments.
-    const std::array<qint16, 6>& shownScores() const { return m_shownScores; }
-    // The last roll's score text, "14/09/12/16/11/08/".
-    const QString& scoreText() const { return m_scoreText; }
-    // The character on screen, as the controls show it.
-    Character character() const;
-
-    // The steps of the commands, also run by the list selections.
-    void rollScores(qint16 method);
-    void changeDisplay();
-    void raceSelected();  // cmbRace's Click
-    void classSelected(); // cmbClass's Click
-
-    // The index of the first selected method option, 0 when none is.
-    qint16 selectedMethod() const;
+    // The character on screen. Before the first Generate it holds the scores of none (all 0),
+    // and a load keeps the last scores for a race picked before the next Generate.
+    const Character& character() const { return m_character; }
+    const AbilityScores& baseScores() const { return m_character.baseScores; }
+    QString scoreText() const { return ::scoreText(m_character.baseScores); }
 
 private:
-    // A drawn index into a list, or -1 when the list has no entry to draw.
-    int drawIndex(qint16 count, ListControl list);
+    // When a race or a class is selected in its list, by hand or from code.
+    void raceSelected();
+    void classSelected();
+    // Writes the shown scores and their modifiers, unless Generate defers it to its end.
+    void changeDisplay();
+    // The first selected method option, Average when none is; whether Elite is ticked.
+    Method selectedMethod() const;
+    bool eliteSelected() const;
     void recordCharacter();
-    void restoreCharacter(const CharacterHistory::Entry& entry);
+    void restoreCharacter(const Character& recorded);
+    // After a load: the lists it filled become the system's, the character keeps only its
+    // scores, and the classes looked up before are forgotten.
+    void systemLoaded();
 
     Controls& controls;
-    RandomSource& random;
-    ScoreRoller roller;
     GameSystem m_system;
-    AbilityScores m_baseScores;
-    std::array<qint16, 6> m_shownScores{};
-    QString m_scoreText;
+    CharacterGenerator m_generator;
+    Character m_character;
     CharacterHistory m_history;
     // Set while a command selects list entries itself, so that only a pick by hand is recorded.
     bool m_selectingFromCode = false;
-    ClassSummaryCache summaries;
-    bool displayDeferred = false; // inside Generate, which shows the scores once, at its end
+    bool m_displayDeferred = false; // inside Generate, which shows the scores once, at its end
 };

@@ -103,38 +103,38 @@ char* writeEscaped(char* out, const char16_t* text, qsizetype size)
 
 char* JsonWriter::grow(qsizetype size)
 {
-    capacity = std::max(2 * capacity, used + size);
-    std::unique_ptr<char[]> larger(new char[size_t(capacity)]);
-    std::memcpy(larger.get(), buffer.get(), size_t(used));
-    buffer = std::move(larger);
-    return buffer.get() + used;
+    m_capacity = std::max(2 * m_capacity, m_used + size);
+    std::unique_ptr<char[]> larger(new char[size_t(m_capacity)]);
+    std::memcpy(larger.get(), m_buffer.get(), size_t(m_used));
+    m_buffer = std::move(larger);
+    return m_buffer.get() + m_used;
 }
 
 void JsonWriter::put(const char* text, qsizetype size)
 {
     std::memcpy(room(size), text, size_t(size));
-    used += size;
+    m_used += size;
 }
 
 void JsonWriter::separate()
 {
-    if (needsComma)
+    if (m_needsComma)
         put(',');
-    needsComma = true;
+    m_needsComma = true;
 }
 
 JsonWriter& JsonWriter::beginObject()
 {
     separate();
     put('{');
-    needsComma = false;
+    m_needsComma = false;
     return *this;
 }
 
 JsonWriter& JsonWriter::endObject()
 {
     put('}');
-    needsComma = true;
+    m_needsComma = true;
     return *this;
 }
 
@@ -142,14 +142,14 @@ JsonWriter& JsonWriter::beginArray()
 {
     separate();
     put('[');
-    needsComma = false;
+    m_needsComma = false;
     return *this;
 }
 
 JsonWriter& JsonWriter::endArray()
 {
     put(']');
-    needsComma = true;
+    m_needsComma = true;
     return *this;
 }
 
@@ -159,7 +159,7 @@ JsonWriter& JsonWriter::key(const char* name)
     put('"');
     put(name, qsizetype(std::strlen(name)));
     put("\":", 2);
-    needsComma = false;
+    m_needsComma = false;
     return *this;
 }
 
@@ -175,7 +175,7 @@ JsonWriter& JsonWriter::value(const QString& text)
         qsizetype length = std::min(piece, text.size() - at);
         if (at + length < text.size() && QChar::isHighSurrogate(units[at + length - 1]))
             ++length; // keep a surrogate pair together
-        used = writeEscaped(room(6 * length), units + at, length) - buffer.get();
+        m_used = writeEscaped(room(6 * length), units + at, length) - m_buffer.get();
         at += length;
     }
     put('"');
@@ -201,7 +201,7 @@ JsonWriter& JsonWriter::value(int number)
 {
     separate();
     char* at = room(16);
-    used = std::to_chars(at, at + 16, number).ptr - buffer.get();
+    m_used = std::to_chars(at, at + 16, number).ptr - m_buffer.get();
     return *this;
 }
 

@@ -22,21 +22,21 @@ public:
     JsonWriter& null();
     JsonWriter& strings(const QStringList& texts);
 
-    QByteArray text() const { return QByteArray(buffer.get(), used); }
+    QByteArray text() const { return QByteArray(m_buffer.get(), m_used); }
 
 private:
     // Room for `size` more bytes at the end of what is written.
     char* room(qsizetype size)
     {
-        return capacity - used >= size ? buffer.get() + used : grow(size);
+        return m_capacity - m_used >= size ? m_buffer.get() + m_used : grow(size);
     }
     char* grow(qsizetype size);
-    void put(char c) { *room(1) = c, ++used; }
+    void put(char c) { *room(1) = c, ++m_used; }
     void put(const char* text, qsizetype size);
     void separate();
 
-    qsizetype capacity = 2048; // one character of kinsmith npc
-    std::unique_ptr<char[]> buffer{new char[size_t(capacity)]};
-    qsizetype used = 0;
-    bool needsComma = false;
+    qsizetype m_capacity = 2048; // one character of kinsmith npc
+    std::unique_ptr<char[]> m_buffer{new char[size_t(m_capacity)]};
+    qsizetype m_used = 0;
+    bool m_needsComma = false;
 };

@@ -2,10 +2,10 @@
 
 #include <chrono>
 
-SystemRandom::SystemRandom(std::optional<std::uint64_t> seed) : fixed(seed.has_value())
+SystemRandom::SystemRandom(std::optional<std::uint64_t> seed) : m_fixed(seed.has_value())
 {
     if (seed)
-        engine.seed(*seed);
+        m_engine.seed(*seed);
     else
         reseed();
 }
@@ -13,17 +13,17 @@ SystemRandom::SystemRandom(std::optional<std::uint64_t> seed) : fixed(seed.has_v
 double SystemRandom::next()
 {
     // 53 random bits give every double in [0, 1) on the grid of 2^-53.
-    return double(engine() >> 11) * 0x1.0p-53;
+    return double(m_engine() >> 11) * 0x1.0p-53;
 }
 
 void SystemRandom::reseed()
 {
-    if (fixed)
+    if (m_fixed)
         return;
     std::random_device entropy;
     const auto now = std::chrono::high_resolution_clock::now().time_since_epoch().count();
     std::seed_seq sequence{std::uint32_t(now), std::uint32_t(std::uint64_t(now) >> 32),
                            entropy(),          entropy(),
                            entropy(),          entropy()};
-    engine.seed(sequence);
+    m_engine.seed(sequence);
 }

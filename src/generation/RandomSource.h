@@ -23,6 +23,6 @@ public:
     void reseed() override;
 
 private:
-    std::mt19937_64 engine;
-    bool fixed;
+    std::mt19937_64 m_engine;
+    bool m_fixed;
 };

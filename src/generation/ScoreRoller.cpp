@@ -9,41 +9,37 @@ qint16 dieFromValue(double r)
     return qint16(n % 6 + 1);
 }
 
-int diceForMethod(qint16 method)
+int diceForMethod(Method method)
 {
     // The labels beside the options name the dice: 3d6, 4d6 and 5d6.
     switch (method) {
-    case 1:
+    case Method::Organic:
         return 4;
-    case 2:
+    case Method::HighPower:
         return 5;
-    default:
-        return 3;
+    case Method::Average:
+        break;
     }
+    return 3;
 }
 
-QString ScoreRoller::generateScores(qint16 method, qint16 elite)
+AbilityScores ScoreRoller::roll(Method method, bool elite)
 {
-    scores.fill(0);
-    random.reseed();
-    diceInUse = diceForMethod(method);
-    QString result;
-    result.reserve(18);
-    for (int i = 0; i < 6; ++i) {
-        for (int j = 0; j < diceInUse; ++j) {
-            dice[j] = dieFromValue(random.next());
-            if (elite == 1) {
-                const qint16 second = dieFromValue(random.next());
-                if (second > dice[j])
-                    dice[j] = second;
+    AbilityScores scores;
+    m_random.reseed();
+    m_diceInUse = diceForMethod(method);
+    for (int i = 0; i < AbilityScores::count; ++i) {
+        for (int j = 0; j < m_diceInUse; ++j) {
+            m_dice[size_t(j)] = dieFromValue(m_random.next());
+            if (elite) {
+                const qint16 second = dieFromValue(m_random.next());
+                if (second > m_dice[size_t(j)])
+                    m_dice[size_t(j)] = second;
             }
         }
-        scores[i] = sumBestThree();
-        if (scores[i] < 10)
-            result += u'0';
-        result += QString::number(scores[i]) + u'/';
+        scores.setScore(i, sumBestThree());
     }
-    return result;
+    return scores;
 }
 
 qint16 ScoreRoller::sumBestThree()
@@ -52,15 +48,15 @@ qint16 ScoreRoller::sumBestThree()
     for (int pass = 0; pass < 3; ++pass) {
         qint16 best = 0;
         int slot = -1;
-        for (int j = 0; j < diceInUse; ++j) {
-            if (dice[j] > best) {
-                best = dice[j];
+        for (int j = 0; j < m_diceInUse; ++j) {
+            if (m_dice[size_t(j)] > best) {
+                best = m_dice[size_t(j)];
                 slot = j;
             }
         }
         sum = qint16(sum + best);
         if (slot >= 0)
-            dice[slot] = 0;
+            m_dice[size_t(slot)] = 0;
     }
     return sum;
 }

@@ -1,34 +1,34 @@
 #pragma once
 
+#include "generation/AbilityScores.h"
 #include "generation/RandomSource.h"
 
-#include <QString>
+#include <QtGlobal>
 #include <array>
+
+// How the scores are rolled: the sum of the three highest of 3, 4 or 5 six-sided dice.
+enum class Method { Average, Organic, HighPower };
 
 // One six-sided die from a uniform value 0 <= r < 1.
 qint16 dieFromValue(double r);
 
-// The dice per score of a method: Average (0) 3, Organic (1) 4, High Power (2) 5.
-int diceForMethod(qint16 method);
+// The dice per score of a method: Average 3, Organic 4, High Power 5.
+int diceForMethod(Method method);
 
-// The score roller: six scores by a method, each the sum of its three highest dice, written as
-// an 18-character score text such as "14/09/12/16/11/08/".
+// The score roller: six scores by a method, each the sum of its three highest dice.
 class ScoreRoller {
 public:
-    explicit ScoreRoller(RandomSource& random) : random(random) {}
+    explicit ScoreRoller(RandomSource& random) : m_random(random) {}
 
-    // Re-seeds the generator once, then rolls. Elite 1 draws two dice per slot and keeps the
-    // higher; any other value rolls one.
-    QString generateScores(qint16 method, qint16 elite);
-    // The scores of the last roll, in score order.
-    const std::array<qint16, 6>& scoreList() const { return scores; }
+    // Re-seeds the generator once, then rolls the scores in score order. With Elite every die
+    // is drawn twice and the higher value kept.
+    AbilityScores roll(Method method, bool elite);
 
 private:
     // The sum of the three highest dice of the score being rolled; every die taken becomes 0.
     qint16 sumBestThree();
 
-    RandomSource& random;
-    std::array<qint16, 5> dice{};
-    std::array<qint16, 6> scores{};
-    int diceInUse = 3;
+    RandomSource& m_random;
+    std::array<qint16, 5> m_dice{};
+    int m_diceInUse = 3;
 };

@@ -119,11 +119,15 @@ const QByteArray oldContent = "The character saved before.\r\n";
 Character characterOfSize(bool large)
 {
     Character character;
-    character.scoreText = u"14/09/12/16/11/08/"_s;
-    character.race = u"Highlander"_s;
-    character.racialAbilities = large ? QString(200000, u'x') : u"Darkvision"_s;
-    character.scores = {u"14"_s, u"9"_s, u"12"_s, u"16"_s, u"11"_s, u"8"_s};
-    character.modifiers = {u"+2"_s, u"-1"_s, u"+1"_s, u"+3"_s, u"+0"_s, u"-1"_s};
+    const qint16 scores[] = {14, 9, 12, 16, 11, 8};
+    for (int i = 0; i < AbilityScores::count; ++i) {
+        character.baseScores.setScore(i, scores[i]);
+        character.scores.setScore(i, scores[i]);
+    }
+    Race highlander;
+    highlander.parseLine(u"Highlander;+0,+0,+0,+0,+0,+0,"_s +
+                         (large ? QString(200000, u'x') : u"Darkvision"_s));
+    character.race = {0, u"Highlander"_s, highlander};
     return character;
 }
 

@@ -11,6 +11,8 @@ class TestCharacterReport final : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void writtenForms();
+    void withoutRaceOrClass();
     void markdownShowsTextAsWritten_data();
     void markdownShowsTextAsWritten();
     void csvGuardsFormulas_data();
@@ -21,19 +23,141 @@ private Q_SLOTS:
 };
 
 namespace {
-Character characterWith(const QString& race, const QString& ability)
+Race raceFrom(const QString& line)
+{
+    Race record;
+    record.parseLine(QString(line));
+    return record;
+}
+
+CharacterClass classFrom(const QString& line)
+{
+    CharacterClass record;
+    record.parseLine(line, 2);
+    return record;
+}
+
+void setScores(AbilityScores& scores, const QList<int>& numbers)
+{
+    for (int i = 0; i < AbilityScores::count; ++i)
+        scores.setScore(i, qint16(numbers[i]));
+}
+
+// A Strong Sage, as a Generate of a small system makes it.
+Character strongSage()
 {
     Character character;
-    character.race = race;
-    character.racialAbilities = u"\u00B7 "_s + ability;
-    character.scores = {u"14"_s, u"9"_s, u"10"_s, u"10"_s, u"10"_s, u"10"_s};
-    character.modifiers = {u"+2"_s, u"-1"_s, u"+0"_s, u"+0"_s, u"+0"_s, u"+0"_s};
+    setScores(character.baseScores, {12, 15, 9, 18, 6, 12});
+    setScores(character.scores, {14, 13, 9, 18, 6, 13});
+    character.race = {1, u"Strong"_s, raceFrom(u"Strong;+2,-2,+0,+0,+0,+1,Big\\Loud"_s)};
+    character.characterClass = {
+        0, u"Sage"_s, classFrom(u"Sage;d4;1:2;MMO;4;-O"_s), {{u"Lore"_s, u"Int"_s}}};
+    return character;
+}
+
+// A character of the race `race` with one ability, a Fighter of the hit die `hitDie`.
+Character characterWith(const QString& race, const QString& ability, const QString& hitDie)
+{
+    Character character;
+    setScores(character.scores, {14, 9, 10, 10, 10, 10});
+    character.race = {0, race, raceFrom(u"R;+0,+0,+0,+0,+0,+0,"_s + ability)};
+    character.characterClass = {
+        0, u"Fighter"_s, classFrom(u"F;"_s + hitDie + u";1:1;OOO;2;OO"_s), {}};
     return character;
 }
 } // namespace
 
-// Text of the system file as a heading and as a list entry: what Markdown would read as markup
-// is escaped, and nothing else is.
+// Every form of one character, written out in full.
+void TestCharacterReport::writtenForms()
+{
+    const Character character = strongSage();
+    QCOMPARE(statBlock(character),
+             u"Strong Sage\n"
+             "  Str 14 (+2)  Dex 13 (+1)  Con  9 (-1)  Int 18 (+4)  Wis  6 (-2)  Cha 13 (+1)\n"
+             "Hit die: d4\n"
+             "Base attack bonus by level:\n"
+             "   1: +0      2: +1      3: +1      4: +2      5: +2\n"
+             "   6: +3      7: +3      8: +4      9: +4     10: +5\n"
+             "  11: +5     12: +6/+1  13: +6/+1  14: +7/+2  15: +7/+2\n"
+             "  16: +8/+3  17: +8/+3  18: +9/+4  19: +9/+4  20: +10/+5\n"
+             "Good saves: Will\n"
+             "Moderate saves: Fortitude, Reflex\n"
+             "Skill points per level: 4 + Int modifier\n"
+             "Class skills: Lore (Int)\n"
+             "Racial abilities:\n"
+             "  \u00B7 Big\n"
+             "  \u00B7 Loud\n"_s);
+    QCOMPARE(characterJson(character),
+             "{\"scoreText\":\"12/15/09/18/06/12/\",\"baseScores\":[12,15,9,18,6,12],"
+             "\"scores\":[14,13,9,18,6,13],\"modifiers\":[\"+2\",\"+1\",\"-1\",\"+4\",\"-2\","
+             "\"+1\"],\"race\":\"Strong\",\"racialAbilities\":\"\xC2\xB7 Big\\r\\n\xC2\xB7 Loud\","
+             "\"class\":\"Sage\",\"hitDie\":\"d4\",\"baseAttack\":\"1\\t+0\\r\\n2\\t+1\\r\\n"
+             "3\\t+1\\r\\n4\\t+2\\r\\n5\\t+2\\r\\n6\\t+3\\r\\n7\\t+3\\r\\n8\\t+4\\r\\n9\\t+4\\r\\n"
+             "10\\t+5\\r\\n11\\t+5\\r\\n12\\t+6/+1\\r\\n13\\t+6/+1\\r\\n14\\t+7/+2\\r\\n"
+             "15\\t+7/+2\\r\\n16\\t+8/+3\\r\\n17\\t+8/+3\\r\\n18\\t+9/+4\\r\\n19\\t+9/+4\\r\\n"
+             "20\\t+10/+5\",\"goodSaves\":\"Will\",\"moderateSaves\":\"Fortitude, Reflex\","
+             "\"skillPoints\":\"4 + Int modifier\",\"classSkills\":\"Lore (Int)\"}"_ba);
+    QCOMPARE(characterMarkdown(character),
+             u"## Strong Sage\n"
+             "\n"
+             "| Ability | Score | Modifier |\n"
+             "|---|---:|---:|\n"
+             "| Strength | 14 | +2 |\n"
+             "| Dexterity | 13 | +1 |\n"
+             "| Constitution | 9 | -1 |\n"
+             "| Intelligence | 18 | +4 |\n"
+             "| Wisdom | 6 | -2 |\n"
+             "| Charisma | 13 | +1 |\n"
+             "\n"
+             "- **Hit die:** d4\n"
+             "- **Base attack bonus by level:** 1: +0, 2: +1, 3: +1, 4: +2, 5: +2, 6: +3, 7: +3, "
+             "8: +4, 9: +4, 10: +5, 11: +5, 12: +6/+1, 13: +6/+1, 14: +7/+2, 15: +7/+2, "
+             "16: +8/+3, 17: +8/+3, 18: +9/+4, 19: +9/+4, 20: +10/+5\n"
+             "- **Good saves:** Will\n"
+             "- **Moderate saves:** Fortitude, Reflex\n"
+             "- **Skill points per level:** 4 + Int modifier\n"
+             "- **Class skills:**\n"
+             "  - Lore (Int)\n"
+             "- **Racial abilities:**\n"
+             "  - Big\n"
+             "  - Loud\n"_s);
+    QCOMPARE(characterCsvHeader(),
+             u"race,class,base Strength,base Dexterity,base Constitution,base Intelligence,"
+             "base Wisdom,base Charisma,Strength,Dexterity,Constitution,Intelligence,Wisdom,"
+             "Charisma,Strength modifier,Dexterity modifier,Constitution modifier,"
+             "Intelligence modifier,Wisdom modifier,Charisma modifier,hit die,good saves,"
+             "moderate saves,skill points,class skills\r\n"_s);
+    QCOMPARE(characterCsvRow(character),
+             u"Strong,Sage,12,15,9,18,6,12,14,13,9,18,6,13,+2,+1,-1,+4,-2,+1,d4,Will,"
+             "\"Fortitude, Reflex\",4 + Int modifier,Lore (Int)\r\n"_s);
+}
+
+// A character of a system without lists: its base scores shown as they are, and "none" or
+// nothing for the rest.
+void TestCharacterReport::withoutRaceOrClass()
+{
+    Character character;
+    setScores(character.baseScores, {3, 10, 11, 8, 9, 18});
+    character.scores = character.baseScores;
+    const QString block = statBlock(character);
+    QVERIFY2(block.startsWith(u"(no race) (no class)\n"
+                              "  Str  3 (-4)  Dex 10 (+0)  Con 11 (+0)  Int  8 (-1)  Wis  9 (-1)"
+                              "  Cha 18 (+4)\n"
+                              "Hit die: none\nBase attack bonus by level:\nGood saves: none\n"_s),
+             qPrintable(block));
+    QVERIFY2(block.endsWith(u"Class skills: none\nRacial abilities: none\n"_s), qPrintable(block));
+    const QByteArray json = characterJson(character);
+    QVERIFY2(json.contains("\"scoreText\":\"03/10/11/08/09/18/\""), json.constData());
+    QVERIFY2(json.contains("\"race\":null,\"racialAbilities\":\"\",\"class\":null,"
+                           "\"hitDie\":\"\",\"baseAttack\":\"\""),
+             json.constData());
+    QVERIFY(characterMarkdown(character).startsWith(u"## (no race) (no class)\n"_s));
+    QCOMPARE(characterCsvRow(character),
+             u",,3,10,11,8,9,18,3,10,11,8,9,18,-4,+0,+0,-1,-1,+4,,,,,\r\n"_s);
+}
+
+// Text of the system file as a heading, a list item and a list entry: what Markdown would read
+// as markup is escaped, and nothing else is.
 void TestCharacterReport::markdownShowsTextAsWritten_data()
 {
     QTest::addColumn<QString>("text");
@@ -57,10 +181,18 @@ void TestCharacterReport::markdownShowsTextAsWritten()
 {
     QFETCH(QString, text);
     QFETCH(QString, escaped);
-    const QStringList lines = characterMarkdown(characterWith(text, text)).split(u'\n');
-    QCOMPARE(lines.first(), u"## "_s + escaped + u" (no class)"_s);
-    QCOMPARE(lines.at(lines.size() - 2), u"  - "_s + escaped);
+    // A race line parts its abilities at "\\" and a class line its fields at ";", so the text
+    // stands in the heading always, and as a list entry (an ability) or an item (the hit die)
+    // where it can.
+    const bool asAbility = !text.contains(u'\\');
+    const bool asHitDie = !text.contains(u';');
+    const Character character =
+        characterWith(text, asAbility ? text : QString(), asHitDie ? text : u"d6"_s);
+    const QStringList lines = characterMarkdown(character).split(u'\n');
+    QCOMPARE(lines.first(), u"## "_s + escaped + u" Fighter"_s);
     QCOMPARE(lines.at(4), u"| Strength | 14 | +2 |"_s);
+    QCOMPARE(lines.contains(u"- **Hit die:** "_s + escaped), asHitDie);
+    QCOMPARE(lines.at(lines.size() - 2) == u"  - "_s + escaped, asAbility);
 }
 
 // A system's text that a spreadsheet would take for a formula gets a "'" in front; the
@@ -91,42 +223,44 @@ void TestCharacterReport::csvGuardsFormulas()
 {
     QFETCH(QString, race);
     QFETCH(QString, field);
-    Character character = characterWith(race, QString());
-    character.summary.hitDie = race;
-    const QString row = characterCsvRow(character);
-    QVERIFY2(row.startsWith(field + u",,0,0,0,0,0,0,14,9,10,10,10,10,+2,-1,+0,+0,+0,+0,"_s + field),
-             readableText(row).constData());
-    QVERIFY(row.endsWith(u"\r\n"_s));
+    const QString row = characterCsvRow(characterWith(race, QString(), race));
+    QVERIFY2(row.startsWith(field + u",Fighter,0,0,0,0,0,0,14,9,10,10,10,10,+2,-1,+0,+0,+0,+0,"_s +
+                            field + u",\"Fortitude, Reflex, Will\",,2 + Int modifier,\r\n"_s),
+             qPrintable(row));
 }
 
 // A batch alternates between characters; each stat block shows that character's own class
 // skills, abilities and attack table, an empty one as "none", however many came before.
 void TestCharacterReport::statBlockFollowsEachCharacter()
 {
+    const QString progressions[] = {u"1:1"_s, u"3:4"_s, u"1:2"_s};
+    const QString thirdLevel[] = {u" 3: +3 "_s, u" 3: +2 "_s, u" 3: +1 "_s};
     QList<Character> characters;
     for (int i = 0; i < 20; ++i) {
-        Character character = characterWith(u"Race %1"_s.arg(i), u"Ability %1"_s.arg(i));
-        character.summary.classSkills = u"Skill %1 (Int)\r\nLore (Wis)"_s.arg(i);
-        character.summary.attackTable = u"1\t+%1"_s.arg(i);
+        Character character = characterWith(u"Race %1"_s.arg(i), u"Ability %1"_s.arg(i), u"d8"_s);
+        character.characterClass.record =
+            classFrom(u"F;d8;"_s + progressions[i % 3] + u";OOO;2;OO"_s);
+        character.characterClass.skills = {{u"Skill %1"_s.arg(i), u"Int"_s}, {u"Lore"_s, u"Wis"_s}};
         characters.append(character);
     }
-    Character plain = characterWith(u"Plain"_s, QString());
-    plain.racialAbilities.clear();
+    Character plain = characterWith(u"Plain"_s, QString(), u"d8"_s);
+    plain.race.record.reset(); // an entry without a slot
+    plain.characterClass = PickedClass();
     characters.insert(10, plain);
     for (int round = 0; round < 2; ++round) {
         for (const Character& character : characters) {
             const QString block = statBlock(character);
-            if (character.racialAbilities.isEmpty()) {
+            if (!character.characterClass.record) {
                 QVERIFY2(block.contains(u"\nClass skills: none\n"_s), qPrintable(block));
                 QVERIFY2(block.endsWith(u"\nRacial abilities: none\n"_s), qPrintable(block));
                 QVERIFY2(block.contains(u"level:\nGood saves"_s), qPrintable(block));
                 continue;
             }
-            const QString number = character.race->mid(5);
-            QVERIFY2(block.contains(u"Class skills: Skill "_s + number + u" (Int), Lore (Wis)\n"_s),
+            const int number = character.race.name.mid(5).toInt();
+            QVERIFY2(block.contains(u"Class skills: Skill %1 (Int), Lore (Wis)\n"_s.arg(number)),
                      qPrintable(block));
-            QVERIFY2(block.endsWith(u"\n  \u00B7 Ability "_s + number + u'\n'), qPrintable(block));
-            QVERIFY2(block.contains(u"   1: +"_s + number + u'\n'), qPrintable(block));
+            QVERIFY2(block.endsWith(u"\n  \u00B7 Ability %1\n"_s.arg(number)), qPrintable(block));
+            QVERIFY2(block.contains(thirdLevel[number % 3]), qPrintable(block));
         }
     }
 }
@@ -166,10 +300,9 @@ void TestCharacterReport::formsKeepControlsFromReaders()
     QFETCH(QString, text);
     QFETCH(QString, shown);
     QFETCH(QByteArray, json);
-    Character character = characterWith(text, text);
-    character.characterClass = text;
-    character.summary.hitDie = text;
-    character.summary.classSkills = u"Lore (Int)\r\n"_s + text + u" (Wis)"_s;
+    Character character = characterWith(text, text, text);
+    character.characterClass.name = text;
+    character.characterClass.skills = {{u"Lore"_s, u"Int"_s}, {text, u"Wis"_s}};
 
     const QString block = statBlock(character);
     QVERIFY2(!holdsControl(block), readableText(block).constData());
@@ -210,7 +343,7 @@ void TestCharacterReport::formsKeepControlsFromReaders()
     QCOMPARE(read[u"race"_s].toString(), text);
     QCOMPARE(read[u"racialAbilities"_s].toString(), u"\u00B7 "_s + text);
     QCOMPARE(read[u"class"_s].toString(), text);
-    QCOMPARE(read[u"classSkills"_s].toString(), character.summary.classSkills);
+    QCOMPARE(read[u"classSkills"_s].toString(), u"Lore (Int)\r\n"_s + text + u" (Wis)"_s);
 }
 
 QTEST_APPLESS_MAIN(TestCharacterReport)

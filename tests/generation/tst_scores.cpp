@@ -1,3 +1,4 @@
+#include "generation/CharacterTexts.h"
 #include "generation/ScoreRoller.h"
 #include "support/FeedRandom.h"
 
@@ -47,44 +48,46 @@ void TestScores::dieFormula()
 
 void TestScores::rollsExactDice_data()
 {
-    QTest::addColumn<int>("method");
-    QTest::addColumn<int>("elite");
+    QTest::addColumn<Method>("method");
+    QTest::addColumn<bool>("elite");
     QTest::addColumn<QList<int>>("faces");
     QTest::addColumn<QString>("text");
 
     QList<int> three;
     for (int score = 0; score < 6; ++score)
         three << 1 << 1 << (score == 5 ? 1 : 6); // 8 each, then 3
-    QTest::newRow("average sums three dice") << 0 << 0 << three << u"08/08/08/08/08/03/"_s;
+    QTest::newRow("average sums three dice")
+        << Method::Average << false << three << u"08/08/08/08/08/03/"_s;
 
     QList<int> four;
     for (int score = 0; score < 6; ++score)
         four << 6 << 1 << 6 << 6; // the 1 drops out
-    QTest::newRow("organic drops the lowest of four") << 1 << 0 << four << u"18/18/18/18/18/18/"_s;
+    QTest::newRow("organic drops the lowest of four")
+        << Method::Organic << false << four << u"18/18/18/18/18/18/"_s;
 
     QList<int> five;
     for (int score = 0; score < 6; ++score)
         five << 2 << 5 << 1 << 5 << 3; // 5 + 5 + 3
-    QTest::newRow("high power keeps three of five") << 2 << 0 << five << u"13/13/13/13/13/13/"_s;
+    QTest::newRow("high power keeps three of five")
+        << Method::HighPower << false << five << u"13/13/13/13/13/13/"_s;
 
     // Elite: first, second per slot; the second replaces only when greater.
     QList<int> elite;
     elite << 2 << 5 << 4 << 4 << 6 << 1; // slots 5, 4, 6
     for (int score = 1; score < 6; ++score)
         elite << 3 << 2 << 3 << 3 << 1 << 2; // slots 3, 3, 2
-    QTest::newRow("elite keeps the greater of two") << 0 << 1 << elite << u"15/08/08/08/08/08/"_s;
+    QTest::newRow("elite keeps the greater of two")
+        << Method::Average << true << elite << u"15/08/08/08/08/08/"_s;
 
-    QList<int> other;
-    for (int score = 0; score < 6; ++score)
-        other << 6 << 6 << 6 << 6 << 6;
-    QTest::newRow("elite values other than 1 are off")
-        << 0 << 2 << other << u"18/18/18/18/18/18/"_s;
+    // The same values without Elite: one draw a die, so the first three of the six.
+    QTest::newRow("without elite one value a die")
+        << Method::Average << false << elite << u"11/11/08/06/08/06/"_s;
 }
 
 void TestScores::rollsExactDice()
 {
-    QFETCH(int, method);
-    QFETCH(int, elite);
+    QFETCH(Method, method);
+    QFETCH(bool, elite);
     QFETCH(QList<int>, faces);
     QFETCH(QString, text);
 
@@ -93,8 +96,9 @@ void TestScores::rollsExactDice()
         values.append(FeedRandom::face(face));
     FeedRandom random(values);
     ScoreRoller roller(random);
-    QCOMPARE(roller.generateScores(qint16(method), qint16(elite)), text);
-    QCOMPARE(roller.scoreList()[0], qint16(text.left(2).toShort()));
+    const AbilityScores scores = roller.roll(method, elite);
+    QCOMPARE(scoreText(scores), text);
+    QCOMPARE(scores.score(0), qint16(text.left(2).toShort()));
 }
 
 // A roll of three dice after one of five on the same roller: the two dice that the five-dice
@@ -109,34 +113,35 @@ void TestScores::fewerDiceLeaveTheLastRollsDiceOut()
         values.append(FeedRandom::face(1));
     FeedRandom random(values);
     ScoreRoller roller(random);
-    QCOMPARE(roller.generateScores(2, 0), u"18/18/18/18/18/18/"_s);
-    QCOMPARE(roller.generateScores(0, 0), u"03/03/03/03/03/03/"_s);
+    QCOMPARE(scoreText(roller.roll(Method::HighPower, false)), u"18/18/18/18/18/18/"_s);
+    QCOMPARE(scoreText(roller.roll(Method::Average, false)), u"03/03/03/03/03/03/"_s);
 }
 
 void TestScores::drawsPerCall_data()
 {
-    QTest::addColumn<int>("method");
-    QTest::addColumn<int>("elite");
+    QTest::addColumn<Method>("method");
+    QTest::addColumn<bool>("elite");
     QTest::addColumn<int>("draws");
 
-    QTest::newRow("average") << 0 << 0 << 18;
-    QTest::newRow("organic") << 1 << 0 << 24;
-    QTest::newRow("high power") << 2 << 0 << 30;
-    QTest::newRow("average, elite") << 0 << 1 << 36;
-    QTest::newRow("high power, elite") << 2 << 1 << 60;
+    QTest::newRow("average") << Method::Average << false << 18;
+    QTest::newRow("organic") << Method::Organic << false << 24;
+    QTest::newRow("high power") << Method::HighPower << false << 30;
+    QTest::newRow("average, elite") << Method::Average << true << 36;
+    QTest::newRow("organic, elite") << Method::Organic << true << 48;
+    QTest::newRow("high power, elite") << Method::HighPower << true << 60;
 }
 
 void TestScores::drawsPerCall()
 {
-    QFETCH(int, method);
-    QFETCH(int, elite);
+    QFETCH(Method, method);
+    QFETCH(bool, elite);
     QFETCH(int, draws);
     FeedRandom random;
     ScoreRoller roller(random);
-    const QString text = roller.generateScores(qint16(method), qint16(elite));
+    const AbilityScores scores = roller.roll(method, elite);
     QCOMPARE(random.draws, draws);
     QCOMPARE(random.reseeds, 1);
-    QCOMPARE(text, u"03/03/03/03/03/03/"_s); // every value 0 shows a 1
+    QCOMPARE(scoreText(scores), u"03/03/03/03/03/03/"_s); // every value 0 shows a 1
 }
 
 // The exact chance of each score 3 to 18 for the dice of a method, from every outcome of them.
@@ -164,27 +169,27 @@ static std::map<int, double> exactDistribution(int dice, bool elite)
 
 void TestScores::distributionMatchesDice_data()
 {
-    QTest::addColumn<int>("method");
-    QTest::addColumn<int>("elite");
+    QTest::addColumn<Method>("method");
+    QTest::addColumn<bool>("elite");
     for (int method = 0; method < 3; ++method)
         for (int elite = 0; elite < 2; ++elite)
-            QTest::addRow("method %d, elite %d", method, elite) << method << elite;
+            QTest::addRow("method %d, elite %d", method, elite) << Method(method) << bool(elite);
 }
 
 void TestScores::distributionMatchesDice()
 {
-    QFETCH(int, method);
-    QFETCH(int, elite);
+    QFETCH(Method, method);
+    QFETCH(bool, elite);
     SystemRandom random(20261222);
     ScoreRoller roller(random);
     std::map<int, int> counts;
     constexpr int rolls = 10000;
     for (int i = 0; i < rolls; ++i) {
-        const QString text = roller.generateScores(qint16(method), qint16(elite));
+        const AbilityScores scores = roller.roll(method, elite);
         for (int score = 0; score < 6; ++score)
-            ++counts[QStringView(text).mid(3 * score, 2).toInt()];
+            ++counts[scores.score(score)];
     }
-    const std::map<int, double> chances = exactDistribution(diceForMethod(qint16(method)), elite);
+    const std::map<int, double> chances = exactDistribution(diceForMethod(method), elite);
     // Chi-square over the scores, with the rare ones pooled so that every bin expects at least 5.
     double chiSquare = 0, pooledExpected = 0, pooledObserved = 0;
     int bins = 0;
@@ -212,7 +217,7 @@ void TestScores::unseededRollsInOneInstantDiffer()
     ScoreRoller roller(random);
     QStringList rolls;
     for (int i = 0; i < 200; ++i)
-        rolls.append(roller.generateScores(0, 0));
+        rolls.append(scoreText(roller.roll(Method::Average, false)));
     int repeats = 0;
     for (int i = 1; i < rolls.size(); ++i)
         repeats += rolls[i] == rolls[i - 1];
@@ -227,9 +232,9 @@ void TestScores::seededRollsRepeat()
     ScoreRoller a(first), b(second), c(other);
     QString fromFirst, fromSecond, fromOther;
     for (int i = 0; i < 20; ++i) {
-        fromFirst += a.generateScores(2, 1);
-        fromSecond += b.generateScores(2, 1);
-        fromOther += c.generateScores(2, 1);
+        fromFirst += scoreText(a.roll(Method::HighPower, true));
+        fromSecond += scoreText(b.roll(Method::HighPower, true));
+        fromOther += scoreText(c.roll(Method::HighPower, true));
     }
     QCOMPARE(fromFirst, fromSecond);
     QVERIFY(fromFirst != fromOther);

@@ -1,0 +1,104 @@
+#include "generation/CharacterGenerator.h"
+
+#include <cmath>
+
+QList<Skill> classSkillsOf(const CharacterClass& record, const GameSystem& system)
+{
+    const qint16 skillCount = system.skillCount;
+    const Skill unfilled;
+    QList<Skill> skills;
+    for (qint16 i = 0; i < skillCount; ++i)
+        if (record.isClassSkill(i))
+            skills.append(size_t(i) < system.skills.size() ? system.skills[size_t(i)] : unfilled);
+    return skills;
+}
+
+const QList<Skill>& ClassSkillCache::skillsOf(qsizetype slot, const CharacterClass& record,
+                                              const GameSystem& system)
+{
+    if (slot >= 0 && size_t(slot) < m_kept.size() && m_kept[size_t(slot)])
+        return *m_kept[size_t(slot)];
+    if (slot >= 0 && slot == m_lastSlot)
+        return m_last;
+    QList<Skill> skills = classSkillsOf(record, system);
+    constexpr qsizetype mostKept = 1024;
+    if (slot >= 0 && skills.size() <= mostKept) {
+        if (size_t(slot) >= m_kept.size())
+            m_kept.resize(size_t(slot) + 1);
+        return m_kept[size_t(slot)].emplace(std::move(skills));
+    }
+    m_last = std::move(skills);
+    m_lastSlot = slot;
+    return m_last;
+}
+
+void ClassSkillCache::clear()
+{
+    m_kept.clear();
+    m_last.clear();
+    m_lastSlot = -1;
+}
+
+CharacterGenerator::CharacterGenerator(const GameSystem& system, RandomSource& random)
+    : m_system(system), m_random(random), m_roller(random)
+{
+}
+
+int CharacterGenerator::drawIndex(qint16 count, qsizetype entries)
+{
+    const auto drawn = std::int32_t(std::nearbyint(m_random.next() * 100000.0));
+    // A list that holds fewer entries than its count (or a count below 1) is drawn from among
+    // the entries it holds, so the pick never falls outside the list.
+    const qsizetype divisor = (count >= 1 && entries >= count) ? count : entries;
+    return divisor > 0 ? int(drawn % divisor) : -1;
+}
+
+Character CharacterGenerator::generate(Method method, bool elite)
+{
+    Character character = withScoresRolled(Character(), method, elite);
+    const int race = drawIndex(m_system.raceCount, m_system.raceNames.size());
+    if (race >= 0)
+        character = withRace(std::move(character), race);
+    const int characterClass = drawIndex(m_system.classCount, m_system.classNames.size());
+    if (characterClass >= 0)
+        character = withClass(std::move(character), characterClass);
+    return character;
+}
+
+Character CharacterGenerator::withScoresRolled(Character character, Method method, bool elite)
+{
+    character.baseScores = m_roller.roll(method, elite);
+    character.scores = character.baseScores;
+    return character;
+}
+
+Character CharacterGenerator::withRace(Character character, int index) const
+{
+    character.race = PickedRace();
+    if (index >= 0 && index < m_system.raceNames.size()) {
+        character.race.index = index;
+        character.race.name = m_system.raceNames[index];
+        if (size_t(index) < m_system.races.size())
+            character.race.record = m_system.races[size_t(index)];
+    }
+    for (int i = 0; i < AbilityScores::count; ++i) {
+        const qint16 adjustment = character.race.record ? character.race.record->adjustment(i) : 0;
+        character.scores.setScore(i, qint16(character.baseScores.score(i) + adjustment));
+    }
+    return character;
+}
+
+Character CharacterGenerator::withClass(Character character, int index)
+{
+    character.characterClass = PickedClass();
+    if (index < 0 || index >= m_system.classNames.size())
+        return character;
+    PickedClass& picked = character.characterClass;
+    picked.index = index;
+    picked.name = m_system.classNames[index];
+    if (size_t(index) < m_system.classes.size())
+        picked.record = m_system.classes[size_t(index)];
+    if (picked.record)
+        picked.skills = m_classSkills.skillsOf(index, *picked.record, m_system);
+    return character;
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "data/GameSystem.h"
+#include "generation/Character.h"
+#include "generation/RandomSource.h"
+#include "generation/ScoreRoller.h"
+
+#include <QList>
+#include <optional>
+#include <vector>
+
+// The class skills of the system's classes, each list looked up the first time its class is
+// picked and kept until clear() (after every load). A list longer than any real system's,
+// which only a hostile file holds, is kept only while its class is the one picked last, so
+// that memory stays bounded.
+class ClassSkillCache {
+public:
+    // The class skills of the record in slot `slot`; a slot outside the table (-1) is looked up
+    // anew.
+    const QList<Skill>& skillsOf(qsizetype slot, const CharacterClass& record,
+                                 const GameSystem& system);
+    void clear();
+
+private:
+    std::vector<std::optional<QList<Skill>>> m_kept;
+    QList<Skill> m_last;
+    qsizetype m_lastSlot = -1;
+};
+
+// The class skills of a record among the system's skills, in skill order. A skill row that no
+// line filled is a skill of two empty texts.
+QList<Skill> classSkillsOf(const CharacterClass& record, const GameSystem& system);
+
+// Makes characters from a game system: Generate, Reroll Scores and the picks of a race or a
+// class. The system is read, never changed; after it loads anew, call systemChanged().
+class CharacterGenerator {
+public:
+    CharacterGenerator(const GameSystem& system, RandomSource& random);
+
+    // Generate: six scores rolled by the method (with Elite, the higher of two draws a die),
+    // then a race and a class drawn from the lists and picked.
+    Character generate(Method method, bool elite);
+    // Reroll Scores: new base scores, shown without the race's adjustments; the race and the
+    // class stay.
+    Character withScoresRolled(Character character, Method method, bool elite);
+    // The character with the race or class of list entry `index` picked; an index outside the
+    // list picks none. The race's adjustments go onto the base scores; an entry without a
+    // record adjusts nothing.
+    Character withRace(Character character, int index) const;
+    Character withClass(Character character, int index);
+
+    // Forgets what was looked up in the system before it changed.
+    void systemChanged() { m_classSkills.clear(); }
+
+private:
+    // A drawn index into a list of `entries` entries whose table has `count` slots, or -1 when
+    // the list has no entry to draw.
+    int drawIndex(qint16 count, qsizetype entries);
+
+    const GameSystem& m_system;
+    RandomSource& m_random;
+    ScoreRoller m_roller;
+    ClassSkillCache m_classSkills;
+};

@@ -1,0 +1,204 @@
+#include "generation/CharacterTexts.h"
+
+#include "generation/LastResults.h"
+
+#include <QStringList>
+#include <array>
+#include <utility>
+
+namespace {
+// The texts of the numbers that rolls and races give are made once; others when asked for.
+constexpr int lowestKept = -128, keptCount = 256;
+
+template <typename Make> QString keptNumberText(qint16 number, Make make)
+{
+    static const std::array<QString, keptCount> texts = [&] {
+        std::array<QString, keptCount> made;
+        for (int i = 0; i < keptCount; ++i)
+            made[size_t(i)] = make(qint16(lowestKept + i));
+        return made;
+    }();
+    const int at = number - lowestKept;
+    return at >= 0 && at < keptCount ? texts[size_t(at)] : make(number);
+}
+
+QString signedModifier(qint16 score)
+{
+    const QString number = QString::number(abilityModifier(score));
+    return score >= 10 ? u'+' + number : number;
+}
+
+QString buildAttackTable(int numerator, int denominator)
+{
+    QString table;
+    for (int level = 1; level <= 20; ++level) {
+        const int base = level * numerator / denominator;
+        if (level > 1)
+            table += QStringLiteral("\r\n");
+        table += QString::number(level) + u'\t' + u'+' + QString::number(base);
+        for (int extra = base - 5; extra >= 1 && extra >= base - 15; extra -= 5)
+            table += QStringLiteral("/+") + QString::number(extra);
+    }
+    return table;
+}
+
+// The record whose texts a picked class shows.
+const CharacterClass& shownRecord(const PickedClass& picked)
+{
+    static const CharacterClass empty;
+    return picked.record ? *picked.record : empty;
+}
+
+// The saves of one grade, in the order Fortitude, Reflex, Will.
+QString saveList(const PickedClass& picked, SaveGrade grade)
+{
+    if (picked.index < 0)
+        return {};
+    // The eight lists, by which of the three saves they hold.
+    static const std::array<QString, 8> lists = [] {
+        std::array<QString, 8> made;
+        for (int held = 0; held < 8; ++held) {
+            QStringList names;
+            if (held & 1)
+                names.append(QStringLiteral("Fortitude"));
+            if (held & 2)
+                names.append(QStringLiteral("Reflex"));
+            if (held & 4)
+                names.append(QStringLiteral("Will"));
+            made[size_t(held)] = names.join(QStringLiteral(", "));
+        }
+        return made;
+    }();
+    const CharacterClass& record = shownRecord(picked);
+    const int held = (record.fortitude() == grade ? 1 : 0) | (record.reflex() == grade ? 2 : 0) |
+                     (record.will() == grade ? 4 : 0);
+    return lists[size_t(held)];
+}
+
+qsizetype joinedLength(const QList<Skill>& skills)
+{
+    qsizetype length = 0;
+    for (const Skill& skill : skills)
+        length += skill.name.size() + skill.keyAbility.size() + 5;
+    return length;
+}
+
+// "Name (Key)" per class skill, joined by CR LF, written into room made once: a hostile file's
+// skill of many megabytes is then copied once, not twice.
+QString joinedSkills(const QList<Skill>& skills)
+{
+    QString text;
+    text.reserve(joinedLength(skills));
+    for (const Skill& skill : skills) {
+        if (!text.isEmpty())
+            text += QStringLiteral("\r\n");
+        text += skill.name;
+        text += QStringLiteral(" (");
+        text += skill.keyAbility;
+        text += u')';
+    }
+    return text;
+}
+
+// Two skill lists are the same one when they share their data, as the lists of one class
+// picked from the generator's cache do. A list kept among the last results holds on to its
+// data, so no other list can take its place in memory while it is kept.
+struct SharedList {
+    bool operator()(const QList<Skill>& one, const QList<Skill>& other) const
+    {
+        return one.size() == other.size() && one.constData() == other.constData();
+    }
+};
+} // namespace
+
+QString scoreText(const AbilityScores& scores)
+{
+    QString text;
+    text.reserve(3 * AbilityScores::count);
+    for (int i = 0; i < AbilityScores::count; ++i) {
+        if (scores.score(i) < 10)
+            text += u'0';
+        text += QString::number(scores.score(i)) + u'/';
+    }
+    return text;
+}
+
+QString scoreNumberText(qint16 score)
+{
+    return keptNumberText(score, [](qint16 number) -> QString { return QString::number(number); });
+}
+
+QString modifierText(qint16 score)
+{
+    return keptNumberText(score, signedModifier);
+}
+
+QString racialAbilitiesText(const Character& character)
+{
+    if (character.race.index < 0 || !character.race.record)
+        return {};
+    return character.race.record->abilities();
+}
+
+QString hitDieText(const Character& character)
+{
+    if (character.characterClass.index < 0)
+        return {};
+    return shownRecord(character.characterClass).hitDie();
+}
+
+QString attackTableText(const Character& character)
+{
+    if (character.characterClass.index < 0)
+        return {};
+    return attackTable(shownRecord(character.characterClass).attackProgression());
+}
+
+QString goodSavesText(const Character& character)
+{
+    return saveList(character.characterClass, SaveGrade::Good);
+}
+
+QString moderateSavesText(const Character& character)
+{
+    return saveList(character.characterClass, SaveGrade::Moderate);
+}
+
+QString skillPointsText(const Character& character)
+{
+    if (character.characterClass.index < 0)
+        return {};
+    return keptNumberText(shownRecord(character.characterClass).skillPoints(),
+                          [](qint16 points) -> QString {
+                              return QString::number(points) + QStringLiteral(" + Int modifier");
+                          });
+}
+
+QString classSkillsText(const Character& character)
+{
+    const QList<Skill>& skills = character.characterClass.skills;
+    if (skills.isEmpty())
+        return {};
+    static LastResults<QList<Skill>, QString, SharedList> texts(joinedSkills);
+    // A text longer than a few pages, which only a hostile file holds, is kept only while it
+    // is the last one made, so that memory stays bounded.
+    constexpr qsizetype longestKept = 64 * 1024;
+    if (joinedLength(skills) <= longestKept)
+        return texts(skills);
+    static std::pair<QList<Skill>, QString> lastLong;
+    if (!SharedList()(lastLong.first, skills))
+        lastLong = {skills, joinedSkills(skills)};
+    return lastLong.second;
+}
+
+const QString& attackTable(const QString& progression)
+{
+    static const QString full = buildAttackTable(1, 1);
+    static const QString threeQuarter = buildAttackTable(3, 4);
+    static const QString half = buildAttackTable(1, 2);
+    if (progression == u"1:1")
+        return full;
+    if (progression == u"3:4")
+        return threeQuarter;
+    return half;
+}
