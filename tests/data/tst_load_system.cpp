@@ -10,7 +10,7 @@ QByteArray operator""_crlf(const char* lines, size_t size)
 }
 } // namespace
 
-class TestLoader final : public QObject {
+class TestLoadSystem final : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -34,7 +34,7 @@ private Q_SLOTS:
     void missingFile();
 };
 
-void TestLoader::loadsExample()
+void TestLoadSystem::loadsExample()
 {
     LoaderFixture fixture;
     QVERIFY(!fixture.loadPath(QStringLiteral(KINSMITH_FIXTURES "/sample.stm")));
@@ -66,7 +66,7 @@ void TestLoader::loadsExample()
     QVERIFY(controls.messages.isEmpty());
 }
 
-void TestLoader::failsWithKindAndLine_data()
+void TestLoadSystem::failsWithKindAndLine_data()
 {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<int>("kind");
@@ -131,7 +131,7 @@ void TestLoader::failsWithKindAndLine_data()
         << "//System\nX\n//End\n//End\n//RaceCount\n2\n//End\n"_crlf << pastEnd << 7;
 }
 
-void TestLoader::failsWithKindAndLine()
+void TestLoadSystem::failsWithKindAndLine()
 {
     QFETCH(QByteArray, file);
     QFETCH(int, kind);
@@ -149,7 +149,7 @@ void TestLoader::failsWithKindAndLine()
     QCOMPARE(fixture.system.systemFile, QString());
 }
 
-void TestLoader::succeeds_data()
+void TestLoadSystem::succeeds_data()
 {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QString>("system");
@@ -202,7 +202,7 @@ void TestLoader::succeeds_data()
         << QString() << QStringList{};
 }
 
-void TestLoader::succeeds()
+void TestLoadSystem::succeeds()
 {
     QFETCH(QByteArray, file);
     QFETCH(QString, system);
@@ -217,7 +217,7 @@ void TestLoader::succeeds()
     QVERIFY(!fixture.controls.linkVisible());
 }
 
-void TestLoader::messageNamesFailureAndFile()
+void TestLoadSystem::messageNamesFailureAndFile()
 {
     LoaderFixture fixture;
     const auto failure = fixture.load("//RaceCount\nabc\n//End\n//EOF\n"_ba);
@@ -226,7 +226,7 @@ void TestLoader::messageNamesFailureAndFile()
                                    u"\"\r\n\r\nPlease open a valid system file."_s);
 }
 
-void TestLoader::failureKeepsWhatWasRead()
+void TestLoadSystem::failureKeepsWhatWasRead()
 {
     LoaderFixture fixture;
     QVERIFY(!fixture.loadPath(QStringLiteral(KINSMITH_FIXTURES "/sample.stm")));
@@ -245,7 +245,7 @@ void TestLoader::failureKeepsWhatWasRead()
     QVERIFY(!fixture.controls.buttonEnabled(ButtonControl::cmdGenerate));
 }
 
-void TestLoader::countLineKeepsOldTableBelowOne()
+void TestLoadSystem::countLineKeepsOldTableBelowOne()
 {
     LoaderFixture fixture;
     QVERIFY(!fixture.loadPath(QStringLiteral(KINSMITH_FIXTURES "/sample.stm")));
@@ -254,7 +254,7 @@ void TestLoader::countLineKeepsOldTableBelowOne()
     QCOMPARE(fixture.system.races.size(), size_t(2));
 }
 
-void TestLoader::listFillsEarlierTable()
+void TestLoadSystem::listFillsEarlierTable()
 {
     LoaderFixture fixture;
     QVERIFY(!fixture.loadPath(QStringLiteral(KINSMITH_FIXTURES "/sample.stm")));
@@ -265,7 +265,7 @@ void TestLoader::listFillsEarlierTable()
     QCOMPARE(fixture.system.races[1]->name(), u"River Folk"_s);
 }
 
-void TestLoader::countsCarryOverButDisplayEmpties()
+void TestLoadSystem::countsCarryOverButDisplayEmpties()
 {
     LoaderFixture fixture;
     QVERIFY(!fixture.loadPath(QStringLiteral(KINSMITH_FIXTURES "/sample.stm")));
@@ -279,7 +279,7 @@ void TestLoader::countsCarryOverButDisplayEmpties()
     QCOMPARE(fixture.controls.linkTooltip(), u"rules/sample-heroic-rules-reference.html"_s);
 }
 
-void TestLoader::shortensLink_data()
+void TestLoadSystem::shortensLink_data()
 {
     QTest::addColumn<QString>("link");
     QTest::addColumn<QString>("caption");
@@ -291,7 +291,7 @@ void TestLoader::shortensLink_data()
     QTest::newRow("empty") << QString() << u"Visit Link ()"_s;
 }
 
-void TestLoader::shortensLink()
+void TestLoadSystem::shortensLink()
 {
     QFETCH(QString, link);
     QFETCH(QString, caption);
@@ -302,7 +302,7 @@ void TestLoader::shortensLink()
     QCOMPARE(fixture.controls.caption(LabelControl::lblLink), caption);
 }
 
-void TestLoader::emptiesDisplayButNotScores()
+void TestLoadSystem::emptiesDisplayButNotScores()
 {
     LoaderFixture fixture;
     auto& controls = fixture.controls;
@@ -323,7 +323,7 @@ void TestLoader::emptiesDisplayButNotScores()
     QVERIFY(controls.methodSelected(2));
 }
 
-void TestLoader::failurePathLoadsChosenFile()
+void TestLoadSystem::failurePathLoadsChosenFile()
 {
     LoaderFixture fixture;
     fixture.controls.queueChooserAnswer(QStringLiteral(KINSMITH_FIXTURES "/sample.stm"));
@@ -335,7 +335,7 @@ void TestLoader::failurePathLoadsChosenFile()
     QVERIFY(fixture.controls.buttonEnabled(ButtonControl::cmdGenerate));
 }
 
-void TestLoader::failurePathCancelled()
+void TestLoadSystem::failurePathCancelled()
 {
     LoaderFixture fixture;
     QVERIFY(fixture.load("/\n"_ba));
@@ -344,7 +344,7 @@ void TestLoader::failurePathCancelled()
     QCOMPARE(fixture.controls.chooserCalls, 1);
 }
 
-void TestLoader::longRunOfBadFiles()
+void TestLoadSystem::longRunOfBadFiles()
 {
     LoaderFixture fixture;
     const QString bad = fixture.write("//RaceCount\nx\n"_ba);
@@ -356,7 +356,7 @@ void TestLoader::longRunOfBadFiles()
     QVERIFY(fixture.controls.buttonEnabled(ButtonControl::cmdGenerate));
 }
 
-void TestLoader::missingFile_data()
+void TestLoadSystem::missingFile_data()
 {
     QTest::addColumn<QString>("path");
     QTest::newRow("missing") << u"none.stm"_s;
@@ -365,7 +365,7 @@ void TestLoader::missingFile_data()
     QTest::newRow("read error") << u"/proc/self/mem"_s;
 }
 
-void TestLoader::missingFile()
+void TestLoadSystem::missingFile()
 {
     QFETCH(QString, path);
     LoaderFixture fixture;
@@ -378,5 +378,5 @@ void TestLoader::missingFile()
                                       u"\"\r\n\r\nPlease open a valid system file."_s));
 }
 
-QTEST_APPLESS_MAIN(TestLoader)
-#include "tst_loader.moc"
+QTEST_APPLESS_MAIN(TestLoadSystem)
+#include "tst_load_system.moc"
