@@ -8,7 +8,7 @@
 // Controls kept in memory: every control's state is recorded and can be read back. The message
 // boxes shown are collected, and the chooser answers from a queue ("" once it is empty, as a
 // cancel would).
-class MemoryControls final : public Controls {
+class MemoryControls : public Controls {
 public:
     struct List {
         QStringList entries;

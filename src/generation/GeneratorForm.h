@@ -43,9 +43,9 @@ public:
     bool showNextCharacter();
     const CharacterHistory& history() const { return m_history; }
 
-    void setSystemFile(const QString& path) { m_system.systemFile = path; }
+    void setSystemFile(const QString& path) { m_systemFile = path; }
     // The file loaded last, or "" after a chooser was cancelled.
-    const QString& systemFile() const { return m_system.systemFile; }
+    const QString& systemFile() const { return m_systemFile; }
     const GameSystem& system() const { return m_system; }
 
     // The base scores of the last roll (all 0 before the first), without the race.
@@ -75,6 +75,7 @@ private:
     Controls& controls;
     RandomSource& random;
     ScoreRoller roller;
+    QString m_systemFile;
     GameSystem m_system;
     AbilityScores m_baseScores;
     std::array<qint16, 6> m_shownScores{};

@@ -23,13 +23,10 @@ private Q_SLOTS:
     void failureKeepsWhatWasRead();
     void countLineKeepsOldTableBelowOne();
     void listFillsEarlierTable();
-    void countsCarryOverButDisplayEmpties();
+    void countsCarryOverButListsStartEmpty_data();
+    void countsCarryOverButListsStartEmpty();
     void shortensLink_data();
     void shortensLink();
-    void emptiesDisplayButNotScores();
-    void failurePathLoadsChosenFile();
-    void failurePathCancelled();
-    void longRunOfBadFiles();
     void missingFile_data();
     void missingFile();
 };
@@ -38,32 +35,24 @@ void TestLoadSystem::loadsExample()
 {
     LoaderFixture fixture;
     QVERIFY(!fixture.loadPath(QStringLiteral(KINSMITH_FIXTURES "/sample.stm")));
-    const auto& controls = fixture.controls;
     const auto& system = fixture.system;
-    QCOMPARE(controls.caption(LabelControl::lblSystem), u"Sample Heroic Rules"_s);
+    QCOMPARE(system.name, u"Sample Heroic Rules"_s);
     QCOMPARE(system.raceCount, qint16(2));
-    QCOMPARE(fixture.entries(ListControl::cmbRace), (QStringList{u"Lowlander"_s, u"River Folk"_s}));
+    QCOMPARE(system.raceNames, (QStringList{u"Lowlander"_s, u"River Folk"_s}));
     QCOMPARE(system.races[1]->adjustment(1), qint16(2));
     QCOMPARE(system.races[1]->adjustment(4), qint16(-2));
     QCOMPARE(system.skillCount, qint16(3));
     QCOMPARE(system.skills[2].name, u"Listen"_s);
     QCOMPARE(system.skills[2].keyAbility, u"Wis"_s);
-    QCOMPARE(fixture.entries(ListControl::cmbClass), (QStringList{u"Soldier"_s, u"Scholar"_s}));
+    QCOMPARE(system.classNames, (QStringList{u"Soldier"_s, u"Scholar"_s}));
     const CharacterClass& soldier = *system.classes[0];
     const CharacterClass& scholar = *system.classes[1];
     QVERIFY(soldier.isClassSkill(0) && !soldier.isClassSkill(1) && soldier.isClassSkill(2));
     QVERIFY(!scholar.isClassSkill(0) && scholar.isClassSkill(1) && scholar.isClassSkill(2));
     QCOMPARE(
-        controls.caption(LabelControl::lblNotes),
+        system.notes,
         u"Roll the scores first, then pick a race and a class.\r\nSkill points are per level.\r\n"_s);
-    QVERIFY(controls.linkVisible());
-    QCOMPARE(controls.linkTooltip(), u"rules/sample-heroic-rules-reference.html"_s);
-    QCOMPARE(controls.caption(LabelControl::lblLink),
-             u"Visit Link (rules/sample-heroic-...rence.html)"_s);
-    QVERIFY(controls.buttonEnabled(ButtonControl::cmdGenerate));
-    QVERIFY(!controls.buttonEnabled(ButtonControl::cmdReroll));
-    QCOMPARE(controls.selectedIndex(ListControl::cmbRace), -1);
-    QVERIFY(controls.messages.isEmpty());
+    QCOMPARE(system.link, u"rules/sample-heroic-rules-reference.html"_s);
 }
 
 void TestLoadSystem::failsWithKindAndLine_data()
@@ -141,12 +130,6 @@ void TestLoadSystem::failsWithKindAndLine()
     QVERIFY(failure);
     QCOMPARE(int(failure->kind), kind);
     QCOMPARE(failure->line, line);
-    QVERIFY(!fixture.controls.buttonEnabled(ButtonControl::cmdGenerate));
-    QCOMPARE(fixture.controls.messages.size(), 1);
-    QCOMPARE(fixture.controls.messages[0].title, u"Error"_s);
-    QCOMPARE(fixture.controls.messages[0].text, failure->message);
-    QCOMPARE(fixture.controls.chooserCalls, 1);
-    QCOMPARE(fixture.system.systemFile, QString());
 }
 
 void TestLoadSystem::succeeds_data()
@@ -210,11 +193,10 @@ void TestLoadSystem::succeeds()
     QFETCH(QStringList, races);
     LoaderFixture fixture;
     QVERIFY(!fixture.loadPath(fixture.write(file)));
-    QCOMPARE(fixture.controls.caption(LabelControl::lblSystem), system);
-    QCOMPARE(fixture.controls.caption(LabelControl::lblNotes), notes);
-    QCOMPARE(fixture.entries(ListControl::cmbRace), races);
-    QVERIFY(fixture.controls.buttonEnabled(ButtonControl::cmdGenerate));
-    QVERIFY(!fixture.controls.linkVisible());
+    QCOMPARE(fixture.system.name, system);
+    QCOMPARE(fixture.system.notes, notes);
+    QCOMPARE(fixture.system.raceNames, races);
+    QVERIFY(!fixture.system.link);
 }
 
 void TestLoadSystem::messageNamesFailureAndFile()
@@ -234,15 +216,17 @@ void TestLoadSystem::failureKeepsWhatWasRead()
         "//System\nBroken\n//End\n//NotesLink\nhttp://x\n//End\n//RaceCount\n2\n//End\n"
         "//Races\nA;+1,+0,+0,+0,+0,+0,\nB;+1,+2,+3\n//End\n//EOF\n"_ba);
     QVERIFY(failure);
-    QCOMPARE(fixture.entries(ListControl::cmbRace), QStringList{u"A"_s});
-    QVERIFY(fixture.entries(ListControl::cmbClass).isEmpty());
-    QCOMPARE(fixture.controls.caption(LabelControl::lblSystem), u"Broken"_s);
-    QVERIFY(fixture.controls.linkVisible());
+    QCOMPARE(fixture.system.raceNames, QStringList{u"A"_s});
+    QVERIFY(fixture.system.classNames.isEmpty());
+    QCOMPARE(fixture.system.name, u"Broken"_s);
+    QCOMPARE(fixture.system.link, u"http://x"_s);
+    QVERIFY(fixture.system.notes.isEmpty());
     QCOMPARE(fixture.system.raceCount, qint16(2));
     QCOMPARE(fixture.system.races[1]->name(), u"B"_s); // partly filled record stays in its slot
     QCOMPARE(fixture.system.races[1]->adjustment(2), qint16(3));
     QCOMPARE(fixture.system.classCount, qint16(2)); // from the earlier load
-    QVERIFY(!fixture.controls.buttonEnabled(ButtonControl::cmdGenerate));
+    QCOMPARE(fixture.system.classes[1]->name(), u"Scholar"_s);
+    QCOMPARE(fixture.system.skills[2].name, u"Listen"_s);
 }
 
 void TestLoadSystem::countLineKeepsOldTableBelowOne()
@@ -260,23 +244,44 @@ void TestLoadSystem::listFillsEarlierTable()
     QVERIFY(!fixture.loadPath(QStringLiteral(KINSMITH_FIXTURES "/sample.stm")));
     QVERIFY(!fixture.load("//Races\nNew;+0,+0,+0,+0,+0,+0,\n//End\n//EOF\n"_ba));
     QCOMPARE(fixture.system.raceCount, qint16(2));
-    QCOMPARE(fixture.entries(ListControl::cmbRace), QStringList{u"New"_s});
+    QCOMPARE(fixture.system.raceNames, QStringList{u"New"_s});
     QCOMPARE(fixture.system.races[0]->name(), u"New"_s);
     QCOMPARE(fixture.system.races[1]->name(), u"River Folk"_s);
 }
 
-void TestLoadSystem::countsCarryOverButDisplayEmpties()
+// A load starts its name, lists, notes and link afresh, also when it fails or finds no file;
+// the tables and counts stay.
+void TestLoadSystem::countsCarryOverButListsStartEmpty_data()
 {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<bool>("fails");
+
+    QTest::newRow("loads") << "//System\nOther\n//End\n//EOF\n"_ba << false;
+    QTest::newRow("fails") << "//System\nOther\n//End\n//Extra\n//End\n"_ba << true;
+    QTest::newRow("not found") << QByteArray() << true;
+}
+
+void TestLoadSystem::countsCarryOverButListsStartEmpty()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(bool, fails);
     LoaderFixture fixture;
     QVERIFY(!fixture.loadPath(QStringLiteral(KINSMITH_FIXTURES "/sample.stm")));
-    QVERIFY(!fixture.load("//System\nOther\n//End\n//EOF\n"_ba));
-    QCOMPARE(fixture.system.classCount, qint16(2));
-    QCOMPARE(fixture.system.skillCount, qint16(3));
-    QVERIFY(fixture.entries(ListControl::cmbClass).isEmpty());
-    QVERIFY(!fixture.controls.linkVisible());
-    QCOMPARE(fixture.controls.caption(LabelControl::lblNotes), QString());
-    // the hidden link keeps its caption and tooltip
-    QCOMPARE(fixture.controls.linkTooltip(), u"rules/sample-heroic-rules-reference.html"_s);
+    const std::optional<LoadFailure> failure =
+        file.isEmpty() ? fixture.loadPath(fixture.folder.filePath(u"none.stm"_s))
+                       : fixture.load(file);
+    QCOMPARE(bool(failure), fails);
+    const GameSystem& system = fixture.system;
+    QCOMPARE(system.name, file.isEmpty() ? QString() : u"Other"_s);
+    QVERIFY(system.raceNames.isEmpty());
+    QVERIFY(system.classNames.isEmpty());
+    QVERIFY(system.notes.isEmpty());
+    QVERIFY(!system.link);
+    QCOMPARE(system.raceCount, qint16(2));
+    QCOMPARE(system.classCount, qint16(2));
+    QCOMPARE(system.skillCount, qint16(3));
+    QCOMPARE(system.races[1]->name(), u"River Folk"_s);
+    QVERIFY(system.classes[1]->isClassSkill(1));
 }
 
 void TestLoadSystem::shortensLink_data()
@@ -291,69 +296,15 @@ void TestLoadSystem::shortensLink_data()
     QTest::newRow("empty") << QString() << u"Visit Link ()"_s;
 }
 
+// The last link line is the link, whole; its caption shortens it.
 void TestLoadSystem::shortensLink()
 {
     QFETCH(QString, link);
     QFETCH(QString, caption);
     LoaderFixture fixture;
     QVERIFY(!fixture.load("//NotesLink\nfirst\n"_ba + link.toUtf8() + "\n//End\n//EOF\n"_ba));
-    QVERIFY(fixture.controls.linkVisible());
-    QCOMPARE(fixture.controls.linkTooltip(), link);
-    QCOMPARE(fixture.controls.caption(LabelControl::lblLink), caption);
-}
-
-void TestLoadSystem::emptiesDisplayButNotScores()
-{
-    LoaderFixture fixture;
-    auto& controls = fixture.controls;
-    controls.setCaption(LabelControl::lblHD, u"d8"_s);
-    controls.setText(TextControl::txtBAB, u"table"_s);
-    controls.setText(TextControl::txtClassSkills, u"skills"_s);
-    controls.setStatText(5, u"12"_s);
-    controls.setModText(0, u"+1"_s);
-    controls.setButtonEnabled(ButtonControl::cmdReroll, true);
-    controls.selectMethod(2);
-    QVERIFY(!fixture.load("//EOF\n"_ba));
-    QCOMPARE(controls.caption(LabelControl::lblHD), QString());
-    QCOMPARE(controls.text(TextControl::txtBAB), QString());
-    QCOMPARE(controls.text(TextControl::txtClassSkills), QString());
-    QCOMPARE(controls.statText(5), QString());
-    QCOMPARE(controls.modText(0), QString());
-    QVERIFY(!controls.buttonEnabled(ButtonControl::cmdReroll));
-    QVERIFY(controls.methodSelected(2));
-}
-
-void TestLoadSystem::failurePathLoadsChosenFile()
-{
-    LoaderFixture fixture;
-    fixture.controls.queueChooserAnswer(QStringLiteral(KINSMITH_FIXTURES "/sample.stm"));
-    const auto failure = fixture.load("//End\n"_ba);
-    QCOMPARE(int(failure->kind), int(FailureKind::ReadPastEnd));
-    QCOMPARE(fixture.controls.messages.size(), 1);
-    QCOMPARE(fixture.system.systemFile, QStringLiteral(KINSMITH_FIXTURES "/sample.stm"));
-    QCOMPARE(fixture.entries(ListControl::cmbRace).size(), 2);
-    QVERIFY(fixture.controls.buttonEnabled(ButtonControl::cmdGenerate));
-}
-
-void TestLoadSystem::failurePathCancelled()
-{
-    LoaderFixture fixture;
-    QVERIFY(fixture.load("/\n"_ba));
-    QCOMPARE(fixture.system.systemFile, QString());
-    QVERIFY(!fixture.controls.buttonEnabled(ButtonControl::cmdGenerate));
-    QCOMPARE(fixture.controls.chooserCalls, 1);
-}
-
-void TestLoadSystem::longRunOfBadFiles()
-{
-    LoaderFixture fixture;
-    const QString bad = fixture.write("//RaceCount\nx\n"_ba);
-    for (int i = 0; i < 5000; ++i)
-        fixture.controls.queueChooserAnswer(bad);
-    fixture.controls.queueChooserAnswer(QStringLiteral(KINSMITH_FIXTURES "/sample.stm"));
-    QVERIFY(fixture.loadPath(bad));
-    QCOMPARE(fixture.controls.messages.size(), 5001);
-    QVERIFY(fixture.controls.buttonEnabled(ButtonControl::cmdGenerate));
+    QCOMPARE(fixture.system.link, link);
+    QCOMPARE(linkCaption(*fixture.system.link), caption);
 }
 
 void TestLoadSystem::missingFile_data()

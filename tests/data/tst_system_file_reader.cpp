@@ -1,6 +1,5 @@
 #include "data/LoadError.h"
 #include "data/LoadSystem.h"
-#include "data/MemoryControls.h"
 #include "data/SystemFileReader.h"
 
 #include <QTemporaryDir>
@@ -191,10 +190,7 @@ void TestSystemFileReader::readErrorMidwayFails()
         failed = error.kind == FailureKind::FileNotFound;
     }
     readsLeft = 1;
-    GameSystem system;
-    MemoryControls controls;
-    system.systemFile = path;
-    const std::optional<LoadFailure> failure = loadSystem(system, controls);
+    const std::optional<LoadFailure> failure = loadSystemFile(path, GameSystem()).failure;
     failingInode = 0;
     QVERIFY(opened);
     QVERIFY(failed);
@@ -203,7 +199,6 @@ void TestSystemFileReader::readErrorMidwayFails()
     QVERIFY(failure->line > 1);
     QVERIFY2(failure->message.startsWith(u"The file cannot be read in line"_s),
              qPrintable(failure->message));
-    QVERIFY(!controls.buttonEnabled(ButtonControl::cmdGenerate));
 }
 
 void TestSystemFileReader::fileNamesRoundTrip_data()

@@ -257,8 +257,8 @@ void TestSystemFileWarnings::agreesWithLoad()
         QCOMPARE(int(*review.failure), int(failure->kind));
         QCOMPARE(review.failureLine, failure->line);
     }
-    QCOMPARE(review.raceNames, fixture.entries(ListControl::cmbRace));
-    QCOMPARE(review.classNames, fixture.entries(ListControl::cmbClass));
+    QCOMPARE(review.raceNames, fixture.system.raceNames);
+    QCOMPARE(review.classNames, fixture.system.classNames);
 }
 
 void TestSystemFileWarnings::shippedSystemHasNone()
