@@ -85,15 +85,14 @@ struct Listing {
     QHash<QString, Named> names{}; // by the name without letter case
 };
 
-// Gathers the warnings from what the parser reads; the parser keeps the sections, counts and
-// slots, and finds where the load fails.
+// Gathers the warnings and the list names into `result` from what the parser reads; the parser
+// keeps the sections, counts and slots, and finds where the load fails.
 class Review final : public SystemFileConsumer {
 public:
-    Review(const QString& path, const SystemFileParser& parser) : m_path(path), m_parser(parser) {}
-
-    QList<SystemFileWarning> warnings;
-    QStringList raceNames;
-    QStringList classNames;
+    Review(const QString& path, const SystemFileParser& parser, SystemFileReview& result)
+        : m_path(path), m_parser(parser), m_result(result)
+    {
+    }
 
     void sectionOpened(const QString& header, Section section, int line) override
     {
@@ -134,7 +133,7 @@ public:
     void raceRead(const Race& race, qint16 slot, int line) override
     {
         listed(Table::Races, race.name(), slot, line);
-        raceNames.append(race.name());
+        m_result.raceNames.append(race.name());
     }
 
     void skillRead(const Skill& skill, qint16 slot, int line) override
@@ -153,7 +152,7 @@ public:
                              QStringLiteral("skills")) +
                      QStringLiteral(" of the system loaded before"));
         listed(Table::Classes, record.name(), slot, line);
-        classNames.append(record.name());
+        m_result.classNames.append(record.name());
         checkFlags(text, record.name(), line);
     }
 
@@ -178,8 +177,8 @@ public:
                          QStringLiteral(", but ") + named(listing->listKey) +
                          QStringLiteral(" lists ") + number(listing->filled));
         checkLink();
-        const bool noRaces = raceNames.isEmpty();
-        const bool noClasses = classNames.isEmpty();
+        const bool noRaces = m_result.raceNames.isEmpty();
+        const bool noClasses = m_result.classNames.isEmpty();
         if (noRaces || noClasses)
             warn(0, "empty-system",
                  QStringLiteral("the system lists no ") +
@@ -192,7 +191,7 @@ public:
 private:
     void warn(int line, const char* code, const QString& message)
     {
-        warnings.append({line, QString::fromLatin1(code), message});
+        m_result.warnings.append({line, QString::fromLatin1(code), message});
     }
 
     void warnUnknown(const QString& header)
@@ -340,6 +339,7 @@ private:
 
     const QString m_path;
     const SystemFileParser& m_parser;
+    SystemFileReview& m_result;
 
     QString m_key; // of the section open
     int m_headerLine = 0;
@@ -368,7 +368,7 @@ SystemFileReview reviewSystemFile(const QString& path, const GameSystem& before)
         return result;
     }
     result.opened = true;
-    Review review(path, parser);
+    Review review(path, parser, result);
     if (const std::optional<ReadFailure> failure = parser.read(review)) {
         result.failure = failure->kind;
         result.failureLine = failure->line;
@@ -379,12 +379,9 @@ SystemFileReview reviewSystemFile(const QString& path, const GameSystem& before)
         // A read error has ended the review already; the encoding stays as it was.
     }
     parser.close();
-    result.warnings = std::move(review.warnings);
     std::stable_sort(result.warnings.begin(), result.warnings.end(),
                      [](const SystemFileWarning& a, const SystemFileWarning& b) {
                          return (a.line > 0 ? a.line : INT_MAX) < (b.line > 0 ? b.line : INT_MAX);
                      });
-    result.raceNames = std::move(review.raceNames);
-    result.classNames = std::move(review.classNames);
     return result;
 }
