@@ -1,11 +1,11 @@
 // Feeds arbitrary bytes to the loader as a system file, twice in a row so that the tables of the
-// first load carry over into the second, then generates characters from what was loaded. Before
-// each load the warnings pass reads the same file; it must find the load's own outcome. Each
-// load and each review must give what the frozen copies of the earlier loader and review (in
-// frozen/) give: the same failure, system, lists, tables and warnings, and through the generator
-// the same controls. The reader's lines are checked against a plain model of the line rules,
-// read in blocks of several sizes so that lines, line ends and UTF-8 sequences are cut at every
-// place.
+// first load carry over into the second, then what follows the input's first "//EOF" line as a
+// third file on those tables; then generates characters from what was loaded. Before each load
+// the warnings pass reads the same file; it must find the load's own outcome. Each load and each
+// review must give what the frozen copies of the earlier loader and review (in frozen/) give:
+// the same failure, system, lists, tables and warnings, and through the generator the same
+// controls. The reader's lines are checked against a plain model of the line rules, read in
+// blocks of several sizes so that lines, line ends and UTF-8 sequences are cut at every place.
 
 #include "data/LoadSystem.h"
 #include "data/MemoryControls.h"
@@ -58,6 +58,38 @@ QString fixturePath()
     static const QString path =
         QDir::tempPath() + QStringLiteral("/kinsmith-fuzz-%1.stm").arg(getpid());
     return path;
+}
+
+QString tailPath()
+{
+    static const QString path =
+        QDir::tempPath() + QStringLiteral("/kinsmith-fuzz-%1-tail.stm").arg(getpid());
+    return path;
+}
+
+bool writeFile(const QString& path, QByteArrayView bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(bytes.data(), bytes.size()) == bytes.size();
+}
+
+// What follows the first "//EOF" line, which the loader never reads: loaded after the whole
+// input, it is a second file that meets the tables the first one left, so that lists that rely
+// on counts loaded before are reached. None when the input has no such line.
+std::optional<QByteArrayView> tailAfterEnd(QByteArrayView bytes)
+{
+    for (qsizetype at = bytes.indexOf("//EOF"); at >= 0; at = bytes.indexOf("//EOF", at + 1)) {
+        const qsizetype end = at + 5;
+        const bool lineStart = at == 0 || bytes[at - 1] == '\r' || bytes[at - 1] == '\n';
+        if (!lineStart || end >= bytes.size() || (bytes[end] != '\r' && bytes[end] != '\n'))
+            continue;
+        const qsizetype next =
+            bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n' ? end + 2
+                                                                                   : end + 1;
+        return bytes.sliced(next);
+    }
+    return std::nullopt;
 }
 
 void require(bool holds, const char* what)
@@ -254,21 +286,24 @@ void checkReader(const QByteArray& bytes)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
 {
-    {
-        QFile file(fixturePath());
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    const QByteArrayView bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    if (!writeFile(fixturePath(), bytes))
+        return 0;
+    checkReader(QByteArray::fromRawData(bytes.data(), bytes.size()));
+    // The input twice, so that its own tables carry over, then what follows its "//EOF".
+    QStringList paths{fixturePath(), fixturePath()};
+    if (const std::optional<QByteArrayView> tail = tailAfterEnd(bytes)) {
+        if (!writeFile(tailPath(), *tail))
             return 0;
-        file.write(reinterpret_cast<const char*>(data), qint64(size));
+        paths.append(tailPath());
     }
-    checkReader(QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size)));
-    const QString path = fixturePath();
     frozen::GameSystem oldSystem;
     frozen::MemoryControls oldControls;
     GameSystem system;
     MemoryControls controls;
     SystemRandom random{std::uint64_t(size)};
     GeneratorForm form(controls, random);
-    for (int load = 0; load < 2; ++load) {
+    for (const QString& path : paths) {
         const frozen::SystemFileReview oldReview = frozen::reviewSystemFile(path, oldSystem);
         oldSystem.systemFile = path;
         const std::optional<frozen::LoadFailure> oldFailure =
