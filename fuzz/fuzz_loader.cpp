@@ -1,13 +1,19 @@
 // Feeds arbitrary bytes to the loader as a system file, twice in a row so that the tables of the
-// first load carry over into the second, then generates characters from what was loaded. Before
-// each load the warnings pass reads the same file; it must find the load's own outcome. The
-// reader's lines are checked against a plain model of the line rules, read in blocks of several
-// sizes so that lines, line ends and UTF-8 sequences are cut at every place.
+// first load carry over into the second, then what follows the input's first "//EOF" line as a
+// third file on those tables; then generates characters from what was loaded. Before each load
+// the warnings pass reads the same file; it must find the load's own outcome. Each load and each
+// review must give what the frozen copies of the earlier loader and review (in frozen/) give:
+// the same failure, system, lists, tables and warnings, and through the generator the same
+// controls. The reader's lines are checked against a plain model of the line rules, read in
+// blocks of several sizes so that lines, line ends and UTF-8 sequences are cut at every place.
 
 #include "data/LoadSystem.h"
 #include "data/MemoryControls.h"
 #include "data/SystemFileReader.h"
 #include "data/SystemFileWarnings.h"
+#include "frozen/LoadSystem.h"
+#include "frozen/MemoryControls.h"
+#include "frozen/SystemFileWarnings.h"
 #include "generation/GeneratorForm.h"
 
 #include <QDir>
@@ -54,6 +60,38 @@ QString fixturePath()
     return path;
 }
 
+QString tailPath()
+{
+    static const QString path =
+        QDir::tempPath() + QStringLiteral("/kinsmith-fuzz-%1-tail.stm").arg(getpid());
+    return path;
+}
+
+bool writeFile(const QString& path, QByteArrayView bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(bytes.data(), bytes.size()) == bytes.size();
+}
+
+// What follows the first "//EOF" line, which the loader never reads: loaded after the whole
+// input, it is a second file that meets the tables the first one left, so that lists that rely
+// on counts loaded before are reached. None when the input has no such line.
+std::optional<QByteArrayView> tailAfterEnd(QByteArrayView bytes)
+{
+    for (qsizetype at = bytes.indexOf("//EOF"); at >= 0; at = bytes.indexOf("//EOF", at + 1)) {
+        const qsizetype end = at + 5;
+        const bool lineStart = at == 0 || bytes[at - 1] == '\r' || bytes[at - 1] == '\n';
+        if (!lineStart || end >= bytes.size() || (bytes[end] != '\r' && bytes[end] != '\n'))
+            continue;
+        const qsizetype next =
+            bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n' ? end + 2
+                                                                                   : end + 1;
+        return bytes.sliced(next);
+    }
+    return std::nullopt;
+}
+
 void require(bool holds, const char* what)
 {
     if (!holds) {
@@ -62,16 +100,139 @@ void require(bool holds, const char* what)
     }
 }
 
+void same(bool holds, const char* what)
+{
+    if (!holds) {
+        std::fprintf(stderr, "the load or review differs from the frozen one: %s\n", what);
+        std::abort();
+    }
+}
+
+void compareFailures(const std::optional<frozen::LoadFailure>& old,
+                     const std::optional<LoadFailure>& failure)
+{
+    same(bool(old) == bool(failure), "whether the load fails");
+    if (!old)
+        return;
+    same(old->kind == failure->kind, "the kind of failure");
+    same(old->line == failure->line, "the failing line");
+    same(old->description == failure->description, "the failure's description");
+    same(old->message == failure->message, "the failure's message");
+}
+
+// What the frozen loader showed on its controls, against the loaded system.
+void compareShown(const frozen::MemoryControls& shown, const GameSystem& system)
+{
+    same(shown.caption(frozen::LabelControl::lblSystem) == system.name, "the system's name");
+    same(shown.entries(frozen::ListControl::cmbRace) == system.raceNames, "the race list");
+    same(shown.entries(frozen::ListControl::cmbClass) == system.classNames, "the class list");
+    same(shown.caption(frozen::LabelControl::lblNotes) == system.notes, "the notes");
+    same(shown.linkVisible() == bool(system.link), "whether there is a link");
+    if (system.link) {
+        same(shown.linkTooltip() == *system.link, "the link");
+        same(shown.caption(frozen::LabelControl::lblLink) == linkCaption(*system.link),
+             "the link's caption");
+    }
+}
+
+void compareTables(const frozen::GameSystem& old, const GameSystem& system)
+{
+    same(old.raceCount == system.raceCount, "the race count");
+    same(old.skillCount == system.skillCount, "the skill count");
+    same(old.classCount == system.classCount, "the class count");
+    same(old.races.size() == system.races.size(), "the race table's size");
+    for (size_t i = 0; i < old.races.size(); ++i) {
+        const std::optional<Race>& a = old.races[i];
+        const std::optional<Race>& b = system.races[i];
+        same(bool(a) == bool(b), "whether a race slot holds a record");
+        if (!a)
+            continue;
+        same(a->name() == b->name(), "a race's name");
+        for (int k = 0; k < 6; ++k)
+            same(a->adjustment(k) == b->adjustment(k), "a race's adjustment");
+        same(a->abilities() == b->abilities(), "a race's abilities");
+    }
+    same(old.skills.size() == system.skills.size(), "the skill table's size");
+    for (size_t i = 0; i < old.skills.size(); ++i) {
+        same(old.skills[i].name == system.skills[i].name, "a skill's name");
+        same(old.skills[i].keyAbility == system.skills[i].keyAbility, "a skill's key ability");
+    }
+    same(old.classes.size() == system.classes.size(), "the class table's size");
+    // Past the skill count too, so that a record read with another skill count shows.
+    const int lastSkill = std::max<int>(system.skillCount, 0) + 64;
+    for (size_t i = 0; i < old.classes.size(); ++i) {
+        const std::optional<CharacterClass>& a = old.classes[i];
+        const std::optional<CharacterClass>& b = system.classes[i];
+        same(bool(a) == bool(b), "whether a class slot holds a record");
+        if (!a)
+            continue;
+        same(a->name() == b->name(), "a class's name");
+        same(a->hitDie() == b->hitDie(), "a class's hit die");
+        same(a->attackProgression() == b->attackProgression(), "a class's attack progression");
+        same(a->fortitude() == b->fortitude() && a->reflex() == b->reflex() &&
+                 a->will() == b->will(),
+             "a class's saves");
+        same(a->skillPoints() == b->skillPoints(), "a class's skill points");
+        for (int skill = -1; skill <= lastSkill && skill <= 32767; ++skill)
+            same(a->isClassSkill(qint16(skill)) == b->isClassSkill(qint16(skill)), "a class skill");
+    }
+}
+
+void compareReviews(const frozen::SystemFileReview& old, const SystemFileReview& review)
+{
+    same(old.warnings.size() == review.warnings.size(), "the number of warnings");
+    for (qsizetype i = 0; i < old.warnings.size(); ++i) {
+        same(old.warnings[i].line == review.warnings[i].line, "a warning's line");
+        same(old.warnings[i].code == review.warnings[i].code, "a warning's code");
+        same(old.warnings[i].message == review.warnings[i].message, "a warning's message");
+    }
+    same(old.opened == review.opened, "whether the review opened the file");
+    same(old.readsUtf8 == review.readsUtf8, "the review's encoding");
+    same(old.failure == review.failure, "the review's failure");
+    same(old.failureLine == review.failureLine, "the review's failing line");
+    same(old.raceNames == review.raceNames, "the review's race names");
+    same(old.classNames == review.classNames, "the review's class names");
+}
+
+// The controls that the generator's load showed, against the frozen loader's.
+void compareControls(const frozen::MemoryControls& old, const MemoryControls& controls)
+{
+    for (int i = 0; i < 7; ++i)
+        same(old.caption(frozen::LabelControl(i)) == controls.caption(LabelControl(i)),
+             "a caption");
+    for (int i = 0; i < 3; ++i)
+        same(old.text(frozen::TextControl(i)) == controls.text(TextControl(i)), "a text box");
+    for (int i = 0; i < 6; ++i)
+        same(old.statText(i) == controls.statText(i) && old.modText(i) == controls.modText(i),
+             "a score box");
+    for (int i = 0; i < 2; ++i) {
+        same(old.entries(frozen::ListControl(i)) == controls.entries(ListControl(i)), "a list");
+        same(old.selectedIndex(frozen::ListControl(i)) == controls.selectedIndex(ListControl(i)),
+             "a list's selection");
+        same(old.buttonEnabled(frozen::ButtonControl(i)) ==
+                 controls.buttonEnabled(ButtonControl(i)),
+             "a button");
+    }
+    same(old.linkVisible() == controls.linkVisible(), "the link's visibility");
+    same(old.linkTooltip() == controls.linkTooltip(), "the link's tooltip");
+    same(old.messages.size() == controls.messages.size(), "the messages shown");
+    for (qsizetype i = 0; i < old.messages.size(); ++i)
+        same(old.messages[i].text == controls.messages[i].text &&
+                 old.messages[i].title == controls.messages[i].title,
+             "a message");
+    same(old.chooserCalls == controls.chooserCalls, "the chooser's calls");
+}
+
 void compare(const SystemFileReview& review, const std::optional<LoadFailure>& failure,
-             const MemoryControls& controls)
+             const GameSystem& system)
 {
     require(bool(review.failure) == bool(failure), "whether the load fails");
     if (failure) {
         require(*review.failure == failure->kind, "the kind of failure");
         require(review.failureLine == failure->line, "the failing line");
     }
-    require(review.raceNames == controls.entries(ListControl::cmbRace), "the race list");
-    require(review.classNames == controls.entries(ListControl::cmbClass), "the class list");
+    require(review.raceNames == system.raceNames, "the race list");
+    require(review.classNames == system.classNames, "the class list");
     for (const SystemFileWarning& warning : review.warnings) {
         require(!warning.code.isEmpty() && !warning.message.isEmpty(), "an empty warning");
         require(warning.line >= 0 && (!failure || warning.line <= failure->line),
@@ -125,20 +286,47 @@ void checkReader(const QByteArray& bytes)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
 {
-    {
-        QFile file(fixturePath());
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    const QByteArrayView bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    if (!writeFile(fixturePath(), bytes))
+        return 0;
+    checkReader(QByteArray::fromRawData(bytes.data(), bytes.size()));
+    // The input twice, so that its own tables carry over, then what follows its "//EOF".
+    QStringList paths{fixturePath(), fixturePath()};
+    if (const std::optional<QByteArrayView> tail = tailAfterEnd(bytes)) {
+        if (!writeFile(tailPath(), *tail))
             return 0;
-        file.write(reinterpret_cast<const char*>(data), qint64(size));
+        paths.append(tailPath());
     }
-    checkReader(QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size)));
+    frozen::GameSystem oldSystem;
+    frozen::MemoryControls oldControls;
+    GameSystem system;
     MemoryControls controls;
     SystemRandom random{std::uint64_t(size)};
     GeneratorForm form(controls, random);
-    for (int load = 0; load < 2; ++load) {
-        const SystemFileReview review = reviewSystemFile(fixturePath(), form.system());
-        form.setSystemFile(fixturePath());
-        compare(review, form.loadSystem(), controls);
+    for (const QString& path : paths) {
+        const frozen::SystemFileReview oldReview = frozen::reviewSystemFile(path, oldSystem);
+        oldSystem.systemFile = path;
+        const std::optional<frozen::LoadFailure> oldFailure =
+            frozen::loadSystem(oldSystem, oldControls);
+
+        const SystemFileReview review = reviewSystemFile(path, system);
+        LoadResult loaded = loadSystemFile(path, std::move(system));
+        system = std::move(loaded.system);
+        compare(review, loaded.failure, system);
+        compareReviews(oldReview, review);
+        compareFailures(oldFailure, loaded.failure);
+        compareShown(oldControls, system);
+        compareTables(oldSystem, system);
+
+        form.setSystemFile(path);
+        compareFailures(oldFailure, form.loadSystem());
+        compareControls(oldControls, controls);
+        same(form.systemFile() == oldSystem.systemFile, "the file left to load");
+        compareTables(oldSystem, form.system());
+        same(form.system().name == system.name && form.system().raceNames == system.raceNames &&
+                 form.system().classNames == system.classNames &&
+                 form.system().notes == system.notes && form.system().link == system.link,
+             "the generator's system");
     }
     controls.selectMethod(int(size % 3));
     controls.setElite(int(size % 2));

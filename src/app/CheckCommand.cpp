@@ -1,6 +1,5 @@
 #include "app/Commands.h"
 #include "data/LoadSystem.h"
-#include "data/MemoryControls.h"
 #include "data/SystemFileWarnings.h"
 #include "generation/JsonWriter.h"
 #include "generation/PrintableText.h"
@@ -112,8 +111,7 @@ void writeWarnings(JsonWriter& json, const SystemFileReview& review)
         json.null();
 }
 
-void writeJson(Output& out, const FileCheck& check, const GameSystem& system,
-               const MemoryControls& controls)
+void writeJson(Output& out, const FileCheck& check, const GameSystem& system)
 {
     const std::optional<LoadFailure>& failure = check.failure;
     JsonWriter json;
@@ -128,20 +126,20 @@ void writeJson(Output& out, const FileCheck& check, const GameSystem& system,
     } else {
         json.null();
     }
-    json.key("system").value(controls.caption(LabelControl::lblSystem));
-    json.key("notes").value(controls.caption(LabelControl::lblNotes));
+    json.key("system").value(system.name);
+    json.key("notes").value(system.notes);
     json.key("link");
-    if (controls.linkVisible())
+    if (system.link)
         json.beginObject()
             .key("caption")
-            .value(controls.caption(LabelControl::lblLink))
+            .value(linkCaption(*system.link))
             .key("target")
-            .value(controls.linkTooltip())
+            .value(*system.link)
             .endObject();
     else
         json.null();
-    json.key("raceList").strings(controls.entries(ListControl::cmbRace));
-    json.key("classList").strings(controls.entries(ListControl::cmbClass));
+    json.key("raceList").strings(system.raceNames);
+    json.key("classList").strings(system.classNames);
     json.key("raceCount").value(int(system.raceCount));
     json.key("skillCount").value(int(system.skillCount));
     json.key("classCount").value(int(system.classCount));
@@ -155,7 +153,8 @@ void writeJson(Output& out, const FileCheck& check, const GameSystem& system,
     for (const auto& record : system.classes)
         writeClass(json, record, system.skillCount);
     json.endArray();
-    json.key("generateEnabled").value(controls.buttonEnabled(ButtonControl::cmdGenerate));
+    // What the window's Generate button would be: enabled after a load that succeeded.
+    json.key("generateEnabled").value(!failure);
     writeWarnings(json, check.review);
     json.endObject();
     out.write(json.text());
@@ -169,8 +168,7 @@ QString place(const QString& file, int line)
                     : QString(file + QStringLiteral(": "));
 }
 
-void writeReport(Output& out, const FileCheck& check, const GameSystem& system,
-                 const MemoryControls& controls)
+void writeReport(Output& out, const FileCheck& check, const GameSystem& system)
 {
     const QString& file = check.file;
     QString report;
@@ -187,9 +185,9 @@ void writeReport(Output& out, const FileCheck& check, const GameSystem& system,
         report += QStringLiteral(" (") + QString::number(warnings) +
                   (warnings == 1 ? QStringLiteral(" warning)") : QStringLiteral(" warnings)"));
     report += u'\n';
-    const QStringList races = controls.entries(ListControl::cmbRace);
-    const QStringList classes = controls.entries(ListControl::cmbClass);
-    report += QStringLiteral("  System: ") + controls.caption(LabelControl::lblSystem) + u'\n';
+    const QStringList& races = system.raceNames;
+    const QStringList& classes = system.classNames;
+    report += QStringLiteral("  System: ") + system.name + u'\n';
     report += QStringLiteral("  Races: %1 declared, %2 listed: ")
                   .arg(system.raceCount)
                   .arg(races.size()) +
@@ -234,27 +232,24 @@ int runCheck(const QStringList& arguments, Output& out, Output& err)
     if (const QString problem = readOptions(arguments, options); !problem.isEmpty())
         return usageError(err, command, problem);
 
-    // With --sequence every file loads into this one state, as successive loads in the window
-    // would share it; otherwise each file gets a fresh one. The chooser of a failed load answers
-    // as if cancelled.
-    GameSystem sharedSystem;
-    MemoryControls sharedControls;
+    // With --sequence each file loads on top of the system the file before left, failed or
+    // not, as successive loads in the window would; otherwise each file loads into a fresh one.
+    GameSystem carriedOver;
     int status = 0;
     for (const QString& file : options.files) {
-        GameSystem freshSystem;
-        MemoryControls freshControls;
-        GameSystem& system = options.sequence ? sharedSystem : freshSystem;
-        MemoryControls& controls = options.sequence ? sharedControls : freshControls;
-
-        FileCheck check{file, std::nullopt, reviewSystemFile(file, system)};
-        system.systemFile = file;
-        check.failure = loadSystem(system, controls);
+        GameSystem before = options.sequence ? std::move(carriedOver) : GameSystem();
+        FileCheck check{file, std::nullopt, reviewSystemFile(file, before)};
+        LoadResult load = loadSystemFile(file, std::move(before));
+        check.failure = std::move(load.failure);
+        const GameSystem& system = load.system;
         if (check.failure || (options.strict && !check.review.warnings.isEmpty()))
             status = 1;
         if (options.json)
-            writeJson(out, check, system, controls);
+            writeJson(out, check, system);
         else
-            writeReport(out, check, system, controls);
+            writeReport(out, check, system);
+        if (options.sequence)
+            carriedOver = std::move(load.system);
         if (out.failed())
             break;
     }

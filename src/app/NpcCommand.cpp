@@ -1,6 +1,6 @@
 #include "app/Commands.h"
 #include "data/DefaultSystem.h"
-#include "data/MemoryControls.h"
+#include "data/LoadSystem.h"
 #include "generation/CharacterGenerator.h"
 #include "generation/CharacterReport.h"
 #include "generation/PrintableText.h"
@@ -186,9 +186,9 @@ int runNpc(const QStringList& arguments, const QString& programDirectory, Output
         return usageError(err, command, problem);
 
     SystemRandom random(options.seed);
-    GameSystem system;
-    system.systemFile = options.file.value_or(defaultSystemFile(programDirectory));
-    if (const std::optional<LoadFailure> failure = loadSystemInMemory(system)) {
+    LoadResult load =
+        loadSystemFile(options.file.value_or(defaultSystemFile(programDirectory)), GameSystem());
+    if (const std::optional<LoadFailure>& failure = load.failure) {
         writeText(
             err,
             printable(
@@ -196,6 +196,7 @@ int runNpc(const QStringList& arguments, const QString& programDirectory, Output
                 u'\n');
         return 1;
     }
+    const GameSystem& system = load.system;
     CharacterGenerator generator(system, random);
 
     int picks[2] = {-1, -1}; // the race and the class picked by name

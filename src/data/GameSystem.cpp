@@ -15,3 +15,10 @@ CharacterClass& GameSystem::classAt(qsizetype slot)
         record.emplace();
     return *record;
 }
+
+QString linkCaption(const QString& link)
+{
+    const QString shown =
+        link.size() <= 30 ? link : link.left(20) + QStringLiteral("...") + link.right(10);
+    return QStringLiteral("Visit Link (") + shown + u')';
+}

@@ -39,11 +39,12 @@ struct GameSystem {
     std::vector<Skill> skills;
     qint16 skillCount = 0;
 
-    // The path of the system file to load.
-    QString systemFile;
-
     // The record in a slot, made empty first when the slot has none. The index must lie
     // inside the table.
     Race& raceAt(qsizetype slot);
     CharacterClass& classAt(qsizetype slot);
 };
+
+// The caption that offers the link: "Visit Link (" and the link, shortened to its first 20 and
+// last 10 characters when longer than 30, and ")".
+QString linkCaption(const QString& link);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "data/Controls.h"
 #include "data/GameSystem.h"
 #include "data/LoadError.h"
 
@@ -13,8 +12,15 @@ struct LoadFailure {
     QString message;     // the whole text of the message box
 };
 
-// Reads the file named by system.systemFile into the tables and the controls. On a failure it
-// disables Generate, shows the message box and asks the chooser for another file, which it then
-// loads in turn, until a load succeeds or the chooser is cancelled (systemFile becomes "").
-// Returns the failure of the first file, if it failed.
-std::optional<LoadFailure> loadSystem(GameSystem& system, Controls& controls);
+// What a load gives: the system, and the failure that ended the load, if one did. After a
+// failure the system holds what was read before it.
+struct LoadResult {
+    GameSystem system;
+    std::optional<LoadFailure> failure;
+};
+
+// Reads the system file at path on top of the system that the last load left (moved in, so that
+// large tables are not copied). The tables and their counts carry over unless a count line
+// replaces them; a list line is read into its slot in place. The name, the lists, the notes and
+// the link start empty and hold what this load read.
+LoadResult loadSystemFile(const QString& path, GameSystem carriedOver);

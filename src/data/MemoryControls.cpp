@@ -83,15 +83,3 @@ QString MemoryControls::chooseSystemFile()
     ++chooserCalls;
     return chooserAnswers.isEmpty() ? QString() : chooserAnswers.dequeue();
 }
-
-std::optional<LoadFailure> loadSystemInMemory(GameSystem& system)
-{
-    MemoryControls shown;
-    std::optional<LoadFailure> failure = loadSystem(system, shown);
-    system.name = shown.caption(LabelControl::lblSystem);
-    system.raceNames = shown.entries(ListControl::cmbRace);
-    system.classNames = shown.entries(ListControl::cmbClass);
-    system.notes = shown.caption(LabelControl::lblNotes);
-    system.link = shown.linkVisible() ? std::optional<QString>(shown.linkTooltip()) : std::nullopt;
-    return failure;
-}

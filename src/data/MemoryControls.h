@@ -11,7 +11,7 @@
 // Controls kept in memory: every control's state is recorded and can be read back. The message
 // boxes shown are collected, and the chooser answers from a queue ("" once it is empty, as a
 // cancel would).
-class MemoryControls final : public Controls {
+class MemoryControls : public Controls {
 public:
     struct List {
         QStringList entries;
@@ -80,7 +80,3 @@ private:
     QQueue<QString> chooserAnswers;
 };
 
-// Loads the file named by system.systemFile as the window does, on controls in memory whose
-// chooser answers as cancelled, and fills the system's name, lists, notes and link from what
-// the load showed. Returns the failure, if it failed.
-std::optional<LoadFailure> loadSystemInMemory(GameSystem& system);

@@ -134,20 +134,20 @@ bool Utf8Validator::feed(const char* bytes, qsizetype size)
     qsizetype at = 0;
     int length = 0;
     // A sequence that the last bytes fed left open is completed first.
-    while (valid && pendingSize > 0 && at < size) {
-        pending[pendingSize++] = data[at++];
-        switch (checkSequence(pending, pendingSize, length)) {
+    while (m_valid && m_pendingSize > 0 && at < size) {
+        m_pending[m_pendingSize++] = data[at++];
+        switch (checkSequence(m_pending, m_pendingSize, length)) {
         case Sequence::Invalid:
-            valid = false;
+            m_valid = false;
             break;
         case Sequence::Complete:
-            pendingSize = 0;
+            m_pendingSize = 0;
             break;
         case Sequence::Incomplete:
             break;
         }
     }
-    while (valid && at < size) {
+    while (m_valid && at < size) {
         // Runs of ASCII, the bulk of a system file, eight bytes at a time.
         while (size - at >= 8) {
             std::uint64_t word;
@@ -163,16 +163,16 @@ bool Utf8Validator::feed(const char* bytes, qsizetype size)
             at += length;
             break;
         case Sequence::Invalid:
-            valid = false;
+            m_valid = false;
             break;
         case Sequence::Incomplete:
-            pendingSize = int(size - at);
-            std::memcpy(pending, data + at, size_t(pendingSize));
+            m_pendingSize = int(size - at);
+            std::memcpy(m_pending, data + at, size_t(m_pendingSize));
             at = size;
             break;
         }
     }
-    return valid;
+    return m_valid;
 }
 
 QString fromWindows1252(const char* bytes, qsizetype size)
@@ -219,8 +219,8 @@ QByteArray encodeFileName(const QString& name)
 // 64 KiB: large enough that reading costs few system calls, small enough that a block and
 // the lines decoded from it stay in the processor's cache (larger blocks measured slower).
 SystemFileReader::SystemFileReader(qsizetype blockSize)
-    : blockSize(std::max<qsizetype>(blockSize, 3)), // room for a byte-order mark
-      utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom)
+    : m_blockSize(std::max<qsizetype>(blockSize, 3)), // room for a byte-order mark
+      m_utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom)
 {
 }
 
@@ -238,21 +238,21 @@ bool SystemFileReader::open(const QString& path)
     // path changed in between.
     if (name.isEmpty() || name.contains('\0') || !isRegularFile(name))
         return false;
-    descriptor = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    m_descriptor = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     struct stat status;
-    if (descriptor < 0 || ::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+    if (m_descriptor < 0 || ::fstat(m_descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
         close();
         return false;
     }
-    ::posix_fadvise(descriptor, 0, 0, POSIX_FADV_SEQUENTIAL);
-    buffer.resize(size_t(blockSize));
+    ::posix_fadvise(m_descriptor, 0, 0, POSIX_FADV_SEQUENTIAL);
+    m_buffer.resize(size_t(m_blockSize));
     try {
-        while (end < 3 && fill()) {
+        while (m_end < 3 && fill()) {
         }
-        if (end >= 3 && std::memcmp(buffer.data(), "\xEF\xBB\xBF", 3) == 0) {
+        if (m_end >= 3 && std::memcmp(m_buffer.data(), "\xEF\xBB\xBF", 3) == 0) {
             decideEncoding(0);
-            if (encoding == Encoding::Utf8)
-                begin = 3;
+            if (m_encoding == Encoding::Utf8)
+                m_begin = 3;
         }
     } catch (const LoadError&) {
         close();
@@ -263,41 +263,42 @@ bool SystemFileReader::open(const QString& path)
 
 void SystemFileReader::close()
 {
-    if (descriptor >= 0)
-        ::close(descriptor);
-    descriptor = -1;
-    buffer = {};
-    begin = end = 0;
-    bytesRead = 0;
-    endOfFile = false;
-    encoding = Encoding::Undecided;
-    linesRead = 0;
+    if (m_descriptor >= 0)
+        ::close(m_descriptor);
+    m_descriptor = -1;
+    m_buffer = {};
+    m_begin = m_end = 0;
+    m_bytesRead = 0;
+    m_endOfFile = false;
+    m_encoding = Encoding::Undecided;
+    m_linesRead = 0;
 }
 
 bool SystemFileReader::readsUtf8()
 {
-    if (encoding == Encoding::Undecided && descriptor >= 0)
-        decideEncoding(begin);
-    return encoding != Encoding::Windows1252;
+    if (m_encoding == Encoding::Undecided && m_descriptor >= 0)
+        decideEncoding(m_begin);
+    return m_encoding != Encoding::Windows1252;
 }
 
 // Moves the unread bytes to the front and reads on behind them; false at the end of the file.
 bool SystemFileReader::fill()
 {
-    if (endOfFile || descriptor < 0)
+    if (m_endOfFile || m_descriptor < 0)
         return false;
-    std::memmove(buffer.data(), buffer.data() + begin, size_t(end - begin));
-    end -= begin;
-    begin = 0;
+    std::memmove(m_buffer.data(), m_buffer.data() + m_begin, size_t(m_end - m_begin));
+    m_end -= m_begin;
+    m_begin = 0;
     for (;;) {
-        const ssize_t count = ::read(descriptor, buffer.data() + end, buffer.size() - size_t(end));
+        const ssize_t count =
+            ::read(m_descriptor, m_buffer.data() + m_end, m_buffer.size() - size_t(m_end));
         if (count > 0) {
-            end += count;
-            bytesRead += count;
+            m_end += count;
+            m_bytesRead += count;
             return true;
         }
         if (count == 0) {
-            endOfFile = true;
+            m_endOfFile = true;
             return false;
         }
         if (errno != EINTR)
@@ -307,7 +308,7 @@ bool SystemFileReader::fill()
 
 bool SystemFileReader::atEnd()
 {
-    return begin >= end && !fill();
+    return m_begin >= m_end && !fill();
 }
 
 QString SystemFileReader::readLine()
@@ -325,34 +326,34 @@ void SystemFileReader::readLine(QString& line)
         line = QString();
     if (atEnd())
         return;
-    ++linesRead;
-    if (decoderUsed)
-        utf8.resetState();
-    decoderUsed = false;
+    ++m_linesRead;
+    if (m_decoderUsed)
+        m_utf8.resetState();
+    m_decoderUsed = false;
     for (;;) {
         bool ascii = true;
-        const char* data = buffer.data();
-        const qsizetype stop = findLineEnd(data + begin, data + end, ascii) - data;
-        append(line, begin, stop, ascii);
-        begin = stop;
-        if (stop == end) {
+        const char* data = m_buffer.data();
+        const qsizetype stop = findLineEnd(data + m_begin, data + m_end, ascii) - data;
+        append(line, m_begin, stop, ascii);
+        m_begin = stop;
+        if (stop == m_end) {
             // The line goes on in the next block, unless the file ends here.
             if (fill())
                 continue;
             return;
         }
-        const bool carriageReturn = data[begin++] == '\r';
-        if (carriageReturn && begin == end)
+        const bool carriageReturn = data[m_begin++] == '\r';
+        if (carriageReturn && m_begin == m_end)
             fill(); // to see whether an LF follows
-        if (carriageReturn && begin < end && buffer[size_t(begin)] == '\n')
-            ++begin;
+        if (carriageReturn && m_begin < m_end && m_buffer[size_t(m_begin)] == '\n')
+            ++m_begin;
         return;
     }
 }
 
 void SystemFileReader::append(QString& line, qsizetype from, qsizetype to, bool ascii)
 {
-    const char* bytes = buffer.data() + from;
+    const char* bytes = m_buffer.data() + from;
     const qsizetype size = to - from;
     if (size == 0)
         return;
@@ -364,12 +365,12 @@ void SystemFileReader::append(QString& line, qsizetype from, qsizetype to, bool 
             line.append(QLatin1StringView(bytes, size));
         return;
     }
-    if (encoding == Encoding::Undecided)
+    if (m_encoding == Encoding::Undecided)
         decideEncoding(from);
     // The decoder keeps a sequence that a block boundary cuts until the next block.
-    if (encoding == Encoding::Utf8) {
-        line += QString(utf8.decode(QByteArrayView(bytes, size)));
-        decoderUsed = true;
+    if (m_encoding == Encoding::Utf8) {
+        line += QString(m_utf8.decode(QByteArrayView(bytes, size)));
+        m_decoderUsed = true;
     } else
         appendWindows1252(line, bytes, size);
 }
@@ -379,11 +380,11 @@ void SystemFileReader::append(QString& line, qsizetype from, qsizetype to, bool 
 void SystemFileReader::decideEncoding(qsizetype from)
 {
     Utf8Validator validator;
-    bool valid = validator.feed(buffer.data() + from, end - from);
-    std::vector<char> block(valid ? size_t(blockSize) : 0);
-    qint64 offset = bytesRead;
+    bool valid = validator.feed(m_buffer.data() + from, m_end - from);
+    std::vector<char> block(valid ? size_t(m_blockSize) : 0);
+    qint64 offset = m_bytesRead;
     while (valid) {
-        const ssize_t count = ::pread(descriptor, block.data(), block.size(), offset);
+        const ssize_t count = ::pread(m_descriptor, block.data(), block.size(), offset);
         if (count < 0 && errno == EINTR)
             continue;
         if (count < 0)
@@ -393,5 +394,5 @@ void SystemFileReader::decideEncoding(qsizetype from)
         offset += count;
         valid = validator.feed(block.data(), count);
     }
-    encoding = valid && validator.isValid() ? Encoding::Utf8 : Encoding::Windows1252;
+    m_encoding = valid && validator.isValid() ? Encoding::Utf8 : Encoding::Windows1252;
 }

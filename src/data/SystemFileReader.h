@@ -29,7 +29,7 @@ public:
     QString readLine();
     // The same into `line`, whose memory is used again when no one else holds it.
     void readLine(QString& line);
-    int lineNumber() const { return linesRead; }
+    int lineNumber() const { return m_linesRead; }
     // Whether the open file is read as UTF-8 rather than Windows-1252; settles the question
     // first when no byte outside ASCII has been read yet. A read error throws LoadError.
     bool readsUtf8();
@@ -41,17 +41,17 @@ private:
     void append(QString& line, qsizetype from, qsizetype to, bool ascii);
     void decideEncoding(qsizetype from);
 
-    qsizetype blockSize;
-    int descriptor = -1;
-    std::vector<char> buffer;
-    qsizetype begin = 0; // the unread bytes are buffer[begin, end)
-    qsizetype end = 0;
-    qint64 bytesRead = 0; // the file offset of buffer[end]
-    bool endOfFile = false;
-    Encoding encoding = Encoding::Undecided;
-    QStringDecoder utf8;
-    bool decoderUsed = false; // since the start of the line
-    int linesRead = 0;
+    qsizetype m_blockSize;
+    int m_descriptor = -1;
+    std::vector<char> m_buffer;
+    qsizetype m_begin = 0; // the unread bytes are m_buffer[m_begin, m_end)
+    qsizetype m_end = 0;
+    qint64 m_bytesRead = 0; // the file offset of m_buffer[m_end]
+    bool m_endOfFile = false;
+    Encoding m_encoding = Encoding::Undecided;
+    QStringDecoder m_utf8;
+    bool m_decoderUsed = false; // since the start of the line
+    int m_linesRead = 0;
 };
 
 // A streaming check of UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
@@ -60,12 +60,12 @@ public:
     // False as soon as the bytes fed so far cannot begin valid UTF-8.
     bool feed(const char* bytes, qsizetype size);
     // Whether everything fed is valid UTF-8 as a whole, with no sequence left open.
-    bool isValid() const { return valid && pendingSize == 0; }
+    bool isValid() const { return m_valid && m_pendingSize == 0; }
 
 private:
-    unsigned char pending[4] = {};
-    int pendingSize = 0;
-    bool valid = true;
+    unsigned char m_pending[4] = {};
+    int m_pendingSize = 0;
+    bool m_valid = true;
 };
 
 bool isValidUtf8(const char* bytes, qsizetype size);

@@ -1,9 +1,6 @@
 #include "data/SystemFileWarnings.h"
 
-#include "data/CountLine.h"
-#include "data/LineReading.h"
-#include "data/SystemFileFormat.h"
-#include "data/SystemFileReader.h"
+#include "data/SystemFileParser.h"
 #include "data/SystemLink.h"
 
 #include <QFileInfo>
@@ -12,9 +9,9 @@
 #include <climits>
 #include <cstdlib>
 
-// This pass reads the file a second time with the loader's rules of lines and sections, so that
-// it knows which line belongs to which section and where the load stops. The records are parsed
-// by their own parsers; nothing here changes what a load does.
+// The review is a consumer of the parser that the loader reads with, so it sees the lines,
+// sections, counts and slots as the load does and stops where the load fails. It keeps what it
+// needs for its warnings; nothing here changes what a load does.
 
 namespace {
 // A section that authors use for remarks: skipped like any unknown one, but without a warning.
@@ -69,13 +66,13 @@ QString counted(qsizetype n, const QString& one, const QString& many)
     return number(n) + u' ' + (n == 1 ? one : many);
 }
 
-// One table that a count line sizes and a list section fills.
-struct Table {
+// What the review gathers of one table: the count line and the names listed since the file
+// began.
+struct Listing {
     QString countKey;
     QString listKey;
-    QString entry;   // "race"
-    QString entries; // "races"
-    qsizetype slots = 0;
+    QString entry;     // "race"
+    QString entries;   // "races"
     int countLine = 0; // this file's last count line of the table
     qsizetype declared = 0;
     qsizetype filled = 0;  // slots filled since that count line
@@ -87,245 +84,197 @@ struct Table {
     QHash<QString, Named> names{}; // by the name without letter case
 };
 
-class Review {
+// Gathers the warnings and the list names into `result` from what the parser reads; the parser
+// keeps the sections, counts and slots, and finds where the load fails.
+class Review final : public SystemFileConsumer {
 public:
-    Review(const QString& path, const GameSystem& before) : path(path)
+    Review(const QString& path, const SystemFileParser& parser, SystemFileReview& result)
+        : m_path(path), m_parser(parser), m_result(result)
     {
-        races.slots = qsizetype(before.races.size());
-        skills.slots = qsizetype(before.skills.size());
-        classes.slots = qsizetype(before.classes.size());
-        skillCount = before.skillCount;
     }
 
-    SystemFileReview run()
+    void sectionOpened(const QString& header, Section section, int line) override
     {
-        if (!reader.open(path)) {
-            result.failure = FailureKind::FileNotFound;
-            return std::move(result);
-        }
-        result.opened = true;
-        try {
-            read();
-            finish();
-        } catch (const LoadError& error) {
-            result.failure = error.kind;
-            result.failureLine = reader.lineNumber();
-        }
-        try {
-            result.readsUtf8 = reader.readsUtf8();
-        } catch (const LoadError&) {
-            // A read error has ended the review already; the encoding stays as it was.
-        }
-        reader.close();
-        std::stable_sort(result.warnings.begin(), result.warnings.end(),
-                         [](const SystemFileWarning& a, const SystemFileWarning& b) {
-                             return (a.line > 0 ? a.line : INT_MAX) <
-                                    (b.line > 0 ? b.line : INT_MAX);
-                         });
-        return std::move(result);
-    }
-
-private:
-    void warn(int line, const char* code, const QString& message)
-    {
-        result.warnings.append({line, QString::fromLatin1(code), message});
-    }
-
-    static void fail(FailureKind kind) { throw LoadError{kind, QString()}; }
-
-    void read()
-    {
-        while (!reader.atEnd()) {
-            QString line = reader.readLine();
-            if (isEndLine(line)) {
-                section = Section::None;
-                if (reader.atEnd())
-                    fail(FailureKind::ReadPastEnd);
-                line = reader.readLine();
-            }
-            if (line == QStringLiteral("//EOF"))
-                return;
-            if (section == Section::None) {
-                if (line.size() < 2)
-                    fail(FailureKind::InvalidArgument);
-                openSection(line);
-                continue;
-            }
-            handleContent(line);
-        }
-    }
-
-    void openSection(const QString& line)
-    {
-        key = line.mid(2);
-        section = sectionOf(key);
-        counter = 0;
-        headerLine = reader.lineNumber();
-        if (section == Section::Unknown && key != commentKey)
-            warnUnknown(line);
-        if (Table* table = listTable()) {
-            if (table->firstListLine > 0)
-                warn(headerLine, "repeated-section",
-                     QStringLiteral("section ") + named(key) +
+        m_key = header.mid(2);
+        m_headerLine = line;
+        if (section == Section::Unknown && m_key != commentKey)
+            warnUnknown(header);
+        if (Listing* listing = listingOf(section)) {
+            if (listing->firstListLine > 0)
+                warn(line, "repeated-section",
+                     QStringLiteral("section ") + named(m_key) +
                          QStringLiteral(" comes a second time (first in line ") +
-                         number(table->firstListLine) +
-                         (table == &skills
+                         number(listing->firstListLine) +
+                         (listing == &m_skills
                               ? QStringLiteral("): it fills the skills from the first again, in "
                                                "place of the earlier ones")
                               : QStringLiteral("): it fills the table from its first slot again, "
                                                "but its names are added to the list after the "
                                                "earlier ones, so list and table no longer match")));
             else
-                table->firstListLine = headerLine;
+                listing->firstListLine = line;
         }
     }
 
-    void warnUnknown(const QString& line)
+    void tableSized(Table table, qint16 slots, int line) override
+    {
+        Listing& listing = listingOf(table);
+        listing.countLine = line;
+        listing.declared = slots;
+        listing.filled = 0;
+    }
+
+    // The records are read into scratch ones: the review keeps only the names.
+    Race& raceRecord(qint16 /*slot*/) override { return m_race = Race(); }
+    Skill& skillRecord(qint16 /*slot*/) override { return m_skill; }
+    CharacterClass& classRecord(qint16 /*slot*/) override { return m_class = CharacterClass(); }
+
+    void raceRead(const Race& race, qint16 slot, int line) override
+    {
+        listed(Table::Races, race.name(), slot, line);
+        m_result.raceNames.append(race.name());
+    }
+
+    void skillRead(const Skill& skill, qint16 slot, int line) override
+    {
+        listed(Table::Skills, skill.name, slot, line);
+    }
+
+    void classRead(const CharacterClass& record, qint16 slot, const QString& text,
+                   int line) override
+    {
+        if (slot == 0 && m_skills.countLine == 0)
+            warn(m_headerLine, "count-carried-over",
+                 QStringLiteral("section 'Classes' has no 'SkillCount' before it in this "
+                                "file, so its class-skill flags follow the ") +
+                     counted(m_parser.skillCount(), QStringLiteral("skill"),
+                             QStringLiteral("skills")) +
+                     QStringLiteral(" of the system loaded before"));
+        listed(Table::Classes, record.name(), slot, line);
+        m_result.classNames.append(record.name());
+        checkFlags(text, record.name(), line);
+    }
+
+    void systemNameRead(QString& text, int line) override { checkStrayHeader(text, line); }
+    void noteRead(QString& text, int line) override { checkStrayHeader(text, line); }
+    void linkRead(QString& text, int line) override
+    {
+        m_link = text;
+        m_linkLine = line;
+        checkStrayHeader(text, line);
+    }
+    void lineSkipped(const QString& text, int line) override { checkStrayHeader(text, line); }
+
+    // What the load shows once the whole file has been read.
+    void endOfFile() override
+    {
+        for (const Listing* listing : {&m_races, &m_skills, &m_classes})
+            if (listing->countLine > 0 && listing->filled < listing->declared)
+                warn(listing->countLine, "count-mismatch",
+                     named(listing->countKey) + QStringLiteral(" declares ") +
+                         counted(listing->declared, listing->entry, listing->entries) +
+                         QStringLiteral(", but ") + named(listing->listKey) +
+                         QStringLiteral(" lists ") + number(listing->filled));
+        checkLink();
+        const bool noRaces = m_result.raceNames.isEmpty();
+        const bool noClasses = m_result.classNames.isEmpty();
+        if (noRaces || noClasses)
+            warn(0, "empty-system",
+                 QStringLiteral("the system lists no ") +
+                     (noRaces && noClasses ? QStringLiteral("races and no classes")
+                      : noRaces            ? QStringLiteral("races")
+                                           : QStringLiteral("classes")) +
+                     QStringLiteral(", so Generate cannot draw a character"));
+    }
+
+private:
+    void warn(int line, const char* code, const QString& message)
+    {
+        m_result.warnings.append({line, QString::fromLatin1(code), message});
+    }
+
+    void warnUnknown(const QString& header)
     {
         QString hint;
-        const QString loose = looseKey(key);
+        const QString loose = looseKey(m_key);
         for (const QString& known : sectionKeys())
             if (looseKey(known) == loose)
                 hint = QStringLiteral("; did you mean ") + named(known) + u'?';
         if (hint.isEmpty() && loose == u"eof")
             hint = QStringLiteral("; did you mean the end-of-file line '//EOF'?");
-        else if (hint.isEmpty() && !line.startsWith(QStringLiteral("//")))
+        else if (hint.isEmpty() && !header.startsWith(QStringLiteral("//")))
             hint = QStringLiteral("; a header line begins with '//' and names a section, and the "
                                   "line after an end line must be one");
-        else if (hint.isEmpty() && isEndLine(line))
+        else if (hint.isEmpty() && isEndLine(header))
             hint = QStringLiteral("; the line after an end line is read as a header, so a second "
                                   "end line opens a section");
-        warn(headerLine, "unknown-section",
-             QStringLiteral("section ") + named(key) +
+        warn(m_headerLine, "unknown-section",
+             QStringLiteral("section ") + named(m_key) +
                  QStringLiteral(" is not known and its lines are skipped") + hint);
     }
 
-    Table* listTable()
+    Listing& listingOf(Table table)
+    {
+        switch (table) {
+        case Table::Races:
+            break;
+        case Table::Skills:
+            return m_skills;
+        case Table::Classes:
+            return m_classes;
+        }
+        return m_races;
+    }
+
+    Listing* listingOf(Section section)
     {
         switch (section) {
         case Section::Races:
-            return &races;
+            return &m_races;
         case Section::Skills:
-            return &skills;
+            return &m_skills;
         case Section::Classes:
-            return &classes;
+            return &m_classes;
         default:
             return nullptr;
         }
     }
 
-    void handleContent(const QString& line)
-    {
-        const int lineNumber = reader.lineNumber();
-        switch (section) {
-        case Section::RaceCount:
-            readCountLine(line, races);
-            break;
-        case Section::SkillCount:
-            skillCount = readCountLine(line, skills);
-            break;
-        case Section::ClassCount:
-            readCountLine(line, classes);
-            break;
-        case Section::Races: {
-            checkSlot(races);
-            Race race;
-            race.parseLine(QString(line));
-            listed(races, race.name(), lineNumber);
-            result.raceNames.append(race.name());
-            break;
-        }
-        case Section::Skills: {
-            const qsizetype separator = findSeparator(line, 0, QString());
-            checkSlot(skills);
-            listed(skills, line.left(separator), lineNumber);
-            break;
-        }
-        case Section::Classes: {
-            checkSlot(classes);
-            CharacterClass record;
-            record.parseLine(line, skillCount);
-            if (counter == 0 && skills.countLine == 0)
-                warn(headerLine, "count-carried-over",
-                     QStringLiteral("section 'Classes' has no 'SkillCount' before it in this "
-                                    "file, so its class-skill flags follow the ") +
-                         counted(skillCount, QStringLiteral("skill"), QStringLiteral("skills")) +
-                         QStringLiteral(" of the system loaded before"));
-            listed(classes, record.name(), lineNumber);
-            result.classNames.append(record.name());
-            checkFlags(line, record.name(), lineNumber);
-            break;
-        }
-        case Section::NotesLink:
-            link = line;
-            linkLine = lineNumber;
-            checkStrayHeader(line);
-            break;
-        case Section::System:
-        case Section::Notes:
-        case Section::Unknown:
-            checkStrayHeader(line);
-            break;
-        case Section::None:
-            break;
-        }
-    }
-
-    // A count line, as the loader reads it; returns the count.
-    qint16 readCountLine(const QString& line, Table& table)
-    {
-        const qint16 n = readCount(line);
-        if (n == -32768)
-            fail(FailureKind::Overflow);
-        if (n < 1)
-            fail(FailureKind::OutOfRange);
-        table.slots = n;
-        table.countLine = reader.lineNumber();
-        table.declared = n;
-        table.filled = 0;
-        return n;
-    }
-
-    void checkSlot(const Table& table) const
-    {
-        if (table.slots == 0 || counter >= table.slots)
-            fail(FailureKind::OutOfRange);
-    }
-
     // A list line that has filled its slot.
-    void listed(Table& table, const QString& name, int lineNumber)
+    void listed(Table table, const QString& name, qint16 slot, int line)
     {
-        if (counter == 0 && table.countLine == 0)
-            warn(headerLine, "count-carried-over",
-                 QStringLiteral("section ") + named(table.listKey) + QStringLiteral(" has no ") +
-                     named(table.countKey) +
+        Listing& listing = listingOf(table);
+        if (slot == 0 && listing.countLine == 0)
+            warn(m_headerLine, "count-carried-over",
+                 QStringLiteral("section ") + named(listing.listKey) + QStringLiteral(" has no ") +
+                     named(listing.countKey) +
                      QStringLiteral(" before it in this file, so it fills the table of the "
                                     "system loaded before, of ") +
-                     counted(table.slots, table.entry, table.entries));
+                     counted(m_parser.slots(table), listing.entry, listing.entries));
         const QString loose = folded(name);
-        if (const auto earlier = table.names.constFind(loose); earlier != table.names.cend()) {
-            warn(lineNumber, "duplicate-name",
-                 table.entry + u' ' + named(name) +
+        if (const auto earlier = listing.names.constFind(loose); earlier != listing.names.cend()) {
+            warn(line, "duplicate-name",
+                 listing.entry + u' ' + named(name) +
                      (earlier->name == name
                           ? QStringLiteral(" is listed already, in line ")
                           : QStringLiteral(" differs only in letter case from ") +
                                 named(earlier->name) + QStringLiteral(" in line ")) +
                      number(earlier->line));
         } else {
-            table.names.insert(loose, {lineNumber, name});
+            listing.names.insert(loose, {line, name});
         }
-        ++counter;
-        table.filled = std::max(table.filled, qsizetype(counter));
+        listing.filled = std::max(listing.filled, qsizetype(slot) + 1);
     }
 
-    void checkFlags(const QString& line, const QString& name, int lineNumber)
+    void checkFlags(const QString& text, const QString& name, int line)
     {
         // The flags follow the third ";", the three save letters, the digit and two separators.
         qsizetype third = -1;
         for (int i = 0; i < 3; ++i)
-            third = line.indexOf(u';', third + 1);
-        const QStringView flags = QStringView(line).mid(third + 7);
+            third = text.indexOf(u';', third + 1);
+        const QStringView flags = QStringView(text).mid(third + 7);
         const qsizetype count = flags.size();
+        const qint16 skillCount = m_parser.skillCount();
         if (count == 0 || count == skillCount)
             return;
         const QString opening =
@@ -337,7 +286,7 @@ private:
             QStringLiteral(": ");
         const qsizetype rest = std::abs(skillCount - count);
         if (count < skillCount)
-            warn(lineNumber, "flags-short",
+            warn(line, "flags-short",
                  opening + QStringLiteral("its last flag, ") + named(flags.right(1)) +
                      QStringLiteral(", stands for the remaining ") +
                      counted(rest, QStringLiteral("skill"), QStringLiteral("skills")) +
@@ -345,44 +294,22 @@ private:
                                            : QStringLiteral(" too, making none of them a class "
                                                             "skill")));
         else
-            warn(lineNumber, "flags-long",
+            warn(line, "flags-long",
                  opening + QStringLiteral("the last ") +
                      (rest == 1 ? QStringLiteral("one is ignored")
                                 : number(rest) + QStringLiteral(" are ignored")));
     }
 
     // A header that a section without its end line reads as one of its own lines.
-    void checkStrayHeader(const QString& line)
+    void checkStrayHeader(const QString& text, int line)
     {
-        if (!line.startsWith(QStringLiteral("//")) ||
-            sectionOf(QStringView(line).mid(2)) == Section::Unknown ||
-            sectionOf(QStringView(line).mid(2)) == Section::None)
+        if (!text.startsWith(QStringLiteral("//")) ||
+            sectionOf(QStringView(text).mid(2)) == Section::Unknown ||
+            sectionOf(QStringView(text).mid(2)) == Section::None)
             return;
-        warn(reader.lineNumber(), "missing-end",
-             named(line) + QStringLiteral(" is read as a line of section ") + named(key) +
+        warn(line, "missing-end",
+             named(text) + QStringLiteral(" is read as a line of section ") + named(m_key) +
                  QStringLiteral(", not as a header: that section has no end line before it"));
-    }
-
-    // What the load shows once the whole file has been read.
-    void finish()
-    {
-        for (const Table* table : {&races, &skills, &classes})
-            if (table->countLine > 0 && table->filled < table->declared)
-                warn(table->countLine, "count-mismatch",
-                     named(table->countKey) + QStringLiteral(" declares ") +
-                         counted(table->declared, table->entry, table->entries) +
-                         QStringLiteral(", but ") + named(table->listKey) +
-                         QStringLiteral(" lists ") + number(table->filled));
-        checkLink();
-        const bool noRaces = result.raceNames.isEmpty();
-        const bool noClasses = result.classNames.isEmpty();
-        if (noRaces || noClasses)
-            warn(0, "empty-system",
-                 QStringLiteral("the system lists no ") +
-                     (noRaces && noClasses ? QStringLiteral("races and no classes")
-                      : noRaces            ? QStringLiteral("races")
-                                           : QStringLiteral("classes")) +
-                     QStringLiteral(", so Generate cannot draw a character"));
     }
 
     // A link that the window would refuse, judged as the window judges it. A missing file is
@@ -390,47 +317,70 @@ private:
     // used.
     void checkLink()
     {
-        if (!link)
+        if (!m_link)
             return;
-        if (link->isEmpty()) {
-            warn(linkLine, "link-missing", QStringLiteral("the link is empty and opens nothing"));
+        if (m_link->isEmpty()) {
+            warn(m_linkLine, "link-missing", QStringLiteral("the link is empty and opens nothing"));
             return;
         }
-        const LinkTarget target = linkTarget(*link, QFileInfo(path).absolutePath());
+        const LinkTarget target = linkTarget(*m_link, QFileInfo(m_path).absolutePath());
         if (target.refusal == LinkRefusal::Missing) {
             if (target.relative)
-                warn(linkLine, "link-missing",
-                     QStringLiteral("the link's file ") + named(*link) +
+                warn(m_linkLine, "link-missing",
+                     QStringLiteral("the link's file ") + named(*m_link) +
                          QStringLiteral(" does not exist beside the system file"));
         } else if (target.refused()) {
-            warn(linkLine, "link-refused",
-                 QStringLiteral("the link ") + named(*link) + QStringLiteral(" will not open: ") +
+            warn(m_linkLine, "link-refused",
+                 QStringLiteral("the link ") + named(*m_link) + QStringLiteral(" will not open: ") +
                      target.reason);
         }
     }
 
-    const QString path;
-    SystemFileReader reader;
-    SystemFileReview result;
+    const QString m_path;
+    const SystemFileParser& m_parser;
+    SystemFileReview& m_result;
 
-    Section section = Section::None;
-    QString key;
-    int headerLine = 0;
-    qint16 counter = 0;
+    QString m_key; // of the section open
+    int m_headerLine = 0;
 
-    Table races{QStringLiteral("RaceCount"), QStringLiteral("Races"), QStringLiteral("race"),
-                QStringLiteral("races")};
-    Table skills{QStringLiteral("SkillCount"), QStringLiteral("Skills"), QStringLiteral("skill"),
-                 QStringLiteral("skills")};
-    Table classes{QStringLiteral("ClassCount"), QStringLiteral("Classes"), QStringLiteral("class"),
-                  QStringLiteral("classes")};
-    qint16 skillCount = 0;
-    std::optional<QString> link;
-    int linkLine = 0;
+    Listing m_races{QStringLiteral("RaceCount"), QStringLiteral("Races"), QStringLiteral("race"),
+                    QStringLiteral("races")};
+    Listing m_skills{QStringLiteral("SkillCount"), QStringLiteral("Skills"),
+                     QStringLiteral("skill"), QStringLiteral("skills")};
+    Listing m_classes{QStringLiteral("ClassCount"), QStringLiteral("Classes"),
+                      QStringLiteral("class"), QStringLiteral("classes")};
+    std::optional<QString> m_link;
+    int m_linkLine = 0;
+
+    Race m_race;
+    Skill m_skill;
+    CharacterClass m_class;
 };
 } // namespace
 
 SystemFileReview reviewSystemFile(const QString& path, const GameSystem& before)
 {
-    return Review(path, before).run();
+    SystemFileReview result;
+    SystemFileParser parser(before);
+    if (!parser.open(path)) {
+        result.failure = FailureKind::FileNotFound;
+        return result;
+    }
+    result.opened = true;
+    Review review(path, parser, result);
+    if (const std::optional<ReadFailure> failure = parser.read(review)) {
+        result.failure = failure->kind;
+        result.failureLine = failure->line;
+    }
+    try {
+        result.readsUtf8 = parser.readsUtf8();
+    } catch (const LoadError&) {
+        // A read error has ended the review already; the encoding stays as it was.
+    }
+    parser.close();
+    std::stable_sort(result.warnings.begin(), result.warnings.end(),
+                     [](const SystemFileWarning& a, const SystemFileWarning& b) {
+                         return (a.line > 0 ? a.line : INT_MAX) < (b.line > 0 ? b.line : INT_MAX);
+                     });
+    return result;
 }

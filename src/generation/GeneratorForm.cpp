@@ -71,25 +71,74 @@ void GeneratorForm::changeSystem()
         loadSystem();
 }
 
+// Until the window renders the system itself, the load is shown on the controls as the loader
+// once showed it: everything emptied, then what the load read, Generate enabled on success.
+namespace {
+void showLoad(Controls& controls, const GameSystem& system, bool loaded)
+{
+    controls.clearList(ListControl::cmbRace);
+    controls.clearList(ListControl::cmbClass);
+    controls.setCaption(LabelControl::lblSystem, QString());
+    controls.setCaption(LabelControl::lblHD, QString());
+    controls.setText(TextControl::txtBAB, QString());
+    controls.setCaption(LabelControl::lblSkillPoints, QString());
+    controls.setCaption(LabelControl::lblSaves, QString());
+    controls.setCaption(LabelControl::lblMSaves, QString());
+    controls.setText(TextControl::txtRaceAbilities, QString());
+    controls.setText(TextControl::txtClassSkills, QString());
+    controls.setCaption(LabelControl::lblNotes, QString());
+    controls.setButtonEnabled(ButtonControl::cmdReroll, false);
+    for (int i = 0; i < 6; ++i) {
+        controls.setStatText(i, QString());
+        controls.setModText(i, QString());
+    }
+    controls.setLinkVisible(false);
+
+    // The lists in one go, so that large files do not fill the widgets entry by entry.
+    if (!system.raceNames.isEmpty())
+        controls.appendEntries(ListControl::cmbRace, system.raceNames);
+    if (!system.classNames.isEmpty())
+        controls.appendEntries(ListControl::cmbClass, system.classNames);
+    if (!system.name.isEmpty())
+        controls.setCaption(LabelControl::lblSystem, system.name);
+    if (!system.notes.isEmpty())
+        controls.setCaption(LabelControl::lblNotes, system.notes);
+    if (system.link) {
+        controls.setLinkVisible(true);
+        controls.setLinkTooltip(*system.link);
+        controls.setCaption(LabelControl::lblLink, linkCaption(*system.link));
+    }
+    controls.setButtonEnabled(ButtonControl::cmdGenerate, loaded);
+}
+} // namespace
+
 std::optional<LoadFailure> GeneratorForm::loadSystem()
 {
-    // The history's list indices and the summaries belong to the system that the load replaces.
+    // The history's list indices belong to the system that the load replaces.
     m_history.clear();
-    std::optional<LoadFailure> failure = ::loadSystem(m_system, controls);
+    // A failure shows its message and asks for another file at once; that load runs here, in
+    // turn, rather than nested inside the failed one, so a long run of bad files cannot
+    // exhaust the stack.
+    std::optional<LoadFailure> first;
+    for (;;) {
+        LoadResult load = loadSystemFile(m_systemFile, std::move(m_system));
+        m_system = std::move(load.system);
+        showLoad(controls, m_system, !load.failure);
+        if (!load.failure)
+            break;
+        if (!first)
+            first = load.failure;
+        controls.showMessageBox(load.failure->message, QStringLiteral("Error"));
+        m_systemFile = controls.chooseSystemFile();
+        if (m_systemFile.isEmpty())
+            break;
+    }
     systemLoaded();
-    return failure;
+    return first;
 }
 
 void GeneratorForm::systemLoaded()
 {
-    const auto listed = [this](ListControl list) {
-        QStringList names;
-        for (int i = 0; i < controls.entryCount(list); ++i)
-            names.append(controls.entry(list, i));
-        return names;
-    };
-    m_system.raceNames = listed(ListControl::cmbRace);
-    m_system.classNames = listed(ListControl::cmbClass);
     m_character.race = PickedRace();
     m_character.characterClass = PickedClass();
     m_generator.systemChanged();

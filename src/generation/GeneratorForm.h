@@ -42,9 +42,9 @@ public:
     bool showNextCharacter();
     const CharacterHistory& history() const { return m_history; }
 
-    void setSystemFile(const QString& path) { m_system.systemFile = path; }
+    void setSystemFile(const QString& path) { m_systemFile = path; }
     // The file loaded last, or "" after a chooser was cancelled.
-    const QString& systemFile() const { return m_system.systemFile; }
+    const QString& systemFile() const { return m_systemFile; }
     const GameSystem& system() const { return m_system; }
 
     // The character on screen. Before the first Generate it holds the scores of none (all 0),
@@ -64,11 +64,12 @@ private:
     bool eliteSelected() const;
     void recordCharacter();
     void restoreCharacter(const Character& recorded);
-    // After a load: the lists it filled become the system's, the character keeps only its
-    // scores, and the classes looked up before are forgotten.
+    // After a load: the character keeps only its scores, and the classes looked up before are
+    // forgotten.
     void systemLoaded();
 
     Controls& controls;
+    QString m_systemFile;
     GameSystem m_system;
     CharacterGenerator m_generator;
     Character m_character;

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "data/LoadSystem.h"
-#include "data/MemoryControls.h"
 #include "support/FixtureFolder.h"
 
 #include <QTest>
 
-// Writes system files into a temporary folder and loads them into one program state.
+// Writes system files into a temporary folder and loads them one after another, each on top of
+// the system the load before left.
 class LoaderFixture {
 public:
     QString write(const QByteArray& lines, const QString& name = QString())
@@ -22,13 +22,11 @@ public:
 
     std::optional<LoadFailure> loadPath(const QString& path)
     {
-        system.systemFile = path;
-        return loadSystem(system, controls);
+        LoadResult result = loadSystemFile(path, std::move(system));
+        system = std::move(result.system);
+        return result.failure;
     }
-
-    QStringList entries(ListControl list) const { return controls.entries(list); }
 
     FixtureFolder folder;
     GameSystem system;
-    MemoryControls controls;
 };

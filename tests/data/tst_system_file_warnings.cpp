@@ -131,6 +131,10 @@ void TestSystemFileWarnings::warnings_data()
         << QStringList{u"count-carried-over:1"_s, u"count-carried-over:4"_s,
                        u"count-carried-over:4"_s}
         << u"section 'Races' has no 'RaceCount' before it in this file"_s;
+    QTest::newRow("a list relies on its own table's size loaded before")
+        << changed("//RaceCount\n1", "//RaceCount\n3") << "//Skills\nSwim;Str\n//End\n"_ba
+        << QStringList{u"count-carried-over:1"_s, u"empty-system:0"_s}
+        << u"fills the table of the system loaded before, of 1 skill"_s;
     QTest::newRow("empty file") << fresh << QByteArray() << QStringList{u"empty-system:0"_s}
                                 << u"no races and no classes"_s;
     QTest::newRow("no classes") << fresh << minimal.left(minimal.indexOf("//ClassCount"))
@@ -294,8 +298,8 @@ void TestSystemFileWarnings::agreesWithLoad()
         QCOMPARE(int(*review.failure), int(failure->kind));
         QCOMPARE(review.failureLine, failure->line);
     }
-    QCOMPARE(review.raceNames, fixture.entries(ListControl::cmbRace));
-    QCOMPARE(review.classNames, fixture.entries(ListControl::cmbClass));
+    QCOMPARE(review.raceNames, fixture.system.raceNames);
+    QCOMPARE(review.classNames, fixture.system.classNames);
 }
 
 void TestSystemFileWarnings::shippedSystemHasNone()

@@ -10,7 +10,7 @@ QByteArray operator""_crlf(const char* lines, size_t size)
 }
 } // namespace
 
-class TestLoader final : public QObject {
+class TestLoadSystem final : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -23,50 +23,39 @@ private Q_SLOTS:
     void failureKeepsWhatWasRead();
     void countLineKeepsOldTableBelowOne();
     void listFillsEarlierTable();
-    void countsCarryOverButDisplayEmpties();
+    void countsCarryOverButListsStartEmpty_data();
+    void countsCarryOverButListsStartEmpty();
     void shortensLink_data();
     void shortensLink();
-    void emptiesDisplayButNotScores();
-    void failurePathLoadsChosenFile();
-    void failurePathCancelled();
-    void longRunOfBadFiles();
     void missingFile_data();
     void missingFile();
 };
 
-void TestLoader::loadsExample()
+void TestLoadSystem::loadsExample()
 {
     LoaderFixture fixture;
     QVERIFY(!fixture.loadPath(QStringLiteral(KINSMITH_FIXTURES "/sample.stm")));
-    const auto& controls = fixture.controls;
     const auto& system = fixture.system;
-    QCOMPARE(controls.caption(LabelControl::lblSystem), u"Sample Heroic Rules"_s);
+    QCOMPARE(system.name, u"Sample Heroic Rules"_s);
     QCOMPARE(system.raceCount, qint16(2));
-    QCOMPARE(fixture.entries(ListControl::cmbRace), (QStringList{u"Lowlander"_s, u"River Folk"_s}));
+    QCOMPARE(system.raceNames, (QStringList{u"Lowlander"_s, u"River Folk"_s}));
     QCOMPARE(system.races[1]->adjustment(1), qint16(2));
     QCOMPARE(system.races[1]->adjustment(4), qint16(-2));
     QCOMPARE(system.skillCount, qint16(3));
     QCOMPARE(system.skills[2].name, u"Listen"_s);
     QCOMPARE(system.skills[2].keyAbility, u"Wis"_s);
-    QCOMPARE(fixture.entries(ListControl::cmbClass), (QStringList{u"Soldier"_s, u"Scholar"_s}));
+    QCOMPARE(system.classNames, (QStringList{u"Soldier"_s, u"Scholar"_s}));
     const CharacterClass& soldier = *system.classes[0];
     const CharacterClass& scholar = *system.classes[1];
     QVERIFY(soldier.isClassSkill(0) && !soldier.isClassSkill(1) && soldier.isClassSkill(2));
     QVERIFY(!scholar.isClassSkill(0) && scholar.isClassSkill(1) && scholar.isClassSkill(2));
     QCOMPARE(
-        controls.caption(LabelControl::lblNotes),
+        system.notes,
         u"Roll the scores first, then pick a race and a class.\r\nSkill points are per level.\r\n"_s);
-    QVERIFY(controls.linkVisible());
-    QCOMPARE(controls.linkTooltip(), u"rules/sample-heroic-rules-reference.html"_s);
-    QCOMPARE(controls.caption(LabelControl::lblLink),
-             u"Visit Link (rules/sample-heroic-...rence.html)"_s);
-    QVERIFY(controls.buttonEnabled(ButtonControl::cmdGenerate));
-    QVERIFY(!controls.buttonEnabled(ButtonControl::cmdReroll));
-    QCOMPARE(controls.selectedIndex(ListControl::cmbRace), -1);
-    QVERIFY(controls.messages.isEmpty());
+    QCOMPARE(system.link, u"rules/sample-heroic-rules-reference.html"_s);
 }
 
-void TestLoader::failsWithKindAndLine_data()
+void TestLoadSystem::failsWithKindAndLine_data()
 {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<int>("kind");
@@ -131,7 +120,7 @@ void TestLoader::failsWithKindAndLine_data()
         << "//System\nX\n//End\n//End\n//RaceCount\n2\n//End\n"_crlf << pastEnd << 7;
 }
 
-void TestLoader::failsWithKindAndLine()
+void TestLoadSystem::failsWithKindAndLine()
 {
     QFETCH(QByteArray, file);
     QFETCH(int, kind);
@@ -141,15 +130,9 @@ void TestLoader::failsWithKindAndLine()
     QVERIFY(failure);
     QCOMPARE(int(failure->kind), kind);
     QCOMPARE(failure->line, line);
-    QVERIFY(!fixture.controls.buttonEnabled(ButtonControl::cmdGenerate));
-    QCOMPARE(fixture.controls.messages.size(), 1);
-    QCOMPARE(fixture.controls.messages[0].title, u"Error"_s);
-    QCOMPARE(fixture.controls.messages[0].text, failure->message);
-    QCOMPARE(fixture.controls.chooserCalls, 1);
-    QCOMPARE(fixture.system.systemFile, QString());
 }
 
-void TestLoader::succeeds_data()
+void TestLoadSystem::succeeds_data()
 {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QString>("system");
@@ -202,7 +185,7 @@ void TestLoader::succeeds_data()
         << QString() << QStringList{};
 }
 
-void TestLoader::succeeds()
+void TestLoadSystem::succeeds()
 {
     QFETCH(QByteArray, file);
     QFETCH(QString, system);
@@ -210,14 +193,13 @@ void TestLoader::succeeds()
     QFETCH(QStringList, races);
     LoaderFixture fixture;
     QVERIFY(!fixture.loadPath(fixture.write(file)));
-    QCOMPARE(fixture.controls.caption(LabelControl::lblSystem), system);
-    QCOMPARE(fixture.controls.caption(LabelControl::lblNotes), notes);
-    QCOMPARE(fixture.entries(ListControl::cmbRace), races);
-    QVERIFY(fixture.controls.buttonEnabled(ButtonControl::cmdGenerate));
-    QVERIFY(!fixture.controls.linkVisible());
+    QCOMPARE(fixture.system.name, system);
+    QCOMPARE(fixture.system.notes, notes);
+    QCOMPARE(fixture.system.raceNames, races);
+    QVERIFY(!fixture.system.link);
 }
 
-void TestLoader::messageNamesFailureAndFile()
+void TestLoadSystem::messageNamesFailureAndFile()
 {
     LoaderFixture fixture;
     const auto failure = fixture.load("//RaceCount\nabc\n//End\n//EOF\n"_ba);
@@ -226,7 +208,7 @@ void TestLoader::messageNamesFailureAndFile()
                                    u"\"\r\n\r\nPlease open a valid system file."_s);
 }
 
-void TestLoader::failureKeepsWhatWasRead()
+void TestLoadSystem::failureKeepsWhatWasRead()
 {
     LoaderFixture fixture;
     QVERIFY(!fixture.loadPath(QStringLiteral(KINSMITH_FIXTURES "/sample.stm")));
@@ -234,18 +216,20 @@ void TestLoader::failureKeepsWhatWasRead()
         "//System\nBroken\n//End\n//NotesLink\nhttp://x\n//End\n//RaceCount\n2\n//End\n"
         "//Races\nA;+1,+0,+0,+0,+0,+0,\nB;+1,+2,+3\n//End\n//EOF\n"_ba);
     QVERIFY(failure);
-    QCOMPARE(fixture.entries(ListControl::cmbRace), QStringList{u"A"_s});
-    QVERIFY(fixture.entries(ListControl::cmbClass).isEmpty());
-    QCOMPARE(fixture.controls.caption(LabelControl::lblSystem), u"Broken"_s);
-    QVERIFY(fixture.controls.linkVisible());
+    QCOMPARE(fixture.system.raceNames, QStringList{u"A"_s});
+    QVERIFY(fixture.system.classNames.isEmpty());
+    QCOMPARE(fixture.system.name, u"Broken"_s);
+    QCOMPARE(fixture.system.link, u"http://x"_s);
+    QVERIFY(fixture.system.notes.isEmpty());
     QCOMPARE(fixture.system.raceCount, qint16(2));
     QCOMPARE(fixture.system.races[1]->name(), u"B"_s); // partly filled record stays in its slot
     QCOMPARE(fixture.system.races[1]->adjustment(2), qint16(3));
     QCOMPARE(fixture.system.classCount, qint16(2)); // from the earlier load
-    QVERIFY(!fixture.controls.buttonEnabled(ButtonControl::cmdGenerate));
+    QCOMPARE(fixture.system.classes[1]->name(), u"Scholar"_s);
+    QCOMPARE(fixture.system.skills[2].name, u"Listen"_s);
 }
 
-void TestLoader::countLineKeepsOldTableBelowOne()
+void TestLoadSystem::countLineKeepsOldTableBelowOne()
 {
     LoaderFixture fixture;
     QVERIFY(!fixture.loadPath(QStringLiteral(KINSMITH_FIXTURES "/sample.stm")));
@@ -254,32 +238,53 @@ void TestLoader::countLineKeepsOldTableBelowOne()
     QCOMPARE(fixture.system.races.size(), size_t(2));
 }
 
-void TestLoader::listFillsEarlierTable()
+void TestLoadSystem::listFillsEarlierTable()
 {
     LoaderFixture fixture;
     QVERIFY(!fixture.loadPath(QStringLiteral(KINSMITH_FIXTURES "/sample.stm")));
     QVERIFY(!fixture.load("//Races\nNew;+0,+0,+0,+0,+0,+0,\n//End\n//EOF\n"_ba));
     QCOMPARE(fixture.system.raceCount, qint16(2));
-    QCOMPARE(fixture.entries(ListControl::cmbRace), QStringList{u"New"_s});
+    QCOMPARE(fixture.system.raceNames, QStringList{u"New"_s});
     QCOMPARE(fixture.system.races[0]->name(), u"New"_s);
     QCOMPARE(fixture.system.races[1]->name(), u"River Folk"_s);
 }
 
-void TestLoader::countsCarryOverButDisplayEmpties()
+// A load starts its name, lists, notes and link afresh, also when it fails or finds no file;
+// the tables and counts stay.
+void TestLoadSystem::countsCarryOverButListsStartEmpty_data()
 {
-    LoaderFixture fixture;
-    QVERIFY(!fixture.loadPath(QStringLiteral(KINSMITH_FIXTURES "/sample.stm")));
-    QVERIFY(!fixture.load("//System\nOther\n//End\n//EOF\n"_ba));
-    QCOMPARE(fixture.system.classCount, qint16(2));
-    QCOMPARE(fixture.system.skillCount, qint16(3));
-    QVERIFY(fixture.entries(ListControl::cmbClass).isEmpty());
-    QVERIFY(!fixture.controls.linkVisible());
-    QCOMPARE(fixture.controls.caption(LabelControl::lblNotes), QString());
-    // the hidden link keeps its caption and tooltip
-    QCOMPARE(fixture.controls.linkTooltip(), u"rules/sample-heroic-rules-reference.html"_s);
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<bool>("fails");
+
+    QTest::newRow("loads") << "//System\nOther\n//End\n//EOF\n"_ba << false;
+    QTest::newRow("fails") << "//System\nOther\n//End\n//Extra\n//End\n"_ba << true;
+    QTest::newRow("not found") << QByteArray() << true;
 }
 
-void TestLoader::shortensLink_data()
+void TestLoadSystem::countsCarryOverButListsStartEmpty()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(bool, fails);
+    LoaderFixture fixture;
+    QVERIFY(!fixture.loadPath(QStringLiteral(KINSMITH_FIXTURES "/sample.stm")));
+    const std::optional<LoadFailure> failure =
+        file.isEmpty() ? fixture.loadPath(fixture.folder.filePath(u"none.stm"_s))
+                       : fixture.load(file);
+    QCOMPARE(bool(failure), fails);
+    const GameSystem& system = fixture.system;
+    QCOMPARE(system.name, file.isEmpty() ? QString() : u"Other"_s);
+    QVERIFY(system.raceNames.isEmpty());
+    QVERIFY(system.classNames.isEmpty());
+    QVERIFY(system.notes.isEmpty());
+    QVERIFY(!system.link);
+    QCOMPARE(system.raceCount, qint16(2));
+    QCOMPARE(system.classCount, qint16(2));
+    QCOMPARE(system.skillCount, qint16(3));
+    QCOMPARE(system.races[1]->name(), u"River Folk"_s);
+    QVERIFY(system.classes[1]->isClassSkill(1));
+}
+
+void TestLoadSystem::shortensLink_data()
 {
     QTest::addColumn<QString>("link");
     QTest::addColumn<QString>("caption");
@@ -291,72 +296,18 @@ void TestLoader::shortensLink_data()
     QTest::newRow("empty") << QString() << u"Visit Link ()"_s;
 }
 
-void TestLoader::shortensLink()
+// The last link line is the link, whole; its caption shortens it.
+void TestLoadSystem::shortensLink()
 {
     QFETCH(QString, link);
     QFETCH(QString, caption);
     LoaderFixture fixture;
     QVERIFY(!fixture.load("//NotesLink\nfirst\n"_ba + link.toUtf8() + "\n//End\n//EOF\n"_ba));
-    QVERIFY(fixture.controls.linkVisible());
-    QCOMPARE(fixture.controls.linkTooltip(), link);
-    QCOMPARE(fixture.controls.caption(LabelControl::lblLink), caption);
+    QCOMPARE(fixture.system.link, link);
+    QCOMPARE(linkCaption(*fixture.system.link), caption);
 }
 
-void TestLoader::emptiesDisplayButNotScores()
-{
-    LoaderFixture fixture;
-    auto& controls = fixture.controls;
-    controls.setCaption(LabelControl::lblHD, u"d8"_s);
-    controls.setText(TextControl::txtBAB, u"table"_s);
-    controls.setText(TextControl::txtClassSkills, u"skills"_s);
-    controls.setStatText(5, u"12"_s);
-    controls.setModText(0, u"+1"_s);
-    controls.setButtonEnabled(ButtonControl::cmdReroll, true);
-    controls.selectMethod(2);
-    QVERIFY(!fixture.load("//EOF\n"_ba));
-    QCOMPARE(controls.caption(LabelControl::lblHD), QString());
-    QCOMPARE(controls.text(TextControl::txtBAB), QString());
-    QCOMPARE(controls.text(TextControl::txtClassSkills), QString());
-    QCOMPARE(controls.statText(5), QString());
-    QCOMPARE(controls.modText(0), QString());
-    QVERIFY(!controls.buttonEnabled(ButtonControl::cmdReroll));
-    QVERIFY(controls.methodSelected(2));
-}
-
-void TestLoader::failurePathLoadsChosenFile()
-{
-    LoaderFixture fixture;
-    fixture.controls.queueChooserAnswer(QStringLiteral(KINSMITH_FIXTURES "/sample.stm"));
-    const auto failure = fixture.load("//End\n"_ba);
-    QCOMPARE(int(failure->kind), int(FailureKind::ReadPastEnd));
-    QCOMPARE(fixture.controls.messages.size(), 1);
-    QCOMPARE(fixture.system.systemFile, QStringLiteral(KINSMITH_FIXTURES "/sample.stm"));
-    QCOMPARE(fixture.entries(ListControl::cmbRace).size(), 2);
-    QVERIFY(fixture.controls.buttonEnabled(ButtonControl::cmdGenerate));
-}
-
-void TestLoader::failurePathCancelled()
-{
-    LoaderFixture fixture;
-    QVERIFY(fixture.load("/\n"_ba));
-    QCOMPARE(fixture.system.systemFile, QString());
-    QVERIFY(!fixture.controls.buttonEnabled(ButtonControl::cmdGenerate));
-    QCOMPARE(fixture.controls.chooserCalls, 1);
-}
-
-void TestLoader::longRunOfBadFiles()
-{
-    LoaderFixture fixture;
-    const QString bad = fixture.write("//RaceCount\nx\n"_ba);
-    for (int i = 0; i < 5000; ++i)
-        fixture.controls.queueChooserAnswer(bad);
-    fixture.controls.queueChooserAnswer(QStringLiteral(KINSMITH_FIXTURES "/sample.stm"));
-    QVERIFY(fixture.loadPath(bad));
-    QCOMPARE(fixture.controls.messages.size(), 5001);
-    QVERIFY(fixture.controls.buttonEnabled(ButtonControl::cmdGenerate));
-}
-
-void TestLoader::missingFile_data()
+void TestLoadSystem::missingFile_data()
 {
     QTest::addColumn<QString>("path");
     QTest::newRow("missing") << u"none.stm"_s;
@@ -365,7 +316,7 @@ void TestLoader::missingFile_data()
     QTest::newRow("read error") << u"/proc/self/mem"_s;
 }
 
-void TestLoader::missingFile()
+void TestLoadSystem::missingFile()
 {
     QFETCH(QString, path);
     LoaderFixture fixture;
@@ -378,5 +329,5 @@ void TestLoader::missingFile()
                                       u"\"\r\n\r\nPlease open a valid system file."_s));
 }
 
-QTEST_APPLESS_MAIN(TestLoader)
-#include "tst_loader.moc"
+QTEST_APPLESS_MAIN(TestLoadSystem)
+#include "tst_load_system.moc"

@@ -3,7 +3,7 @@
 
 #include <QTest>
 
-class TestClass final : public QObject {
+class TestCharacterClass final : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -18,7 +18,7 @@ private Q_SLOTS:
     void emptyRecordHasNoClassSkills();
 };
 
-void TestClass::readsLine_data()
+void TestCharacterClass::readsLine_data()
 {
     QTest::addColumn<QString>("line");
     QTest::addColumn<QString>("name");
@@ -40,7 +40,7 @@ void TestClass::readsLine_data()
                                   << QString() << QStringLiteral("GGG") << 9;
 }
 
-void TestClass::readsLine()
+void TestCharacterClass::readsLine()
 {
     QFETCH(QString, line);
     QFETCH(QString, name);
@@ -65,7 +65,7 @@ void TestClass::readsLine()
     QCOMPARE(record.skillPoints(), qint16(skillPoints));
 }
 
-void TestClass::readsFlags_data()
+void TestCharacterClass::readsFlags_data()
 {
     QTest::addColumn<QString>("flags");
     QTest::addColumn<int>("skillCount");
@@ -78,7 +78,7 @@ void TestClass::readsFlags_data()
     QTest::newRow("lower-case o") << QStringLiteral("oO") << 2 << QStringLiteral("01");
 }
 
-void TestClass::readsFlags()
+void TestCharacterClass::readsFlags()
 {
     QFETCH(QString, flags);
     QFETCH(int, skillCount);
@@ -94,7 +94,7 @@ void TestClass::readsFlags()
     QVERIFY(!record.isClassSkill(-1));
 }
 
-void TestClass::rejectsBrokenLine_data()
+void TestCharacterClass::rejectsBrokenLine_data()
 {
     QTest::addColumn<QString>("line");
     QTest::addColumn<int>("skillCount");
@@ -121,7 +121,7 @@ void TestClass::rejectsBrokenLine_data()
         << int(FailureKind::Overflow);
 }
 
-void TestClass::rejectsBrokenLine()
+void TestCharacterClass::rejectsBrokenLine()
 {
     QFETCH(QString, line);
     QFETCH(int, skillCount);
@@ -135,7 +135,7 @@ void TestClass::rejectsBrokenLine()
     }
 }
 
-void TestClass::secondLineReplacesFirst()
+void TestCharacterClass::secondLineReplacesFirst()
 {
     CharacterClass record;
     record.parseLine(QStringLiteral("A;d12;1:1;OOO;4;OOOOO"), 5);
@@ -148,7 +148,7 @@ void TestClass::secondLineReplacesFirst()
     QVERIFY(!record.isClassSkill(2)); // past the second call's skill count
 }
 
-void TestClass::failureKeepsEarlierFields()
+void TestCharacterClass::failureKeepsEarlierFields()
 {
     CharacterClass record;
     record.parseLine(QStringLiteral("A;d12;1:1;OOO;4;OOO"), 3);
@@ -159,11 +159,11 @@ void TestClass::failureKeepsEarlierFields()
     QVERIFY(!record.isClassSkill(0)); // the flag table was rebuilt before the line was read
 }
 
-void TestClass::emptyRecordHasNoClassSkills()
+void TestCharacterClass::emptyRecordHasNoClassSkills()
 {
     const CharacterClass record;
     QVERIFY(!record.isClassSkill(0));
 }
 
-QTEST_APPLESS_MAIN(TestClass)
-#include "tst_class.moc"
+QTEST_APPLESS_MAIN(TestCharacterClass)
+#include "tst_character_class.moc"

@@ -3,7 +3,7 @@
 
 #include <QTest>
 
-class TestCount final : public QObject {
+class TestCountLine final : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -13,7 +13,7 @@ private Q_SLOTS:
     void rejectsCount();
 };
 
-void TestCount::readsCount_data()
+void TestCountLine::readsCount_data()
 {
     QTest::addColumn<QString>("line");
     QTest::addColumn<int>("count");
@@ -31,14 +31,14 @@ void TestCount::readsCount_data()
     QTest::newRow("rounds into range") << QStringLiteral("32767.4") << 32767;
 }
 
-void TestCount::readsCount()
+void TestCountLine::readsCount()
 {
     QFETCH(QString, line);
     QFETCH(int, count);
     QCOMPARE(int(readCount(line)), count);
 }
 
-void TestCount::rejectsCount_data()
+void TestCountLine::rejectsCount_data()
 {
     QTest::addColumn<QString>("line");
     QTest::addColumn<int>("kind");
@@ -57,7 +57,7 @@ void TestCount::rejectsCount_data()
     QTest::newRow("below smallest") << QStringLiteral("-32769") << overflow;
 }
 
-void TestCount::rejectsCount()
+void TestCountLine::rejectsCount()
 {
     QFETCH(QString, line);
     QFETCH(int, kind);
@@ -69,5 +69,5 @@ void TestCount::rejectsCount()
     }
 }
 
-QTEST_APPLESS_MAIN(TestCount)
-#include "tst_count.moc"
+QTEST_APPLESS_MAIN(TestCountLine)
+#include "tst_count_line.moc"

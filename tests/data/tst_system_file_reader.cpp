@@ -1,6 +1,5 @@
 #include "data/LoadError.h"
 #include "data/LoadSystem.h"
-#include "data/MemoryControls.h"
 #include "data/SystemFileReader.h"
 
 #include <QTemporaryDir>
@@ -35,7 +34,7 @@ extern "C" ssize_t read(int descriptor, void* buffer, size_t size)
     return systemRead(descriptor, buffer, size);
 }
 
-class TestReader final : public QObject {
+class TestSystemFileReader final : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -56,7 +55,7 @@ private:
     int files = 0;
 };
 
-QString TestReader::write(const QByteArray& bytes)
+QString TestSystemFileReader::write(const QByteArray& bytes)
 {
     const QString path = folder.filePath(QStringLiteral("f%1.stm").arg(++files));
     QFile file(path);
@@ -66,7 +65,7 @@ QString TestReader::write(const QByteArray& bytes)
     return path;
 }
 
-void TestReader::splitsAndDecodes_data()
+void TestSystemFileReader::splitsAndDecodes_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QStringList>("lines");
@@ -110,7 +109,7 @@ void TestReader::splitsAndDecodes_data()
         << QStringList{QString(200000, u'O') + u"\u20AC"_s, u"z"_s};
 }
 
-void TestReader::splitsAndDecodes()
+void TestSystemFileReader::splitsAndDecodes()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QStringList, lines);
@@ -127,7 +126,7 @@ void TestReader::splitsAndDecodes()
     }
 }
 
-void TestReader::onlyRegularFilesOpen_data()
+void TestSystemFileReader::onlyRegularFilesOpen_data()
 {
     QTest::addColumn<QString>("path");
 
@@ -152,7 +151,7 @@ void TestReader::onlyRegularFilesOpen_data()
     QTest::newRow("NUL inside the name") << write("//EOF") + QChar(0) + u"x"_s;
 }
 
-void TestReader::onlyRegularFilesOpen()
+void TestSystemFileReader::onlyRegularFilesOpen()
 {
     QFETCH(QString, path);
     SystemFileReader reader;
@@ -160,7 +159,7 @@ void TestReader::onlyRegularFilesOpen()
     QVERIFY(reader.atEnd());
 }
 
-void TestReader::readsFileOfUnknownSize()
+void TestSystemFileReader::readsFileOfUnknownSize()
 {
     // The kernel gives its files the size 0; they are read to their end all the same.
     SystemFileReader reader;
@@ -171,7 +170,7 @@ void TestReader::readsFileOfUnknownSize()
 
 // A read error after the first block fails the load; what was read is not loaded as if the
 // file ended there.
-void TestReader::readErrorMidwayFails()
+void TestSystemFileReader::readErrorMidwayFails()
 {
     QByteArray notes = "//Notes\r\n";
     for (int i = 0; i < 20000; ++i)
@@ -191,10 +190,7 @@ void TestReader::readErrorMidwayFails()
         failed = error.kind == FailureKind::FileNotFound;
     }
     readsLeft = 1;
-    GameSystem system;
-    MemoryControls controls;
-    system.systemFile = path;
-    const std::optional<LoadFailure> failure = loadSystem(system, controls);
+    const std::optional<LoadFailure> failure = loadSystemFile(path, GameSystem()).failure;
     failingInode = 0;
     QVERIFY(opened);
     QVERIFY(failed);
@@ -203,10 +199,9 @@ void TestReader::readErrorMidwayFails()
     QVERIFY(failure->line > 1);
     QVERIFY2(failure->message.startsWith(u"The file cannot be read in line"_s),
              qPrintable(failure->message));
-    QVERIFY(!controls.buttonEnabled(ButtonControl::cmdGenerate));
 }
 
-void TestReader::fileNamesRoundTrip_data()
+void TestSystemFileReader::fileNamesRoundTrip_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("name");
@@ -223,7 +218,7 @@ void TestReader::fileNamesRoundTrip_data()
     QTest::newRow("four-byte UTF-8") << "\xF0\x9F\x8E\xB2"_ba << u"\U0001F3B2"_s;
 }
 
-void TestReader::fileNamesRoundTrip()
+void TestSystemFileReader::fileNamesRoundTrip()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, name);
@@ -231,7 +226,7 @@ void TestReader::fileNamesRoundTrip()
     QCOMPARE(encodeFileName(name), bytes);
 }
 
-void TestReader::opensNameOutsideEncoding()
+void TestSystemFileReader::opensNameOutsideEncoding()
 {
     const QByteArray path = QFile::encodeName(folder.path()) + "/bad\xFFname.stm";
     const int descriptor = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -246,7 +241,7 @@ void TestReader::opensNameOutsideEncoding()
     QCOMPARE(line, u"//EOF"_s);
 }
 
-void TestReader::leavesFileUnchanged()
+void TestSystemFileReader::leavesFileUnchanged()
 {
     const QByteArray bytes("//System\r\nX\r\n//EOF\r\n");
     const QString path = write(bytes);
@@ -264,5 +259,5 @@ void TestReader::leavesFileUnchanged()
     QCOMPARE(QFileInfo(path).lastModified(), modified);
 }
 
-QTEST_APPLESS_MAIN(TestReader)
-#include "tst_reader.moc"
+QTEST_APPLESS_MAIN(TestSystemFileReader)
+#include "tst_system_file_reader.moc"

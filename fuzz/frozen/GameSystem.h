@@ -1,0 +1,53 @@
+#pragma once
+
+#include "data/CharacterClass.h"
+#include "data/Race.h"
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+namespace frozen {
+
+// Counts, scores, adjustments and positions within a line are 16-bit signed integers
+// (qint16) throughout the program: the format's limits are those of 16 bits, so a count of
+// 32768 is an overflow and an index outside a table an error, never a wrap-around.
+
+// One skill of the game system: its name and the ability it is keyed to ("Climb", "Str").
+struct Skill {
+    QString name;
+    QString keyAbility;
+};
+
+// A game system as a system file describes it.
+//
+// The name, the two lists, the notes and the link are what the last load read: each load starts
+// them afresh. The tables and their counts change only when a load reads their count line, so
+// they carry over from one load to the next. A slot holds no record until it is first used.
+struct GameSystem {
+    QString name;
+    // The entries of the race and class lists, in the order the load read them. Entry k stands
+    // for slot k of its table; a section read twice makes a list longer than its table.
+    QStringList raceNames;
+    QStringList classNames;
+    QString notes;               // each line ends in CR LF
+    std::optional<QString> link; // none when the file names no link
+
+    std::vector<std::optional<Race>> races;
+    qint16 raceCount = 0;
+    std::vector<std::optional<CharacterClass>> classes;
+    qint16 classCount = 0;
+    std::vector<Skill> skills;
+    qint16 skillCount = 0;
+
+    // The path of the system file to load.
+    QString systemFile;
+
+    // The record in a slot, made empty first when the slot has none. The index must lie
+    // inside the table.
+    Race& raceAt(qsizetype slot);
+    CharacterClass& classAt(qsizetype slot);
+};
+
+} // namespace frozen

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "data/LoadError.h"
+#include "frozen/GameSystem.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace frozen {
+
+// Something in a system file that loads but is almost surely a mistake.
+struct SystemFileWarning {
+    int line = 0; // from 1; 0 when it concerns the whole file
+    QString code; // short and stable, such as "unknown-section"
+    QString message;
+};
+
+// What a second read of a system file finds, beside the load and without changing it.
+struct SystemFileReview {
+    QList<SystemFileWarning> warnings; // in line order, those of the whole file last
+    bool opened = false;
+    bool readsUtf8 = true; // false: not valid UTF-8, read as Windows-1252
+
+    // Where the load fails, as the loader finds it: the kind and the line (0 when the file
+    // cannot be opened). The warnings stop there.
+    std::optional<FailureKind> failure;
+    int failureLine = 0;
+
+    // The names the race and class lists show after the load.
+    QStringList raceNames;
+    QStringList classNames;
+};
+
+// Reads the file at path as the loader would read it into `before` (the tables and counts that
+// the previous loads left), and gathers the warnings. Nothing is changed.
+SystemFileReview reviewSystemFile(const QString& path, const GameSystem& before);
+
+} // namespace frozen

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "data/GameSystem.h"
+#include "data/LoadError.h"
+#include "data/SystemFileFormat.h"
+#include "data/SystemFileReader.h"
+
+#include <array>
+#include <optional>
+
+// The one reader of the system file format: it reads a file line by line, tells the kinds of
+// line apart, keeps the sections, the item counter, the count lines and the slots of the
+// tables, and reports what it reads to a consumer. The loader and the warnings review are
+// its consumers.
+
+// The three tables that a count line sizes and a list section fills.
+enum class Table { Races, Skills, Classes };
+
+// What a read reports, in the order of the file's lines. Every line number counts from 1.
+class SystemFileConsumer {
+public:
+    virtual ~SystemFileConsumer() = default;
+
+    // A header line has opened `section`: None for "//" (the next line is read as a header
+    // again), Unknown for a key not known (its lines are skipped). The key is the header
+    // without its first two characters, whatever they are.
+    virtual void sectionOpened(const QString& /*header*/, Section /*section*/, int /*line*/) {}
+
+    // A count line has given its table's count. A count below 1 fails the read right after
+    // this call; a count of at least 1 goes on to size the table.
+    virtual void countRead(Table /*table*/, qint16 /*count*/, int /*line*/) {}
+    // A count of at least 1 has replaced its table by `slots` slots that hold no record yet.
+    virtual void tableSized(Table /*table*/, qint16 /*slots*/, int /*line*/) {}
+
+    // The record that the line for `slot` is read into, in place: a line that fails leaves the
+    // fields read before the failure set in it, the later ones as they were.
+    virtual Race& raceRecord(qint16 slot) = 0;
+    virtual Skill& skillRecord(qint16 slot) = 0;
+    virtual CharacterClass& classRecord(qint16 slot) = 0;
+    // A list line has been read whole into its record. A class line's text stays as it was.
+    virtual void raceRead(const Race& /*race*/, qint16 /*slot*/, int /*line*/) {}
+    virtual void skillRead(const Skill& /*skill*/, qint16 /*slot*/, int /*line*/) {}
+    virtual void classRead(const CharacterClass& /*record*/, qint16 /*slot*/,
+                           const QString& /*text*/, int /*line*/)
+    {
+    }
+
+    // A line of the System, Notes or NotesLink section. The consumer may take the text; the
+    // next line is read into new memory then.
+    virtual void systemNameRead(QString& /*text*/, int /*line*/) {}
+    virtual void noteRead(QString& /*text*/, int /*line*/) {}
+    virtual void linkRead(QString& /*text*/, int /*line*/) {}
+    // A line of an unknown section, which is skipped.
+    virtual void lineSkipped(const QString& /*text*/, int /*line*/) {}
+
+    // The file has ended, at "//EOF" or after its last line, without a failure.
+    virtual void endOfFile() {}
+};
+
+// Where and why a read stopped: the line being read (from 1) and what was found there.
+struct ReadFailure {
+    FailureKind kind;
+    int line = 0;
+    QString detail;
+};
+
+class SystemFileParser {
+public:
+    // The read starts from the tables that carry over from the last load: their slots, and the
+    // skill count that class lines are read with until a SkillCount line replaces it.
+    explicit SystemFileParser(const GameSystem& carriedOver);
+
+    // False, without reading anything, when the file cannot be opened (see SystemFileReader).
+    bool open(const QString& path);
+    // Reads the open file to its end or its first failure, telling the consumer each line.
+    std::optional<ReadFailure> read(SystemFileConsumer& consumer);
+    void close() { m_reader.close(); }
+    // Whether the open file is read as UTF-8 (see SystemFileReader); may throw LoadError.
+    bool readsUtf8() { return m_reader.readsUtf8(); }
+
+    // The slots a table has at this point of the read.
+    qsizetype slots(Table table) const { return m_slots[size_t(table)]; }
+    // The skill count that class lines are read with at this point of the read.
+    qint16 skillCount() const { return m_skillCount; }
+
+private:
+    void readLines(SystemFileConsumer& consumer);
+    void readContent(SystemFileConsumer& consumer, QString& line);
+    void readCountLine(SystemFileConsumer& consumer, Table table, const QString& line);
+    void checkSlot(Table table) const;
+
+    SystemFileReader m_reader;
+    std::array<qsizetype, 3> m_slots;
+    qint16 m_skillCount;
+    Section m_section = Section::None;
+    qint16 m_counter = 0; // the slot that the section's next list line fills
+};
