@@ -4,11 +4,10 @@
 #include "data/LineReading.h"
 #include "data/SystemFileFormat.h"
 #include "data/SystemFileReader.h"
+#include "data/SystemLink.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QHash>
-#include <QUrl>
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
@@ -388,7 +387,9 @@ private:
                      QStringLiteral(", so Generate cannot draw a character"));
     }
 
-    // A relative link opens a file beside the system file, which must be there.
+    // A link that the window would refuse, judged as the window judges it. A missing file is
+    // warned about only by a relative path: an absolute one may be there where the system is
+    // used.
     void checkLink()
     {
         if (!link)
@@ -397,19 +398,17 @@ private:
             warn(linkLine, "link-missing", QStringLiteral("the link is empty and opens nothing"));
             return;
         }
-        const QUrl address(*link, QUrl::TolerantMode);
-        if ((address.isValid() && address.scheme().size() > 1) ||
-            link->startsWith(QStringLiteral("www.")))
-            return;
-        const QString local = QString(*link).replace(u'\\', u'/');
-        const bool driveLetter = local.size() >= 2 && local[0].isLetter() && local[1] == u':';
-        if (QDir::isAbsolutePath(local) || driveLetter)
-            return;
-        // No file name holds a NUL, and Qt would complain of one on standard error.
-        if (local.contains(QChar(0)) || !QFileInfo::exists(QFileInfo(path).dir().filePath(local)))
-            warn(linkLine, "link-missing",
-                 QStringLiteral("the link's file ") + named(*link) +
-                     QStringLiteral(" does not exist beside the system file"));
+        const LinkTarget target = linkTarget(*link, QFileInfo(path).absolutePath());
+        if (target.refusal == LinkRefusal::Missing) {
+            if (target.relative)
+                warn(linkLine, "link-missing",
+                     QStringLiteral("the link's file ") + named(*link) +
+                         QStringLiteral(" does not exist beside the system file"));
+        } else if (target.refused()) {
+            warn(linkLine, "link-refused",
+                 QStringLiteral("the link ") + named(*link) + QStringLiteral(" will not open: ") +
+                     target.reason);
+        }
     }
 
     const QString path;

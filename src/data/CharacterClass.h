@@ -42,7 +42,20 @@ private:
     // The class-skill flags are kept as the flag string says them rather than one entry per
     // skill: the flags of the string's first skillCount characters, the last one standing for
     // every skill past the string's end.
-    QVarLengthArray<std::uint64_t, 1> m_flagBits; // bit i of word i / 64 is flag i
+    // Qt 6.4's QVarLengthArray loses its old memory when one held on the heap is moved over
+    // another; these words are copied instead, which costs only a class of more than 64 flags.
+    struct FlagWords : QVarLengthArray<std::uint64_t, 1> {
+        FlagWords() = default;
+        FlagWords(const FlagWords&) = default;
+        FlagWords(FlagWords&&) = default;
+        FlagWords& operator=(const FlagWords&) = default;
+        FlagWords& operator=(FlagWords&& other)
+        {
+            QVarLengthArray::operator=(static_cast<const QVarLengthArray&>(other));
+            return *this;
+        }
+    };
+    FlagWords m_flagBits; // bit i of word i / 64 is flag i
     qint16 m_flagsKept = 0;
     qint16 m_skillCount = 0;
 };

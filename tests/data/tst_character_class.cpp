@@ -3,6 +3,8 @@
 
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 class TestCharacterClass final : public QObject {
     Q_OBJECT
 
@@ -16,6 +18,7 @@ private Q_SLOTS:
     void secondLineReplacesFirst();
     void failureKeepsEarlierFields();
     void emptyRecordHasNoClassSkills();
+    void movedOverAnotherKeepsItsFlags();
 };
 
 void TestCharacterClass::readsLine_data()
@@ -163,6 +166,20 @@ void TestCharacterClass::emptyRecordHasNoClassSkills()
 {
     const CharacterClass record;
     QVERIFY(!record.isClassSkill(0));
+}
+
+// A record of many flags moved over another of many flags, as a character takes the class it
+// picks; the sanitizer build finds memory the move loses.
+void TestCharacterClass::movedOverAnotherKeepsItsFlags()
+{
+    CharacterClass first;
+    first.parseLine(u"A;d12;1:1;OOO;4;"_s + QString(100, u'-') + u'O', 101);
+    CharacterClass second;
+    second.parseLine(u"B;d4;1:2;---;2;O"_s + QString(100, u'-'), 101);
+    first = std::move(second);
+    QCOMPARE(first.name(), u"B"_s);
+    QVERIFY(first.isClassSkill(0));
+    QVERIFY(!first.isClassSkill(100));
 }
 
 QTEST_APPLESS_MAIN(TestCharacterClass)
