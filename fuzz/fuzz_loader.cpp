@@ -3,18 +3,18 @@
 // third file on those tables; then generates characters from what was loaded. Before each load
 // the warnings pass reads the same file; it must find the load's own outcome. Each load and each
 // review must give what the frozen copies of the earlier loader and review (in frozen/) give:
-// the same failure, system, lists, tables and warnings, and through the generator the same
-// controls. The reader's lines are checked against a plain model of the line rules, read in
-// blocks of several sizes so that lines, line ends and UTF-8 sequences are cut at every place.
+// the same failure, system, lists, tables and warnings. The reader's lines are checked against a
+// plain model of the line rules, read in blocks of several sizes so that lines, line ends and UTF-8
+// sequences are cut at every place.
 
 #include "data/LoadSystem.h"
-#include "data/MemoryControls.h"
 #include "data/SystemFileReader.h"
 #include "data/SystemFileWarnings.h"
 #include "frozen/LoadSystem.h"
 #include "frozen/MemoryControls.h"
 #include "frozen/SystemFileWarnings.h"
-#include "generation/GeneratorForm.h"
+#include "generation/CharacterGenerator.h"
+#include "generation/CharacterTexts.h"
 
 #include <QDir>
 #include <QFile>
@@ -194,35 +194,6 @@ void compareReviews(const frozen::SystemFileReview& old, const SystemFileReview&
     same(old.classNames == review.classNames, "the review's class names");
 }
 
-// The controls that the generator's load showed, against the frozen loader's.
-void compareControls(const frozen::MemoryControls& old, const MemoryControls& controls)
-{
-    for (int i = 0; i < 7; ++i)
-        same(old.caption(frozen::LabelControl(i)) == controls.caption(LabelControl(i)),
-             "a caption");
-    for (int i = 0; i < 3; ++i)
-        same(old.text(frozen::TextControl(i)) == controls.text(TextControl(i)), "a text box");
-    for (int i = 0; i < 6; ++i)
-        same(old.statText(i) == controls.statText(i) && old.modText(i) == controls.modText(i),
-             "a score box");
-    for (int i = 0; i < 2; ++i) {
-        same(old.entries(frozen::ListControl(i)) == controls.entries(ListControl(i)), "a list");
-        same(old.selectedIndex(frozen::ListControl(i)) == controls.selectedIndex(ListControl(i)),
-             "a list's selection");
-        same(old.buttonEnabled(frozen::ButtonControl(i)) ==
-                 controls.buttonEnabled(ButtonControl(i)),
-             "a button");
-    }
-    same(old.linkVisible() == controls.linkVisible(), "the link's visibility");
-    same(old.linkTooltip() == controls.linkTooltip(), "the link's tooltip");
-    same(old.messages.size() == controls.messages.size(), "the messages shown");
-    for (qsizetype i = 0; i < old.messages.size(); ++i)
-        same(old.messages[i].text == controls.messages[i].text &&
-                 old.messages[i].title == controls.messages[i].title,
-             "a message");
-    same(old.chooserCalls == controls.chooserCalls, "the chooser's calls");
-}
-
 void compare(const SystemFileReview& review, const std::optional<LoadFailure>& failure,
              const GameSystem& system)
 {
@@ -300,9 +271,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
     frozen::GameSystem oldSystem;
     frozen::MemoryControls oldControls;
     GameSystem system;
-    MemoryControls controls;
-    SystemRandom random{std::uint64_t(size)};
-    GeneratorForm form(controls, random);
     for (const QString& path : paths) {
         const frozen::SystemFileReview oldReview = frozen::reviewSystemFile(path, oldSystem);
         oldSystem.systemFile = path;
@@ -317,25 +285,39 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
         compareFailures(oldFailure, loaded.failure);
         compareShown(oldControls, system);
         compareTables(oldSystem, system);
-
-        form.setSystemFile(path);
-        compareFailures(oldFailure, form.loadSystem());
-        compareControls(oldControls, controls);
-        same(form.systemFile() == oldSystem.systemFile, "the file left to load");
-        compareTables(oldSystem, form.system());
-        same(form.system().name == system.name && form.system().raceNames == system.raceNames &&
-                 form.system().classNames == system.classNames &&
-                 form.system().notes == system.notes && form.system().link == system.link,
-             "the generator's system");
     }
-    controls.selectMethod(int(size % 3));
-    controls.setElite(int(size % 2));
-    for (int i = 0; i < 3; ++i)
-        form.generate();
-    form.rerollScores();
-    for (int i = 0; i < std::min(controls.entryCount(ListControl::cmbRace), 4); ++i)
-        controls.setSelectedIndex(ListControl::cmbRace, i);
-    for (int i = 0; i < std::min(controls.entryCount(ListControl::cmbClass), 4); ++i)
-        controls.setSelectedIndex(ListControl::cmbClass, i);
+    // Characters from what was loaded last, as the window makes them: Generate, Reroll Scores
+    // and picks of the first entries of each list, with every text a character shows.
+    SystemRandom random{std::uint64_t(size)};
+    CharacterGenerator generator(system, random);
+    const auto method = Method(size % 3);
+    const bool elite = size % 2 == 1;
+    const auto texts = [](const Character& character) {
+        const QStringList shown = {racialAbilitiesText(character), hitDieText(character),
+                                   attackTableText(character),     goodSavesText(character),
+                                   moderateSavesText(character),   skillPointsText(character),
+                                   classSkillsText(character),     scoreText(character.scores)};
+        if (shown.size() != 8)
+            std::abort();
+    };
+    Character character;
+    for (int i = 0; i < 3; ++i) {
+        character = generator.generate(method, elite);
+        if (character.race.index >= system.raceNames.size() ||
+            character.characterClass.index >= system.classNames.size()) {
+            std::fprintf(stderr, "the generator drew an entry outside its list\n");
+            std::abort();
+        }
+        texts(character);
+    }
+    character = generator.withScoresRolled(character, method, elite);
+    for (int i = 0; i < std::min<int>(int(system.raceNames.size()), 4); ++i) {
+        character = generator.withRace(character, i);
+        texts(character);
+    }
+    for (int i = 0; i < std::min<int>(int(system.classNames.size()), 4); ++i) {
+        character = generator.withClass(character, i);
+        texts(character);
+    }
     return 0;
 }

@@ -2,7 +2,7 @@
 
 #include "generation/CharacterFile.h"
 #include "generation/CharacterReport.h"
-#include "generation/GeneratorForm.h"
+#include "window/MainWindow.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -12,33 +12,31 @@
 #include <QPlainTextEdit>
 #include <QShortcut>
 
-CharacterActions::CharacterActions(QWidget& window, GeneratorForm& form,
-                                   const WindowServices& services)
-    : window(window), form(form), services(services)
+CharacterActions::CharacterActions(MainWindow& window, const WindowServices& services)
+    : m_window(window), m_services(services)
 {
-    mnuCharacter = new QMenu(&window);
-    mnuCharacter->setObjectName(QStringLiteral("mnuCharacter"));
+    m_menu = new QMenu(&window);
+    m_menu->setObjectName(QStringLiteral("mnuCharacter"));
     // Ctrl+C copies a text box's selection where there is one, the character otherwise; the
     // menu's entry always copies the character.
-    copyEntry = addCommand(
+    m_copyEntry = addCommand(
         QStringLiteral("Copy Character"), QKeySequence(Qt::CTRL | Qt::Key_C),
         [this] { copyCharacter(); }, [this] { copyFromKeyboard(); });
     const auto save = [this] { saveCharacter(); };
-    saveEntry = addCommand(QStringLiteral("Save Character..."), QKeySequence(Qt::CTRL | Qt::Key_S),
-                           save, save);
-    mnuCharacter->addSeparator();
-    const auto previous = [&form] { form.showPreviousCharacter(); };
-    previousEntry = addCommand(QStringLiteral("Previous Character"),
-                               QKeySequence(Qt::ALT | Qt::Key_Left), previous, previous);
-    const auto next = [&form] { form.showNextCharacter(); };
-    nextEntry = addCommand(QStringLiteral("Next Character"), QKeySequence(Qt::ALT | Qt::Key_Right),
-                           next, next);
-    connect(mnuCharacter, &QMenu::aboutToShow, this, &CharacterActions::enableMenuEntries);
+    m_saveEntry = addCommand(QStringLiteral("Save Character..."),
+                             QKeySequence(Qt::CTRL | Qt::Key_S), save, save);
+    m_menu->addSeparator();
+    const auto previous = [&window] { window.showPreviousCharacter(); };
+    m_previousEntry = addCommand(QStringLiteral("Previous Character"),
+                                 QKeySequence(Qt::ALT | Qt::Key_Left), previous, previous);
+    const auto next = [&window] { window.showNextCharacter(); };
+    m_nextEntry = addCommand(QStringLiteral("Next Character"),
+                             QKeySequence(Qt::ALT | Qt::Key_Right), next, next);
+    connect(m_menu, &QMenu::aboutToShow, this, &CharacterActions::enableMenuEntries);
 
     window.setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(&window, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
-        mnuCharacter->popup(this->window.mapToGlobal(position));
-    });
+    connect(&window, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& position) { m_menu->popup(m_window.mapToGlobal(position)); });
     window.setAcceptDrops(true);
     window.installEventFilter(this);
 }
@@ -49,20 +47,20 @@ QAction* CharacterActions::addCommand(const QString& text, const QKeySequence& k
                                       const std::function<void()>& command,
                                       const std::function<void()>& keyCommand)
 {
-    QAction* entry = mnuCharacter->addAction(text, this, command);
+    QAction* entry = m_menu->addAction(text, this, command);
     entry->setShortcut(key);
     entry->setShortcutVisibleInContextMenu(true);
-    auto* shortcut = new QShortcut(key, &window);
+    auto* shortcut = new QShortcut(key, &m_window);
     connect(shortcut, &QShortcut::activated, this, keyCommand);
     return entry;
 }
 
 void CharacterActions::enableMenuEntries()
 {
-    copyEntry->setEnabled(form.hasCharacter());
-    saveEntry->setEnabled(form.hasCharacter());
-    previousEntry->setEnabled(form.history().canStepBack());
-    nextEntry->setEnabled(form.history().canStepForward());
+    m_copyEntry->setEnabled(m_window.hasCharacter());
+    m_saveEntry->setEnabled(m_window.hasCharacter());
+    m_previousEntry->setEnabled(m_window.history().canStepBack());
+    m_nextEntry->setEnabled(m_window.history().canStepForward());
 }
 
 void CharacterActions::copyFromKeyboard()
@@ -77,9 +75,9 @@ void CharacterActions::copyFromKeyboard()
 
 void CharacterActions::copyCharacter()
 {
-    if (!form.hasCharacter())
+    if (!m_window.hasCharacter())
         return;
-    const Character character = form.character();
+    const Character character = m_window.character();
     auto* data = new QMimeData;
     data->setText(statBlock(character));
     data->setData(QStringLiteral("application/vnd.kinsmith.npc+json"), characterJson(character));
@@ -88,32 +86,26 @@ void CharacterActions::copyCharacter()
 
 void CharacterActions::saveCharacter()
 {
-    if (!form.hasCharacter())
+    if (!m_window.hasCharacter())
         return;
-    const Character character = form.character();
+    const Character character = m_window.character();
     const std::optional<CharacterFileChooser::Choice> choice =
-        services.characterFiles.chooseCharacterFile(&window);
+        m_services.characterFiles.chooseCharacterFile(&m_window);
     if (!choice)
         return;
     const std::optional<QString> problem =
         ::saveCharacter(character, choice->path, formatForFile(choice->path, choice->format));
     if (problem)
-        services.messages.showMessageBox(&window,
-                                         QStringLiteral("The character could not be saved to \"") +
-                                             choice->path + QStringLiteral("\":\r\n\r\n") +
-                                             *problem,
-                                         QStringLiteral("Error"));
-}
-
-void CharacterActions::loadSystemFile(const QString& path)
-{
-    form.setSystemFile(path);
-    form.loadSystem();
+        m_services.messages.showMessageBox(
+            &m_window,
+            QStringLiteral("The character could not be saved to \"") + choice->path +
+                QStringLiteral("\":\r\n\r\n") + *problem,
+            QStringLiteral("Error"));
 }
 
 bool CharacterActions::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched != &window)
+    if (watched != &m_window)
         return false;
     switch (event->type()) {
     case QEvent::DragEnter:
@@ -136,7 +128,7 @@ bool CharacterActions::eventFilter(QObject* watched, QEvent* event)
         // Loaded once the drop has ended, so that a message box or the chooser of a bad file
         // does not hold up the program that the file came from.
         QMetaObject::invokeMethod(
-            this, [this, path] { loadSystemFile(path); }, Qt::QueuedConnection);
+            this, [this, path] { m_window.loadSystem(path); }, Qt::QueuedConnection);
         return true;
     }
     default:

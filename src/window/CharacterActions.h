@@ -5,20 +5,20 @@
 #include <QObject>
 #include <functional>
 
-class GeneratorForm;
+class MainWindow;
 class QAction;
 class QMenu;
 class QMimeData;
-class QWidget;
 
 // The commands that take the character out of the main window, which gains no control for
 // them: Copy Character (Ctrl+C), Save Character... (Ctrl+S), Previous Character (Alt+Left) and
 // Next Character (Alt+Right), each also in a context menu on the window's background. A
-// ".stm" file dropped on the window is loaded as a file picked by Change is.
+// ".stm" file dropped on the window is loaded by the window's own load, as a file picked by
+// Change is.
 class CharacterActions final : public QObject {
     Q_OBJECT
 public:
-    CharacterActions(QWidget& window, GeneratorForm& form, const WindowServices& services);
+    CharacterActions(MainWindow& window, const WindowServices& services);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -31,16 +31,14 @@ private:
     void copyCharacter();
     void saveCharacter();
     void enableMenuEntries();
-    void loadSystemFile(const QString& path);
 
-    QWidget& window;
-    GeneratorForm& form;
-    WindowServices services;
-    QMenu* mnuCharacter = nullptr;
-    QAction* copyEntry = nullptr;
-    QAction* saveEntry = nullptr;
-    QAction* previousEntry = nullptr;
-    QAction* nextEntry = nullptr;
+    MainWindow& m_window;
+    WindowServices m_services;
+    QMenu* m_menu = nullptr;
+    QAction* m_copyEntry = nullptr;
+    QAction* m_saveEntry = nullptr;
+    QAction* m_previousEntry = nullptr;
+    QAction* m_nextEntry = nullptr;
 };
 
 // The system file that a drop carries: one local file ending in ".stm", else "".

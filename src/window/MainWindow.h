@@ -1,122 +1,101 @@
 #pragma once
 
-#include "data/Controls.h"
+#include "data/GameSystem.h"
+#include "data/LoadSystem.h"
+#include "generation/Character.h"
+#include "generation/CharacterGenerator.h"
+#include "generation/CharacterHistory.h"
+#include "window/WindowLayout.h"
 #include "window/WindowServices.h"
 
 #include <QWidget>
 #include <array>
 #include <memory>
+#include <optional>
 
-class AccessKeyLabel;
 class CharacterActions;
-class GeneratorForm;
-class QCheckBox;
-class QComboBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
-class QRadioButton;
 
-// frmMain: the program's one window, with the fixed layout of its controls. It gives the logic
-// (GeneratorForm) its controls through the Controls operations and wires the commands to it.
-class MainWindow final : public QWidget, public Controls {
+// frmMain: the program's one window. It keeps the loaded game system, the character on screen
+// and the history of the characters shown, makes characters with the CharacterGenerator and
+// shows what the core gives: the system's name, lists, notes and link after a load, and the
+// character's scores and texts. It runs the commands, the failure path of a load, and the list
+// handlers: a selection made from code runs its handler at once, before the call returns.
+class MainWindow final : public QWidget {
     Q_OBJECT
 public:
     explicit MainWindow(const WindowServices& services, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    // The window start: icon, title, empty controls, show, prepare the chooser, load the
-    // system file (default.stm unless another is given), select Average.
+    // The window start: icon, title, show, prepare the chooser, load the system file
+    // (default.stm unless another is given), select Average.
     void start(const QString& systemFile = QString());
 
-    void clearList(ListControl list) override;
-    void appendEntries(ListControl list, const QStringList& entries) override;
-    int entryCount(ListControl list) const override;
-    QString entry(ListControl list, int index) const override;
-    int selectedIndex(ListControl list) const override;
-    void setSelectedIndex(ListControl list, int index) override;
+    // Loads a system file, and on a failure shows its message and asks the chooser for another
+    // file, which loads in turn, until a load succeeds or the chooser is cancelled. The load
+    // empties the window and the history. Returns the failure of that first file, if it failed.
+    std::optional<LoadFailure> loadSystem(const QString& path);
 
-    QString caption(LabelControl label) const override;
-    void setCaption(LabelControl label, const QString& caption) override;
-    bool linkVisible() const override;
-    void setLinkVisible(bool visible) override;
-    QString linkTooltip() const override { return fullLink; }
-    void setLinkTooltip(const QString& tooltip) override;
+    // Whether a character is on screen: one was generated since the last load.
+    bool hasCharacter() const { return !m_history.isEmpty(); }
+    // The character on screen. Before the first Generate it holds the scores of none (all 0),
+    // and a load keeps the last scores for a race picked before the next Generate.
+    const Character& character() const { return m_character; }
+    // Generate, Reroll Scores and a race or class picked by hand record the character on
+    // screen; these show the recorded ones again, without rolling. Each returns whether there
+    // was a character to show.
+    const CharacterHistory& history() const { return m_history; }
+    bool showPreviousCharacter();
+    bool showNextCharacter();
 
-    QString text(TextControl box) const override;
-    void setText(TextControl box, const QString& text) override;
-    QString statText(int index) const override { return statTexts.at(size_t(index)); }
-    void setStatText(int index, const QString& text) override;
-    QString modText(int index) const override { return modTexts.at(size_t(index)); }
-    void setModText(int index, const QString& text) override;
-
-    bool buttonEnabled(ButtonControl button) const override;
-    void setButtonEnabled(ButtonControl button, bool enabled) override;
-
-    bool methodSelected(int index) const override;
-    void selectMethod(int index) override;
-    int eliteValue() const override;
-
-    void showMessageBox(const QString& text, const QString& title) override;
-    QString chooseSystemFile() override;
+    const GameSystem& system() const { return m_system; }
+    // The file loaded last, or "" after a chooser was cancelled.
+    const QString& systemFile() const { return m_systemFile; }
 
 protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    void buildUpperPart();
-    void buildMethodFrame();
-    void buildScorePanel();
-    void buildLowerPart();
-    void setFocusOrder();
     void connectCommands();
-    void keepOneTabStopInMethodGroup();
+    // The commands.
+    void generate();
+    void rerollScores();
+    void changeSystem();
     void openLink();
-    void nameControlsForScreenReaders();
+    // When a race or a class is picked by hand: it is picked, shown and recorded.
+    void racePicked();
+    void classPicked();
+    // A selection from code: the list shows the entry and its handler picks it at once.
+    void selectRace(int index);
+    void selectClass(int index);
+    void restoreCharacter(const Character& recorded);
+    Method selectedMethod() const;
+    bool eliteSelected() const;
 
-    QComboBox* listWidget(ListControl list) const;
-    AccessKeyLabel* labelWidget(LabelControl label) const;
-    QPlainTextEdit* boxWidget(TextControl box) const;
-    QPushButton* buttonWidget(ButtonControl button) const;
+    // What is shown.
+    void showLoad(bool loaded);
+    void showLists();
+    void showLink(const QString& link);
+    void showRace();
+    void showClass();
+    void showScores();
 
-    WindowServices services;
+    WindowServices m_services;
+    WindowLayout m_layout;
 
-    AccessKeyLabel* lblSystem = nullptr;
-    QPushButton* cmdChange = nullptr;
-    QPushButton* cmdGenerate = nullptr;
-    QGroupBox* fraMethod = nullptr;
-    std::array<QRadioButton*, 3> optMethod{};
-    QCheckBox* chkElite = nullptr;
-    QComboBox* cmbRace = nullptr;
-    QComboBox* cmbClass = nullptr;
-    AccessKeyLabel* lblHD = nullptr;
-    QPlainTextEdit* txtBAB = nullptr;
-    QWidget* picContain = nullptr;
-    QGroupBox* fraContainer = nullptr;
-    std::array<QLineEdit*, 6> txtStat{};
-    std::array<QLineEdit*, 6> txtMod{};
-    AccessKeyLabel* lblSaves = nullptr;
-    AccessKeyLabel* lblMSaves = nullptr;
-    QPushButton* cmdReroll = nullptr;
-    AccessKeyLabel* lblSkillPoints = nullptr;
-    QPlainTextEdit* txtRaceAbilities = nullptr;
-    QPlainTextEdit* txtClassSkills = nullptr;
-    AccessKeyLabel* lblNotes = nullptr;
-    AccessKeyLabel* lblLink = nullptr;
-    QLabel* Image1 = nullptr;
+    QString m_systemFile;
+    GameSystem m_system;
+    CharacterGenerator m_generator;
+    Character m_character;
+    CharacterHistory m_history;
+    bool m_scoresDeferred = false; // inside Generate, which shows the scores once, at its end
 
-    // What was last set, read back exactly (a text box itself gives back its lines joined
-    // with LF only).
-    std::array<QString, 3> boxTexts;
-    std::array<QString, 6> statTexts;
-    std::array<QString, 6> modTexts;
+    // The texts the three boxes were last given, whole (a box lays out only a long text's
+    // head).
+    std::array<QString, 3> m_boxTexts;
     // The whole link, which the tooltip only shows, and the folder of the system file that
     // held it, from which a relative link is taken.
-    QString fullLink;
-    QString linkFolder;
+    QString m_link;
+    QString m_linkFolder;
 
-    std::unique_ptr<GeneratorForm> form;
-    std::unique_ptr<CharacterActions> characterActions;
+    std::unique_ptr<CharacterActions> m_characterActions;
 };

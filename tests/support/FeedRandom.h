@@ -4,13 +4,15 @@
 
 #include <QList>
 
-// Gives the values it was fed, in order, and counts the draws and the reseeds.
+// The one fake random source of the tests: gives the values it was fed, in order, then
+// `afterwards` at every draw (with nothing fed, the same value every time: every die shows the
+// same face, so all six scores are equal), and counts the draws and the reseeds.
 class FeedRandom final : public RandomSource {
 public:
     explicit FeedRandom(QList<double> values = {}) : values(std::move(values)) {}
     double next() override
     {
-        const double value = draws < values.size() ? values[draws] : 0.0;
+        const double value = draws < values.size() ? values[draws] : afterwards;
         ++draws;
         return value;
     }
@@ -18,8 +20,16 @@ public:
 
     // The value that makes a die show face (1 to 6).
     static double face(int value) { return (value - 1 + 0.25) / 100000.0; }
+    // A source that gives value at every draw.
+    static FeedRandom always(double value)
+    {
+        FeedRandom random;
+        random.afterwards = value;
+        return random;
+    }
 
     QList<double> values;
+    double afterwards = 0.0;
     qsizetype draws = 0;
     int reseeds = 0;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "generation/RandomSource.h"
+#include "support/FeedRandom.h"
 #include "window/WindowServices.h"
 
 #include <QList>
@@ -21,8 +21,12 @@ public:
     void showMessageBox(QWidget* owner, const QString& text, const QString& title) override
     {
         shown.append({text, title, owner && owner->isVisible()});
+        if (whileShown)
+            whileShown();
     }
     QList<Shown> shown;
+    // Runs while a box is up, to see what the window shows behind it.
+    std::function<void()> whileShown;
 };
 
 // Answers the choosers from a queue, "" (a cancel) once it is empty.
@@ -63,20 +67,12 @@ public:
     QList<QUrl> opened;
 };
 
-// The same value at every draw: every die shows the same face, so all six scores are equal.
-class FixedRandom final : public RandomSource {
-public:
-    double next() override { return value; }
-    void reseed() override {}
-    double value = 0.5;
-};
-
 struct FakeServices {
     FakeMessages messages;
     FakeChooser chooser;
     FakeCharacterFiles characterFiles;
     FakeLinks links;
-    FixedRandom random;
+    FeedRandom random = FeedRandom::always(0.5); // the same face on every die
 
     WindowServices forProgramIn(const QString& programDirectory)
     {

@@ -1,4 +1,6 @@
 #include "FakeServices.h"
+#include "generation/CharacterTexts.h"
+#include "window/AccessKeyLabel.h"
 #include "window/MainWindow.h"
 
 #include <QCheckBox>
@@ -49,8 +51,8 @@ private Q_SLOTS:
     void ampersandsInSystemTexts();
     void longTextsShowWholeLinesOnly_data();
     void longTextsShowWholeLinesOnly();
-    void textsReadBackExactly();
-    void entriesAppendInOrder();
+    void longTextsLayOutOnlyTheirHead();
+    void listsHoldTheEntriesOfTheLoad();
     void accessKeysWorkTheirControls_data();
     void accessKeysWorkTheirControls();
     void tabFollowsTheFocusOrder_data();
@@ -634,11 +636,11 @@ void TestMainWindow::ampersandsInSystemTexts()
     system.name = QStringLiteral("R&D Rules");
     system.notes = {QStringLiteral("Salt && Steel")};
     Program program(system.toFile());
-    MainWindow& window = program.start();
+    program.start();
 
     QCOMPARE(shownText(program.label("lblSystem")), QStringLiteral("RD Rules"));
     QCOMPARE(underlinedText(program.label("lblSystem")), QStringLiteral("D"));
-    QCOMPARE(window.caption(LabelControl::lblSystem), system.name);
+    QCOMPARE(program.find<AccessKeyLabel>(u"lblSystem"_s)->caption(), system.name);
     QCOMPARE(shownText(program.label("lblNotes")), QStringLiteral("Salt & Steel\n"));
     QCOMPARE(underlinedText(program.label("lblNotes")), QString());
 }
@@ -679,59 +681,70 @@ void TestMainWindow::longTextsShowWholeLinesOnly()
     QVERIFY2(!inked(textHeight, image.height()), "part of a line shows below the whole ones");
 }
 
-void TestMainWindow::textsReadBackExactly()
+void TestMainWindow::longTextsLayOutOnlyTheirHead()
 {
-    Program program;
-    MainWindow& window = program.start();
-    const QString lines = QStringLiteral("one\r\ntwo");
-
-    window.setText(TextControl::txtBAB, lines);
-    window.setStatText(0, QStringLiteral(" 7"));
-
-    QCOMPARE(window.text(TextControl::txtBAB), lines);
-    QCOMPARE(program.box("txtBAB")->document()->blockCount(), 2);
-    QCOMPARE(window.statText(0), QStringLiteral(" 7"));
+    // A race whose abilities hold a run of 100000 characters without a blank, a class with
+    // 20000 class skills and one with two.
+    SystemText system;
+    const QString run = u"a "_s + QString(100000, u'x') + u" b"_s;
+    system.races = {u"Folk;+0,+0,+0,+0,+0,+0,"_s + run};
+    QStringList skills;
+    for (int i = 0; i < 20000; ++i)
+        skills.append(u"Skill%1;Str"_s.arg(i));
+    system.skill = skills.join(u"\r\n"_s);
+    system.classes = {u"Sage;d4;1:2;MMO;2;"_s + QString(20000, u'O'), u"Guard;d8;1:1;OMM;2;OOM"_s};
+    QByteArray file = system.toFile();
+    file.replace("//SkillCount\r\n1\r\n", "//SkillCount\r\n20000\r\n");
+    Program program(file);
+    program.start();
+    program.click("cmdGenerate"); // the fixed draws pick Folk and Sage
 
     // A box lays out only the head of a hostile text, up to its first line of more than 4096
     // characters, its first 2048 lines or 64 Ki characters, with "\u2026" where it is cut, and a
-    // run without a blank gets invisible break opportunities, so the box can wrap it. The text
-    // itself stays as it was set.
-    const QString run = QStringLiteral("a ") + QString(100000, u'x') + QStringLiteral(" b");
-    window.setText(TextControl::txtRaceAbilities, run);
-    QCOMPARE(window.text(TextControl::txtRaceAbilities), run);
+    // run without a blank gets invisible break opportunities, so the box can wrap it.
     const QString shown = program.box("txtRaceAbilities")->toPlainText();
     QVERIFY(shown.count(QChar(0x200B)) >= 4096 / 256 - 1);
-    QCOMPARE(QString(shown).remove(QChar(0x200B)), run.left(4096) + QChar(0x2026));
-    QString manyLines;
-    for (int i = 0; i < 20000; ++i)
-        manyLines += QStringLiteral("line %1\r\n").arg(i);
-    window.setText(TextControl::txtClassSkills, manyLines);
-    QCOMPARE(window.text(TextControl::txtClassSkills), manyLines);
+    QCOMPARE(QString(shown).remove(QChar(0x200B)),
+             QString(u"\u00B7 "_s + run).left(4096) + QChar(0x2026));
     const QTextDocument* listed = program.box("txtClassSkills")->document();
     QCOMPARE(listed->blockCount(), 2048 + 1);
-    QVERIFY(listed->findBlockByNumber(2047).text().startsWith(u"line 2047"));
+    QVERIFY(listed->findBlockByNumber(2047).text().startsWith(u"Skill2047"));
     QCOMPARE(listed->lastBlock().text(), QString(QChar(0x2026)));
     QVERIFY(!listed->toPlainText().contains(QChar(0x200B)));
-    window.setText(TextControl::txtClassSkills, lines);
+    // The character on screen keeps the whole texts.
+    QCOMPARE(racialAbilitiesText(program.window->character()), u"\u00B7 "_s + run);
+    QVERIFY(classSkillsText(program.window->character()).endsWith(u"\r\nSkill19999 (Str)"_s));
+
+    QCOMPARE(program.list("cmbClass")->currentText(), u"Sage"_s);
+    QTest::keyClick(program.list("cmbClass"), Qt::Key_Down); // Guard, by hand
+    QCOMPARE(program.list("cmbClass")->currentText(), u"Guard"_s);
     QCOMPARE(program.box("txtClassSkills")->document()->blockCount(), 2);
 }
 
-void TestMainWindow::entriesAppendInOrder()
+void TestMainWindow::listsHoldTheEntriesOfTheLoad()
 {
-    Program program;
-    MainWindow& window = program.start();
+    SystemText system;
+    system.races = {u"A;+0,+0,+0,+0,+0,+0,"_s, u"B;+0,+0,+0,+0,+0,+0,"_s,
+                    u"C;+0,+0,+0,+0,+0,+0,"_s};
+    Program program(system.toFile());
+    program.start();
     QComboBox* races = program.list("cmbRace");
-    window.clearList(ListControl::cmbRace);
-    window.appendEntries(ListControl::cmbRace, {u"A"_s, u"B"_s});
-    window.appendEntries(ListControl::cmbRace, {u"C"_s});
+    // In order, none selected, as Qt would select the first one added to an empty list.
     QCOMPARE(entries(races), (QStringList{u"A"_s, u"B"_s, u"C"_s}));
     QCOMPARE(races->currentIndex(), -1);
-    window.setSelectedIndex(ListControl::cmbRace, 1);
-    window.appendEntries(ListControl::cmbRace, {u"D"_s});
-    QCOMPARE(races->currentIndex(), 1);
-    QCOMPARE(window.entry(ListControl::cmbRace, 3), u"D"_s);
-    window.clearList(ListControl::cmbRace);
-    QCOMPARE(window.entryCount(ListControl::cmbRace), 0);
+    program.click("cmdGenerate");
+    QVERIFY(races->currentIndex() >= 0);
+
+    SystemText other;
+    other.races = {u"D;+0,+0,+0,+0,+0,+0,"_s};
+    program.fakes.chooser.answers.enqueue(program.systemFile(u"other.stm"_s, other.toFile()));
+    program.click("cmdChange");
+    QCOMPARE(entries(races), QStringList{u"D"_s});
+    QCOMPARE(races->currentIndex(), -1);
+
+    program.fakes.chooser.answers.enqueue(program.systemFile(u"none.stm"_s, "//EOF\r\n"));
+    program.click("cmdChange");
+    QCOMPARE(races->count(), 0);
     QCOMPARE(races->currentIndex(), -1);
 }
 
@@ -909,4 +922,4 @@ void TestMainWindow::fontsAndColours()
 }
 
 QTEST_MAIN(TestMainWindow)
-#include "tst_mainwindow.moc"
+#include "tst_main_window.moc"

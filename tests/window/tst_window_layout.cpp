@@ -1,4 +1,5 @@
 #include "FakeServices.h"
+#include "window/AccessKeyLabel.h"
 #include "window/MainWindow.h"
 
 #include <QAbstractButton>
@@ -134,7 +135,12 @@ void TestWindowLayout::attackTableRowsAreOneLineEach()
     QFETCH(int, classIndex);
     QFETCH(QString, lastRow);
 
-    window->setSelectedIndex(ListControl::cmbClass, classIndex);
+    // Picked by hand: the first entry, then down the list.
+    auto* classes = find<QComboBox>(QStringLiteral("cmbClass"));
+    QTest::keyClick(classes, Qt::Key_Home);
+    for (int i = 0; i < classIndex; ++i)
+        QTest::keyClick(classes, Qt::Key_Down);
+    QCOMPARE(classes->currentIndex(), classIndex);
     auto* box = find<QPlainTextEdit>(QStringLiteral("txtBAB"));
     QTextDocument* document = box->document();
     QCOMPARE(document->blockCount(), 20);
@@ -278,26 +284,24 @@ void TestWindowLayout::freeFacesServeWhereTheDesignsAreMissing()
 
 void TestWindowLayout::systemTextsShowTheirLastLineWhole_data()
 {
-    QTest::addColumn<int>("control");
     QTest::addColumn<QString>("label");
     QTest::addColumn<QString>("caption");
 
     // Words without ascenders, so that the lines' ink stands apart, and with descenders.
     const QString words = QStringLiteral("gypsy query ").repeated(20);
-    QTest::newRow("system name, one line") << int(LabelControl::lblSystem) << "lblSystem" << words;
-    QTest::newRow("notes, three lines") << int(LabelControl::lblNotes) << "lblNotes" << words;
+    QTest::newRow("system name, one line") << "lblSystem" << words;
+    QTest::newRow("notes, three lines") << "lblNotes" << words;
     QTest::newRow("notes with an access key, drawn as rich text")
-        << int(LabelControl::lblNotes) << "lblNotes" << QStringLiteral("&") + words;
+        << "lblNotes" << QStringLiteral("&") + words;
 }
 
 void TestWindowLayout::systemTextsShowTheirLastLineWhole()
 {
-    QFETCH(int, control);
     QFETCH(QString, label);
     QFETCH(QString, caption);
 
-    window->setCaption(LabelControl(control), caption);
-    auto* shown = find<QLabel>(label);
+    auto* shown = find<AccessKeyLabel>(label);
+    shown->setCaption(caption);
     const QImage image = shown->grab().toImage();
     // The same text in the same face with room for every line.
     QLabel whole(shown->text());
@@ -354,4 +358,4 @@ void TestWindowLayout::frameContentsClearTheLine()
 }
 
 QTEST_MAIN(TestWindowLayout)
-#include "tst_windowlayout.moc"
+#include "tst_window_layout.moc"

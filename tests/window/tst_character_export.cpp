@@ -1,8 +1,7 @@
 #include "FakeServices.h"
-#include "data/MemoryControls.h"
 #include "generation/CharacterFile.h"
+#include "generation/CharacterGenerator.h"
 #include "generation/CharacterReport.h"
-#include "generation/GeneratorForm.h"
 #include "support/ControlCharacters.h"
 #include "window/MainWindow.h"
 
@@ -83,15 +82,10 @@ QByteArray sampleContent()
 // generator in memory.
 Character expectedCharacter(double value)
 {
-    MemoryControls controls;
-    FixedRandom random;
-    random.value = value;
-    GeneratorForm form(controls, random);
-    form.setSystemFile(sampleSystem);
-    form.loadSystem();
-    controls.selectMethod(0);
-    form.generate();
-    return form.character();
+    FeedRandom random = FeedRandom::always(value);
+    const GameSystem system = loadSystemFile(sampleSystem, GameSystem()).system;
+    CharacterGenerator generator(system, random);
+    return generator.generate(Method::Average, false);
 }
 
 // The window, started on a program folder that holds the system (the sample's, unless told)
@@ -118,7 +112,7 @@ struct Program {
 
     void generate(double value)
     {
-        fakes.random.value = value;
+        fakes.random.afterwards = value;
         QTest::mouseClick(find<QPushButton>("cmdGenerate"), Qt::LeftButton);
     }
 
@@ -548,4 +542,4 @@ void TestCharacterExport::droppedSystemFileLoads()
 }
 
 QTEST_MAIN(TestCharacterExport)
-#include "tst_characterexport.moc"
+#include "tst_character_export.moc"

@@ -188,4 +188,4 @@ void TestWindowText::labelShowsHeadOfLongCaption()
 }
 
 QTEST_MAIN(TestWindowText)
-#include "tst_windowtext.moc"
+#include "tst_window_text.moc"

@@ -397,4 +397,4 @@ void TestDesktopServices::chooserReopensOnTheLastChoiceWithoutReadingIt()
 }
 
 QTEST_MAIN(TestDesktopServices)
-#include "tst_desktopservices.moc"
+#include "tst_desktop_services.moc"

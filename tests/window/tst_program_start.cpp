@@ -142,4 +142,4 @@ void TestProgramStart::answersWithoutAWindow()
 }
 
 QTEST_MAIN(TestProgramStart)
-#include "tst_programstart.moc"
+#include "tst_program_start.moc"
