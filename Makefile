@@ -21,7 +21,9 @@ configure: deps $(BUILD)/CMakeCache.txt
 build: configure
 	cmake --build $(BUILD) --parallel $(JOBS)
 
-run: build
+# Only the window and what it needs; default.stm is copied beside it when the build is set up.
+run: configure
+	cmake --build $(BUILD) --parallel $(JOBS) --target simple-kinsmith
 	$(BUILD)/bin/simple-kinsmith
 
 test: build

@@ -15,6 +15,8 @@ private Q_SLOTS:
     void initTestCase();
     void exitStatus_data();
     void exitStatus();
+    void dashIsAFileName_data();
+    void dashIsAFileName();
     void usageErrorForm_data();
     void usageErrorForm();
     void helpAndVersion_data();
@@ -94,6 +96,38 @@ void TestCheckCommand::exitStatus()
     QFETCH(QStringList, arguments);
     QFETCH(int, status);
     QCOMPARE(runKinsmith(arguments).status, status);
+}
+
+// "-" names a file of that name in the working folder, as any other name does; standard input
+// is not read.
+void TestCheckCommand::dashIsAFileName_data()
+{
+    QTest::addColumn<bool>("fileThere");
+    QTest::addColumn<int>("status");
+    QTest::newRow("a file named -") << true << 0;
+    QTest::newRow("no file named -") << false << 1;
+}
+
+void TestCheckCommand::dashIsAFileName()
+{
+    QFETCH(bool, fileThere);
+    QFETCH(int, status);
+    QTemporaryDir working;
+    QFile sampleFile(sample);
+    if (fileThere)
+        QVERIFY(sampleFile.copy(working.filePath(u"-"_s)));
+    QProcess process;
+    process.setWorkingDirectory(working.path());
+    process.start(QStringLiteral(KINSMITH_BINARY_DIR "/kinsmith"),
+                  {u"check"_s, u"--json"_s, u"-"_s});
+    process.write("//System\r\nFrom standard input\r\n//End\r\n//EOF\r\n");
+    process.closeWriteChannel();
+    const KinsmithRun result = finishedRun(process);
+    QCOMPARE(result.status, status);
+    const QJsonObject report = jsonLines(result.out).value(0);
+    QCOMPARE(report[u"file"_s].toString(), u"-"_s);
+    QCOMPARE(report[u"system"_s].toString(), fileThere ? u"Sample Heroic Rules"_s : QString());
+    QCOMPARE(report[u"error"_s].isNull(), fileThere);
 }
 
 // A usage error: one line naming the problem on standard error, then where the help is.

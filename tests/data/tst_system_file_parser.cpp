@@ -165,6 +165,24 @@ void TestSystemFileParser::events_data()
                        u"6:skip B"_s,
                        u"end"_s}
         << -1 << 0;
+    QTest::newRow("any line from \"//\" to \"End\" is an end line")
+        << "//Notes\nA\n//NotesEnd\n//System\nB\n// End\n"
+           "//Notes\n//end\n/xEnd\nx/End\n//End\n//EOF\n"_ba
+        << QStringList{opened(1, u"//Notes"_s, Section::Notes),
+                       u"2:note A"_s,
+                       opened(4, u"//System"_s, Section::System),
+                       u"5:name B"_s,
+                       opened(7, u"//Notes"_s, Section::Notes),
+                       u"8:note //end"_s,
+                       u"9:note /xEnd"_s,
+                       u"10:note x/End"_s,
+                       u"end"_s}
+        << -1 << 0;
+    QTest::newRow("a bare \"//\" inside a section is one of its lines")
+        << "//Notes\nA\n//\nB\n//End\n//EOF\n"_ba
+        << QStringList{opened(1, u"//Notes"_s, Section::Notes), u"2:note A"_s, u"3:note //"_s,
+                       u"4:note B"_s, u"end"_s}
+        << -1 << 0;
     QTest::newRow("a header inside a section is one of its lines")
         << "//System\n//Races\n//End\n//EOF\n"_ba
         << QStringList{opened(1, u"//System"_s, Section::System), u"2:name //Races"_s, u"end"_s}

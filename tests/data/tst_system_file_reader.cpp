@@ -88,6 +88,16 @@ void TestSystemFileReader::splitsAndDecodes_data()
     QTest::newRow("Windows-1252 when not UTF-8")
         << QByteArray("Caf\xE9\r\n\x80 \x93q\x94 \x81")
         << QStringList{u"Caf\u00E9"_s, u"\u20AC \u201Cq\u201D \u0081"_s};
+    QByteArray upperHalf;
+    for (int byte = 0x80; byte <= 0x9F; ++byte)
+        upperHalf += char(byte);
+    // The five codes that Windows-1252 leaves unassigned keep their C1 value.
+    QTest::newRow("Windows-1252 from 0x80 to 0x9F")
+        << upperHalf
+        << QStringList{u"\u20AC\u0081\u201A\u0192\u201E\u2026\u2020\u2021"
+                       "\u02C6\u2030\u0160\u2039\u0152\u008D\u017D\u008F"
+                       "\u0090\u2018\u2019\u201C\u201D\u2022\u2013\u2014"
+                       "\u02DC\u2122\u0161\u203A\u0153\u009D\u017E\u0178"_s};
     QTest::newRow("byte-order mark kept in Windows-1252")
         << QByteArray("\xEF\xBB\xBF\xE9") << QStringList{u"\u00EF\u00BB\u00BF\u00E9"_s};
     QTest::newRow("valid UTF-8 before a later bad byte is Windows-1252")
@@ -95,6 +105,10 @@ void TestSystemFileReader::splitsAndDecodes_data()
         << QStringList{u"\u00C3\u00A9"_s, u"plain"_s, u"x\u00FF"_s};
     QTest::newRow("overlong form is not UTF-8")
         << QByteArray("\xC0\xAF") << QStringList{u"\u00C0\u00AF"_s};
+    QTest::newRow("overlong three-byte form is not UTF-8")
+        << QByteArray("\xE0\x80\x80") << QStringList{u"\u00E0\u20AC\u20AC"_s};
+    QTest::newRow("overlong four-byte form is not UTF-8")
+        << QByteArray("\xF0\x8F\xBF\xBF") << QStringList{u"\u00F0\u008F\u00BF\u00BF"_s};
     QTest::newRow("encoded surrogate is not UTF-8")
         << QByteArray("\xED\xA0\x80") << QStringList{u"\u00ED\u00A0\u20AC"_s};
     QTest::newRow("truncated sequence is not UTF-8")

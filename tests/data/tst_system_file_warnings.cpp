@@ -13,6 +13,8 @@ private Q_SLOTS:
     void warnings_data();
     void warnings();
     void warningsStopAtFailure();
+    void longTextShortened_data();
+    void longTextShortened();
     void links_data();
     void links();
     void agreesWithLoad_data();
@@ -143,6 +145,9 @@ void TestSystemFileWarnings::warnings_data()
         << fresh << minimal + "//Notes\nx\n//Races\nB;+0,+0,+0,+0,+0,+0,\n//End\n"
         << QStringList{u"missing-end:21"_s}
         << u"'//Races' is read as a line of section 'Notes', not as a header"_s;
+    QTest::newRow("a bare header mark inside notes")
+        << fresh << minimal + "//Notes\nx\n//\ny\n//End\n"
+        << QStringList{} << QString();
     QTest::newRow("races section twice")
         << fresh << minimal + "//Races\nB;+0,+0,+0,+0,+0,+0,\n//End\n"
         << QStringList{u"repeated-section:19"_s} << u"first in line 4"_s;
@@ -175,6 +180,35 @@ void TestSystemFileWarnings::warningsStopAtFailure()
     const SystemFileReview review = reviewSystemFile(path, fixture.system);
     QCOMPARE(codesAndLines(review), QStringList{u"unknown-section:1"_s});
     QCOMPARE(review.failureLine, 4);
+}
+
+// A section key, a name or a link in a warning is shown whole up to 60 characters, and cut
+// after the 60th when longer.
+void TestSystemFileWarnings::longTextShortened_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("whole");
+
+    QTest::newRow("60 characters") << QString(59, u'k') + u'Z' << true;
+    QTest::newRow("61 characters") << QString(60, u'k') + u'Z' << false;
+}
+
+void TestSystemFileWarnings::longTextShortened()
+{
+    QFETCH(QString, key);
+    QFETCH(bool, whole);
+    LoaderFixture fixture;
+    const QString path =
+        fixture.write(minimal + "//" + key.toLatin1() + "\n1\n//End\n" + endOfFile);
+    const SystemFileReview review = reviewSystemFile(path, fixture.system);
+    QCOMPARE(codesAndLines(review), QStringList{u"unknown-section:19"_s});
+    const QString message = review.warnings.first().message;
+    const auto marksCut = [](const QString& text) {
+        return text.contains(u"..."_s) || text.contains(u'\u2026');
+    };
+    QVERIFY2(message.contains(key.left(60)), qPrintable(message));
+    QVERIFY2(message.contains(key) == whole, qPrintable(message));
+    QVERIFY2(marksCut(QString(message).remove(key)) == !whole, qPrintable(message));
 }
 
 // Only the last link counts. A relative one must name a file beside the system file; an absolute

@@ -117,10 +117,17 @@ void TestSystemLink::linkOpensAddressOrDocument_data()
     QTest::newRow("symbolic link to a document opens the document")
         << "current.pdf" << file(u"doc.pdf"_s) << opens;
     QTest::newRow("empty link opens nothing") << "" << QUrl() << opens;
+    // Three labels of 63 characters and one of 61: 253 characters with the dots between.
+    const QString longestHost = QStringList(3, longLabel).join(u'.') + u'.' + QString(61, u'b');
+    QTest::newRow("host name of 253 characters")
+        << u"https://"_s + longestHost + u"/"_s << QUrl(u"https://"_s + longestHost + u"/"_s)
+        << opens;
 
     const LinkRefusal malformed = LinkRefusal::Malformed;
     QTest::newRow("host name label over 63 characters")
         << u"https://"_s + QString(64, u'a') + u".org/"_s << QUrl() << malformed;
+    QTest::newRow("host name of 254 characters")
+        << u"https://"_s + longestHost + u"b/"_s << QUrl() << malformed;
     QTest::newRow("host name over 253 characters")
         << u"https://"_s + longHost + u"/"_s << QUrl() << malformed;
     QTest::newRow("host name with a blank") << "http://a b/" << QUrl() << malformed;

@@ -1,4 +1,5 @@
 #include "generation/CharacterFile.h"
+#include "generation/CharacterReport.h"
 
 #include <QDir>
 #include <QFile>
@@ -96,6 +97,8 @@ class TestCharacterFile final : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void contentIsTheWrittenForm_data();
+    void contentIsTheWrittenForm();
     void failedStepLeavesOldFile_data();
     void failedStepLeavesOldFile();
     void fileSizeLimitLeavesOldFile_data();
@@ -206,6 +209,30 @@ struct SmallFileSystem {
     }
 };
 } // namespace
+
+// A saved file holds the written form in UTF-8; the JSON object ends with a line end, as a text
+// file does.
+void TestCharacterFile::contentIsTheWrittenForm_data()
+{
+    QTest::addColumn<CharacterFormat>("format");
+    QTest::addColumn<QByteArray>("content");
+
+    const Character character = characterOfSize(false);
+    QTest::newRow("plain text") << CharacterFormat::PlainText << statBlock(character).toUtf8();
+    QTest::newRow("Markdown") << CharacterFormat::Markdown << characterMarkdown(character).toUtf8();
+    QTest::newRow("JSON") << CharacterFormat::Json << characterJson(character) + "\n";
+}
+
+void TestCharacterFile::contentIsTheWrittenForm()
+{
+    QFETCH(CharacterFormat, format);
+    QFETCH(QByteArray, content);
+    QCOMPARE(characterFileContent(characterOfSize(false), format), content);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(u"npc"_s);
+    QCOMPARE(saveCharacter(characterOfSize(false), path, format), std::nullopt);
+    QCOMPARE(readFile(path), content);
+}
 
 // Each step of a save fails once: the save reports the system's reason, the old file stays as
 // it was and no temporary file is left behind; a new file is not made.
@@ -360,6 +387,8 @@ void TestCharacterFile::onlyRegularFilesAreReplaced_data()
     const QString folder =
         make(u"folder.txt"_s, QDir(specialFiles.path()).mkdir(u"folder.txt"_s) ? 0 : -1);
     writeFile(specialFiles.filePath(u"rules.stm"_s), "//System\r\nRules\r\n//EOF\r\n");
+    const QString capitals = specialFiles.filePath(u"RULES.STM"_s);
+    writeFile(capitals, "//System\r\nRules\r\n//EOF\r\n");
     const QString systemLink =
         make(u"notes.txt"_s,
              ::symlink("rules.stm", nativeName(specialFiles.filePath(u"notes.txt"_s)).constData()));
@@ -373,6 +402,8 @@ void TestCharacterFile::onlyRegularFilesAreReplaced_data()
     QTest::newRow("a link to a FIFO") << link << fifoReason;
     QTest::newRow("a link to a device") << deviceLink << deviceReason;
     QTest::newRow("a folder") << folder << u"It is a folder, not a regular file"_s;
+    QTest::newRow("a system file named in capitals")
+        << capitals << u"A character is not saved as a system file (.stm)"_s;
     QTest::newRow("a link to a system file")
         << systemLink << u"A character is not saved as a system file (.stm)"_s;
 }

@@ -174,6 +174,9 @@ void TestCharacterReport::markdownShowsTextAsWritten_data()
     QTest::newRow("plus sign of a bonus") << u"+2 on saves"_s << u"+2 on saves"_s;
     QTest::newRow("plus as list mark") << u"+ Swims"_s << u"\\+ Swims"_s;
     QTest::newRow("numbered list mark") << u"1. First"_s << u"1\\. First"_s;
+    QTest::newRow("numbered list mark with a parenthesis") << u"1) First"_s << u"1\\) First"_s;
+    QTest::newRow("numbered list mark alone") << u"10)"_s << u"10\\)"_s;
+    QTest::newRow("number and parenthesis in a word") << u"2)x (old)"_s << u"2)x (old)"_s;
     QTest::newRow("rule") << u"---"_s << u"\\---"_s;
 }
 

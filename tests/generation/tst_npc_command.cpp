@@ -171,6 +171,11 @@ void TestNpcCommand::usageErrorNamesEntries_data()
     QTest::newRow("names with control characters")
         << QStringList{u"--class"_s, u"Pirate"_s, controls}
         << u"no class is named 'Pirate'; the system's classes are Mage\uFFFD\uFFFD"_s;
+    QTest::newRow("a typed name with control characters")
+        << QStringList{u"--class"_s, u"Pi\x1b[6nrate\u202e"_s, twoElves}
+        << u"no class is named 'Pi\uFFFD[6nrate\uFFFD'; the system's classes are Scout"_s;
+    QTest::newRow("an unknown option with control characters")
+        << QStringList{u"--x\x7f\u009f"_s, twoElves} << u"unknown option '--x\uFFFD\uFFFD'"_s;
     QTest::newRow("unknown format")
         << QStringList{u"--format"_s, u"xml"_s}
         << u"unknown format 'xml'; the formats are text, json, markdown, csv"_s;

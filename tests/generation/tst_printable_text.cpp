@@ -43,6 +43,13 @@ void TestPrintableText::replacesControls_data()
         << u"a\nb\u00b7c\u2066d"_s + run << u"a\nb\u00b7c\uFFFDd"_s + run;
     QTest::newRow("every one after the first") << run + u"\x1b[6n"_s + run + u"\x7f\u0085"_s
                                                << run + u"\uFFFD[6n"_s + run + u"\uFFFD\uFFFD"_s;
+    // The same edges where the scan looks at sixteen units at a time, each the first control.
+    QTest::newRow("U+001F alone in a block") << u"a\tb\x1f"_s + run << u"a\tb\uFFFD"_s + run;
+    QTest::newRow("DEL alone in a block") << u"a~b\x7f"_s + run << u"a~b\uFFFD"_s + run;
+    QTest::newRow("U+0080 and U+009F in a block")
+        << run + u"\u00a0\u009f\u0080"_s + run << run + u"\u00a0\uFFFD\uFFFD"_s + run;
+    QTest::newRow("tab and line feed kept after the first control")
+        << u"\x07\ta\nb"_s + run << u"\uFFFD\ta\nb"_s + run;
     QTest::newRow("a surrogate pair and U+FFFD kept")
         << u"\U0001F3B2\uFFFD\u202a"_s << u"\U0001F3B2\uFFFD\uFFFD"_s;
 }

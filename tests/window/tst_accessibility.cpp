@@ -1,4 +1,6 @@
 #include "FakeServices.h"
+#include "window/AccessKeyLabel.h"
+#include "window/LabelAccessibility.h"
 #include "window/MainWindow.h"
 #include "window/ReadableColours.h"
 
@@ -12,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
@@ -31,7 +34,10 @@ private Q_SLOTS:
     void everyControlInTheTreeHasAName();
     void labelsGiveWhatTheyShow_data();
     void labelsGiveWhatTheyShow();
+    void labelTextGivenByRange_data();
+    void labelTextGivenByRange();
     void linkCanBePressed();
+    void plainLabelOffersNoPress();
     void savesShowUnderTheirCaptions_data();
     void savesShowUnderTheirCaptions();
     void contrastRatioByTheFormula_data();
@@ -311,6 +317,49 @@ void TestAccessibility::labelsGiveWhatTheyShow()
     QCOMPARE(text->text(0, text->characterCount()), shown);
 }
 
+void TestAccessibility::labelTextGivenByRange_data()
+{
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("end");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("all of it") << 0 << 9 << "R&D Rules";
+    QTest::newRow("from the start") << 0 << 3 << "R&D";
+    QTest::newRow("in the middle") << 2 << 5 << "D R";
+    QTest::newRow("to the end") << 4 << 9 << "Rules";
+    QTest::newRow("one character") << 1 << 2 << "&";
+    QTest::newRow("nothing, at the end") << 9 << 9 << "";
+}
+
+// The text interface of a label gives the range asked for of what it shows (its access key as
+// the letter shown), and reports no selection, a caret at the start and the attributes of the
+// one character asked for.
+void TestAccessibility::labelTextGivenByRange()
+{
+    QFETCH(int, start);
+    QFETCH(int, end);
+    QFETCH(QString, text);
+
+    installLabelAccessibility();
+    AccessKeyLabel label;
+    label.setCaption(u"R&&D Rules"_s);
+    QAccessibleTextInterface* shown =
+        QAccessible::queryAccessibleInterface(&label)->textInterface();
+    QVERIFY(shown);
+    QCOMPARE(shown->characterCount(), 9);
+    QCOMPARE(shown->text(start, end), text);
+    QCOMPARE(shown->selectionCount(), 0);
+    QCOMPARE(shown->cursorPosition(), 0);
+    int selectionStart = -1, selectionEnd = -1;
+    shown->selection(0, &selectionStart, &selectionEnd);
+    QCOMPARE(selectionStart, 0);
+    QCOMPARE(selectionEnd, 0);
+    int attributesStart = -1, attributesEnd = -1;
+    QCOMPARE(shown->attributes(start, &attributesStart, &attributesEnd), QString());
+    QCOMPARE(attributesStart, start);
+    QCOMPARE(attributesEnd, start);
+}
+
 void TestAccessibility::linkCanBePressed()
 {
     StartedWindow started;
@@ -325,6 +374,29 @@ void TestAccessibility::linkCanBePressed()
     actions->doAction(QAccessibleActionInterface::pressAction());
 
     QCOMPARE(started.fakes.links.opened, QList<QUrl>{QUrl::fromLocalFile(document)});
+}
+
+// A label that is not a link is a static text: a screen reader offers no Press on it, and a
+// Press asked for anyway does nothing.
+void TestAccessibility::plainLabelOffersNoPress()
+{
+    installLabelAccessibility();
+    AccessKeyLabel label;
+    label.setCaption(u"d8"_s);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&label);
+    QCOMPARE(accessible->role(), QAccessible::StaticText);
+    QAccessibleActionInterface* actions = accessible->actionInterface();
+    QVERIFY(actions);
+    QVERIFY(!actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    QSignalSpy clicks(&label, &AccessKeyLabel::clicked);
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(clicks.size(), 0);
+
+    markAsLink(&label);
+    QCOMPARE(accessible->role(), QAccessible::Link);
+    QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(clicks.size(), 1);
 }
 
 void TestAccessibility::savesShowUnderTheirCaptions_data()
