@@ -3,9 +3,10 @@
 // third file on those tables; then generates characters from what was loaded. Before each load
 // the warnings pass reads the same file; it must find the load's own outcome. Each load and each
 // review must give what the frozen copies of the earlier loader and review (in frozen/) give:
-// the same failure, system, lists, tables and warnings. The reader's lines are checked against a
-// plain model of the line rules, read in blocks of several sizes so that lines, line ends and UTF-8
-// sequences are cut at every place.
+// the same failure (by kind and line: its wording has changed since), system, lists, tables and
+// warnings (but for the changes named at compareReviews). The reader's lines are checked against
+// a plain model of the line rules, read in blocks of several sizes so that lines, line ends and
+// UTF-8 sequences are cut at every place.
 
 #include "data/LoadSystem.h"
 #include "data/SystemFileReader.h"
@@ -18,6 +19,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QStringDecoder>
 #include <cstdint>
 #include <cstdio>
@@ -108,6 +110,11 @@ void same(bool holds, const char* what)
     }
 }
 
+const QString requestForAnother = QStringLiteral("\"\r\n\r\nPlease open a valid system file.");
+
+// The wording of the failures was rewritten for authors after the frozen copy was taken, so
+// only the kind and the line are compared with it; the description and the message are checked
+// for their form: the line, the problem, the path and the window's request for another file.
 void compareFailures(const std::optional<frozen::LoadFailure>& old,
                      const std::optional<LoadFailure>& failure)
 {
@@ -116,8 +123,14 @@ void compareFailures(const std::optional<frozen::LoadFailure>& old,
         return;
     same(old->kind == failure->kind, "the kind of failure");
     same(old->line == failure->line, "the failing line");
-    same(old->description == failure->description, "the failure's description");
-    same(old->message == failure->message, "the failure's message");
+    same(!failure->problem.isEmpty(), "the failure's problem");
+    same(failure->description ==
+             (failure->line > 0 ? QStringLiteral("line %1: ").arg(failure->line) + failure->problem
+                                : failure->problem),
+         "the failure's description");
+    same(failure->message.startsWith(failure->description + QStringLiteral(": \"")) &&
+             failure->message.endsWith(requestForAnother),
+         "the failure's message");
 }
 
 // What the frozen loader showed on its controls, against the loaded system.
@@ -178,13 +191,32 @@ void compareTables(const frozen::GameSystem& old, const GameSystem& system)
     }
 }
 
+// The warnings as the frozen review gives them, by line, code and message, but for those
+// changed on purpose since: a class line with two-digit skill points (or a character between
+// the digit and its ";") has skill-points-digit in place of a flags warning, and a "//Comment"
+// header swallowed by the section before it has missing-end. (The frozen review judges links
+// with the link rule of today, so the links' warnings are compared whole.)
 void compareReviews(const frozen::SystemFileReview& old, const SystemFileReview& review)
 {
-    same(old.warnings.size() == review.warnings.size(), "the number of warnings");
-    for (qsizetype i = 0; i < old.warnings.size(); ++i) {
-        same(old.warnings[i].line == review.warnings[i].line, "a warning's line");
-        same(old.warnings[i].code == review.warnings[i].code, "a warning's code");
-        same(old.warnings[i].message == review.warnings[i].message, "a warning's message");
+    QList<SystemFileWarning> warnings;
+    QSet<int> pointsLines;
+    for (const SystemFileWarning& warning : review.warnings) {
+        if (warning.code == u"skill-points-digit")
+            pointsLines.insert(warning.line);
+        else if (!(warning.code == u"missing-end" &&
+                   warning.message.startsWith(QStringLiteral("'//Comment' "))))
+            warnings.append(warning);
+    }
+    QList<frozen::SystemFileWarning> oldWarnings;
+    for (const frozen::SystemFileWarning& warning : old.warnings)
+        if (!(warning.code.startsWith(QStringLiteral("flags-")) &&
+              pointsLines.contains(warning.line)))
+            oldWarnings.append(warning);
+    same(oldWarnings.size() == warnings.size(), "the number of warnings");
+    for (qsizetype i = 0; i < oldWarnings.size(); ++i) {
+        same(oldWarnings[i].line == warnings[i].line, "a warning's line");
+        same(oldWarnings[i].code == warnings[i].code, "a warning's code");
+        same(oldWarnings[i].message == warnings[i].message, "a warning's message");
     }
     same(old.opened == review.opened, "whether the review opened the file");
     same(old.readsUtf8 == review.readsUtf8, "the review's encoding");

@@ -10,6 +10,27 @@ namespace frozen {
 namespace {
 const QString errorTitle = QStringLiteral("Error");
 
+// The titles of the kinds that the loader's messages began with; kept here since the core
+// words its failures for authors now (the fuzz target compares the kind and line only).
+QString failureKindTitle(FailureKind kind)
+{
+    switch (kind) {
+    case FailureKind::FileNotFound:
+        return QStringLiteral("File not found");
+    case FailureKind::ReadPastEnd:
+        return QStringLiteral("Input past end of file");
+    case FailureKind::InvalidArgument:
+        return QStringLiteral("Invalid argument");
+    case FailureKind::TypeMismatch:
+        return QStringLiteral("Type mismatch");
+    case FailureKind::Overflow:
+        return QStringLiteral("Overflow");
+    case FailureKind::OutOfRange:
+        return QStringLiteral("Index out of range");
+    }
+    return {};
+}
+
 QString shortenedLink(const QString& link)
 {
     return link.size() <= 30 ? link : link.left(20) + QStringLiteral("...") + link.right(10);
@@ -156,7 +177,8 @@ private:
             readCountLine(line, system.skillCount, system.skills);
             break;
         case Section::Skills: {
-            const qsizetype separator = findSeparator(line, 0, QStringLiteral("the skill's name"));
+            const qsizetype separator =
+                findSeparator(line, 0, QStringLiteral("the skill's name"), QString());
             checkSlot(system.skills, counter, QStringLiteral("skill"),
                       QStringLiteral("SkillCount"));
             QString name = line.left(separator);

@@ -238,7 +238,7 @@ private:
             break;
         }
         case Section::Skills: {
-            const qsizetype separator = findSeparator(line, 0, QString());
+            const qsizetype separator = findSeparator(line, 0, QString(), QString());
             checkSlot(skills);
             listed(skills, line.left(separator), lineNumber);
             break;

@@ -168,15 +168,27 @@ QString place(const QString& file, int line)
                     : QString(file + QStringLiteral(": "));
 }
 
+// The first names of a list, and how many more there are; the JSON has them all. Twenty keep
+// the line short and show the lists of a usual system whole.
+QString firstNames(const QStringList& names)
+{
+    constexpr qsizetype shown = 20;
+    if (names.size() <= shown)
+        return names.join(QStringLiteral(", "));
+    return names.first(shown).join(QStringLiteral(", ")) + QStringLiteral(", \u2026 and ") +
+           QString::number(names.size() - shown) + QStringLiteral(" more");
+}
+
 void writeReport(Output& out, const FileCheck& check, const GameSystem& system)
 {
     const QString& file = check.file;
     QString report;
     for (const SystemFileWarning& warning : check.review.warnings)
         report += place(file, warning.line) + QStringLiteral("warning: ") + warning.message + u'\n';
+    // The place gives the line, so the problem follows without it.
     if (check.failure)
         report += place(file, check.failure->line) + QStringLiteral("error: ") +
-                  check.failure->description + u'\n';
+                  check.failure->problem + u'\n';
 
     const qsizetype warnings = check.review.warnings.size();
     report += file + QStringLiteral(": ") +
@@ -191,12 +203,12 @@ void writeReport(Output& out, const FileCheck& check, const GameSystem& system)
     report += QStringLiteral("  Races: %1 declared, %2 listed: ")
                   .arg(system.raceCount)
                   .arg(races.size()) +
-              races.join(QStringLiteral(", ")) + u'\n';
+              firstNames(races) + u'\n';
     report += QStringLiteral("  Skills: %1 declared\n").arg(system.skillCount);
     report += QStringLiteral("  Classes: %1 declared, %2 listed: ")
                   .arg(system.classCount)
                   .arg(classes.size()) +
-              classes.join(QStringLiteral(", ")) + u'\n';
+              firstNames(classes) + u'\n';
     writeText(out, printable(report));
 }
 

@@ -186,14 +186,16 @@ int runNpc(const QStringList& arguments, const QString& programDirectory, Output
         return usageError(err, command, problem);
 
     SystemRandom random(options.seed);
-    LoadResult load =
-        loadSystemFile(options.file.value_or(defaultSystemFile(programDirectory)), GameSystem());
+    const QString file = options.file.value_or(defaultSystemFile(programDirectory));
+    LoadResult load = loadSystemFile(file, GameSystem());
+    // One line, as a command line tool's errors are; the window's request for another file is
+    // of no use here.
     if (const std::optional<LoadFailure>& failure = load.failure) {
-        writeText(
-            err,
-            printable(
-                QString(failure->message).replace(QStringLiteral("\r\n"), QStringLiteral("\n"))) +
-                u'\n');
+        const QString text = failure->line > 0
+                                 ? QString(file + QStringLiteral(": ") + failure->description)
+                                 : QString(QStringLiteral("cannot open '") + file +
+                                           QStringLiteral("': ") + failure->description);
+        writeText(err, command + QStringLiteral(": ") + printable(text) + u'\n');
         return 1;
     }
     const GameSystem& system = load.system;

@@ -54,47 +54,68 @@ bool CharacterClass::isClassSkill(qint16 skill) const
 void CharacterClass::parseLine(const QString& line, qint16 skillCount)
 {
     if (skillCount < 1)
-        throw LoadError{FailureKind::OutOfRange,
-                        QStringLiteral("a class line needs a skill count of at least 1 before it, "
-                                       "but the skill count is ") +
-                            QString::number(skillCount)};
+        throw LoadError{
+            FailureKind::OutOfRange,
+            skillCount == 0
+                ? QStringLiteral("a class line, but no SkillCount before it says how many skills "
+                                 "there are, and each class has one class-skill flag per skill; "
+                                 "write a \"//SkillCount\" section before \"//Classes\"")
+                : QStringLiteral("a class line, but the skill count is ") +
+                      QString::number(skillCount) +
+                      QStringLiteral("; a SkillCount of at least 1 must come before the classes")};
     m_flagBits.clear();
     m_flagsKept = 0;
     m_skillCount = skillCount;
 
     qsizetype position = 0;
-    const auto moveOn = [&](qsizetype by) {
+    const auto moveOn = [&](qsizetype by, const QString& problem) {
         position += by;
         if (position > line.size())
-            throw LoadError{FailureKind::InvalidArgument,
-                            QStringLiteral("the line ends inside the save letters and skill "
-                                           "points; six characters must follow the third \";\"")};
+            throw LoadError{FailureKind::InvalidArgument, problem};
     };
+    static const QString classForm =
+        QStringLiteral("a class line reads like \"Soldier;d10;1:1;OM-;2;O--O\"");
+    static const QString savesForm =
+        QStringLiteral("after the attack progression's \";\" come three save letters, \";\" and "
+                       "one digit of skill points, such as \"OM-;2;\"");
+    static const QString savesEnd =
+        QStringLiteral("the line ends before the skill points; ") + savesForm;
     QString* const texts[] = {&m_name, &m_hitDie, &m_attackProgression};
     static const QString names[] = {QStringLiteral("the class's name"),
                                     QStringLiteral("the hit die"),
                                     QStringLiteral("the attack progression")};
     for (int field = 0; field < 3; ++field) {
-        const qsizetype separator = findSeparator(line, position, names[field]);
+        const qsizetype separator = findSeparator(line, position, names[field], classForm);
         const QStringView text = QStringView(line).mid(position, separator - position);
         *texts[field] = field == 0 ? text.toString() : sharedText(text);
         position = separator + 1;
     }
 
     m_fortitude = readSave(characterAt(line, position));
-    moveOn(1);
+    moveOn(1, savesEnd);
     m_reflex = readSave(characterAt(line, position));
-    moveOn(1);
+    moveOn(1, savesEnd);
     m_will = readSave(characterAt(line, position));
-    moveOn(2);
+    moveOn(2, savesEnd);
 
     const QChar digit = characterAt(line, position);
     if (digit < u'0' || digit > u'9')
-        throw LoadError{FailureKind::TypeMismatch,
-                        (digit.isNull() ? QStringLiteral("nothing") : quoted(QString(digit))) +
-                            QStringLiteral(" where the skill points should be: a digit 0 to 9")};
+        throw LoadError{
+            FailureKind::TypeMismatch,
+            digit.isNull()
+                ? QStringLiteral("the line ends where the skill points should be; write one digit "
+                                 "from 0 to 9 there, then \";\" and the class-skill flags")
+            : digit == u';'
+                ? QString(QStringLiteral("\";\" where the skill points should be; ") + savesForm)
+                : QString(QStringLiteral("the skill points ") + quoted(QString(digit)) +
+                          QStringLiteral(" are not a digit; write one digit from 0 to 9"))};
     m_skillPoints = qint16(digit.unicode() - u'0');
-    moveOn(2);
+    position += 2;
+    if (position > line.size())
+        throw LoadError{FailureKind::InvalidArgument,
+                        QStringLiteral("the line ends right after the skill points ") +
+                            quoted(QString(digit)) +
+                            QStringLiteral("; write \";\" and the class-skill flags after them")};
 
     readFlags(QStringView(line).mid(position), skillCount);
 }

@@ -16,9 +16,13 @@ bool isBlank(QChar c)
 
 qint16 readCount(QStringView line)
 {
+    const QString range = QStringLiteral("a count is a whole number from 1 to 32767");
     const auto mismatch = [&] {
-        return LoadError{FailureKind::TypeMismatch,
-                         quoted(line.toString()) + QStringLiteral(" is not a count")};
+        return LoadError{
+            FailureKind::TypeMismatch,
+            line.isEmpty()
+                ? QString(QStringLiteral("a blank line where the count should be; ") + range)
+                : QString(quoted(line.toString()) + QStringLiteral(" is not a number; ") + range)};
     };
     qsizetype first = 0, last = line.size();
     while (first < last && isBlank(line[first]))
@@ -49,9 +53,10 @@ qint16 readCount(QStringView line)
     while (!whole.isEmpty() && whole[0] == u'0')
         whole = whole.mid(1);
     const auto overflow = [&] {
-        return LoadError{FailureKind::Overflow,
-                         quoted(line.toString()) +
-                             QStringLiteral(" lies outside the counts -32768 to 32767")};
+        return LoadError{FailureKind::Overflow, quoted(line.toString()) +
+                                                    (negative ? QStringLiteral(" is below 1; ")
+                                                              : QStringLiteral(" is too large; ")) +
+                                                    range};
     };
     if (whole.size() > 5)
         throw overflow();

@@ -2,15 +2,16 @@
 
 #include "data/LoadError.h"
 
-qsizetype findSeparator(const QString& line, qsizetype from, const QString& whatItEnds)
+qsizetype findSeparator(const QString& line, qsizetype from, const QString& whatItEnds,
+                        const QString& form)
 {
     const qsizetype found = line.indexOf(u';', from);
     if (found < 0)
-        throw LoadError{FailureKind::InvalidArgument,
-                        QStringLiteral("no \";\" ends ") + whatItEnds};
+        throw LoadError{FailureKind::InvalidArgument, QStringLiteral("no \";\" after ") +
+                                                          whatItEnds + QStringLiteral("; ") + form};
     if (found - from + 1 > 32767)
         throw LoadError{FailureKind::Overflow,
-                        QStringLiteral("the \";\" that ends ") + whatItEnds +
-                            QStringLiteral(" lies more than 32,767 characters into the line")};
+                        whatItEnds +
+                            QStringLiteral(" is longer than 32,766 characters; shorten it")};
     return found;
 }

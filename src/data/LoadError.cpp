@@ -19,25 +19,6 @@ QString failureKindName(FailureKind kind)
     return {};
 }
 
-QString failureKindTitle(FailureKind kind)
-{
-    switch (kind) {
-    case FailureKind::FileNotFound:
-        return QStringLiteral("File not found");
-    case FailureKind::ReadPastEnd:
-        return QStringLiteral("Input past end of file");
-    case FailureKind::InvalidArgument:
-        return QStringLiteral("Invalid argument");
-    case FailureKind::TypeMismatch:
-        return QStringLiteral("Type mismatch");
-    case FailureKind::Overflow:
-        return QStringLiteral("Overflow");
-    case FailureKind::OutOfRange:
-        return QStringLiteral("Index out of range");
-    }
-    return {};
-}
-
 QString quoted(const QString& found)
 {
     constexpr qsizetype longest = 60;

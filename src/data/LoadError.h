@@ -15,12 +15,10 @@ enum class FailureKind {
 // Thrown by the record parsers and the loader's steps; only the loader catches it.
 struct LoadError {
     FailureKind kind;
-    QString detail; // what was found, for the author of the file
+    QString detail; // what is wrong, and how to mend it where that is plain, for the file's author
 };
 
 // The short name of a kind as the check tool writes it, such as "type-mismatch".
 QString failureKindName(FailureKind kind);
-// The kind as it begins the loader's message, such as "Type mismatch".
-QString failureKindTitle(FailureKind kind);
 // A piece of a line quoted in a message, shortened when long so the message stays readable.
 QString quoted(const QString& found);

@@ -2,6 +2,9 @@
 
 #include "data/SystemFileParser.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 // Fills the system from what the parser reads.
 class Load final : public SystemFileConsumer {
@@ -64,14 +67,33 @@ private:
     GameSystem& m_system;
 };
 
-// A failure with what the window shows of it: the description, the path and the request for
-// another file.
-LoadFailure describedFailure(FailureKind kind, int line, const QString& description,
+// A failure with what the window shows of it: the line and the problem, the path and the
+// request for another file.
+LoadFailure describedFailure(FailureKind kind, int line, const QString& problem,
                              const QString& path)
 {
+    const QString description =
+        line > 0 ? QStringLiteral("line %1: ").arg(line) + problem : problem;
     return {kind, line, description,
             description + QStringLiteral(": \"") + path +
-                QStringLiteral("\"\r\n\r\nPlease open a valid system file.")};
+                QStringLiteral("\"\r\n\r\nPlease open a valid system file."),
+            problem};
+}
+
+// Why the reader could not open the path, looked at once it has failed.
+QString whyNotOpened(const QString& path)
+{
+    const QByteArray name = encodeFileName(path);
+    struct stat status;
+    if (name.isEmpty() || name.contains('\0') || ::stat(name.constData(), &status) != 0)
+        return QStringLiteral("there is no file of that name");
+    if (S_ISDIR(status.st_mode))
+        return QStringLiteral("the path names a folder, not a file");
+    if (!S_ISREG(status.st_mode))
+        return QStringLiteral("the path names a device or a pipe, not a file");
+    if (::access(name.constData(), R_OK) != 0)
+        return QStringLiteral("you may not read the file; check its permissions");
+    return QStringLiteral("the file cannot be read");
 }
 } // namespace
 
@@ -87,9 +109,7 @@ LoadResult loadSystemFile(const QString& path, GameSystem carriedOver)
 
     SystemFileParser parser(system);
     if (!parser.open(path)) {
-        result.failure =
-            describedFailure(FailureKind::FileNotFound, 0,
-                             QStringLiteral("File not found or cannot be opened"), path);
+        result.failure = describedFailure(FailureKind::FileNotFound, 0, whyNotOpened(path), path);
         return result;
     }
     Load load(system);
@@ -97,12 +117,11 @@ LoadResult loadSystemFile(const QString& path, GameSystem carriedOver)
     parser.close();
     if (failure) {
         // A file that opened and then fails as not found failed to be read.
-        const QString title = failure->kind == FailureKind::FileNotFound
-                                  ? QStringLiteral("The file cannot be read")
-                                  : failureKindTitle(failure->kind);
-        const QString description =
-            title + QStringLiteral(" in line %1: ").arg(failure->line) + failure->detail;
-        result.failure = describedFailure(failure->kind, failure->line, description, path);
+        const QString problem =
+            failure->kind == FailureKind::FileNotFound
+                ? QStringLiteral("the file could not be read on from this line: ") + failure->detail
+                : failure->detail;
+        result.failure = describedFailure(failure->kind, failure->line, problem, path);
     }
     return result;
 }

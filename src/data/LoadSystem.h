@@ -8,8 +8,9 @@
 struct LoadFailure {
     FailureKind kind;
     int line = 0;        // the line being handled, from 1; 0 when the file could not be opened
-    QString description; // what went wrong, as the message box begins
+    QString description; // what went wrong, as the message box begins: "line 5: " and the problem
     QString message;     // the whole text of the message box
+    QString problem;     // what went wrong without the line, for a report that names it itself
 };
 
 // What a load gives: the system, and the failure that ended the load, if one did. After a

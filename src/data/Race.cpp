@@ -6,9 +6,31 @@
 namespace {
 const QString listMark = QStringLiteral("\u00B7 ");
 
+const QString raceForm = QStringLiteral("a race line is the name, \";\" and six adjustments "
+                                        "each followed by \",\", such as "
+                                        "\"Dwarf;+0,+0,+2,+0,+0,-2,\"");
+
+// What is wrong with an adjustment field that does not read as one.
+QString adjustmentProblem(QStringView field, const QString& ability)
+{
+    const auto isDigit = [](QChar c) { return c >= u'0' && c <= u'9'; };
+    if (field.isEmpty())
+        return QStringLiteral("the line ends where the ") + ability +
+               QStringLiteral(" adjustment should be; ") + raceForm;
+    const QString shown = quoted(field.toString());
+    // "2," for "+2,": the digit without its sign, so that the separator is read into the field.
+    if (field.size() == 2 && isDigit(field[0]) && !field[1].isLetterOrNumber() &&
+        !field[1].isSpace())
+        return QStringLiteral("the ") + ability + QStringLiteral(" adjustment ") + shown +
+               QStringLiteral(" has no sign; write \"+") + field[0] +
+               QStringLiteral("\" (each adjustment is two characters, a sign and a digit)");
+    return QStringLiteral("the ") + ability + QStringLiteral(" adjustment ") + shown +
+           QStringLiteral(" is not a sign and a digit; write it as \"+2\", \"-1\" or \"+0\"");
+}
+
 // A field of two characters: a sign and a digit, or two digits, with a blank allowed beside a
-// single digit.
-qint16 readAdjustment(QStringView field)
+// single digit. `ability` names it in a message.
+qint16 readAdjustment(QStringView field, const QString& ability)
 {
     // Two printable ASCII characters, the usual "+2", have nothing to trim.
     const auto printable = [](QChar c) { return c > u' ' && c < u'\x7F'; };
@@ -29,8 +51,7 @@ qint16 readAdjustment(QStringView field)
         ++digits;
     }
     if (digits == 0 || at != number.size())
-        throw LoadError{FailureKind::TypeMismatch,
-                        quoted(field.toString()) + QStringLiteral(" is not an ability adjustment")};
+        throw LoadError{FailureKind::TypeMismatch, adjustmentProblem(field, ability)};
     return qint16(negative ? -value : value);
 }
 
@@ -64,14 +85,22 @@ QString formatAbilities(const QString& abilityList)
 
 void Race::parseLine(QString& line)
 {
-    const qsizetype separator = findSeparator(line, 0, QStringLiteral("the race's name"));
+    static const QString abilities[6] = {
+        QStringLiteral("Strength"),     QStringLiteral("Dexterity"), QStringLiteral("Constitution"),
+        QStringLiteral("Intelligence"), QStringLiteral("Wisdom"),    QStringLiteral("Charisma")};
+    const qsizetype separator = findSeparator(line, 0, QStringLiteral("the race's name"), raceForm);
     m_name = line.left(separator);
     QStringView rest = QStringView(line).mid(separator + 1);
-    for (qint16& adjustment : m_adjustments) {
-        adjustment = readAdjustment(rest.left(2));
+    for (size_t i = 0; i < m_adjustments.size(); ++i) {
+        m_adjustments[i] = readAdjustment(rest.left(2), abilities[i]);
         if (rest.size() < 3)
             throw LoadError{FailureKind::InvalidArgument,
-                            QStringLiteral("the line ends inside the six ability adjustments")};
+                            i + 1 < m_adjustments.size()
+                                ? QStringLiteral("the line ends after the ") + abilities[i] +
+                                      QStringLiteral(" adjustment; ") + raceForm
+                                : QStringLiteral("the line ends right after the Charisma "
+                                                 "adjustment; write \",\" after it (the racial "
+                                                 "abilities follow the \",\")")};
         rest = rest.mid(3);
     }
     const qsizetype backslashes = rest.count(u'\\');

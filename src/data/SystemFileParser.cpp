@@ -4,20 +4,53 @@
 #include "data/LineReading.h"
 
 namespace {
-// How the messages name a table's lines and its count section.
+// How the messages name a table's lines, its count section and its list section.
 struct TableWords {
     QString line;     // "race"
+    QString lines;    // "races"
     QString countKey; // "RaceCount"
+    QString listKey;  // "Races"
 };
 
 const TableWords& wordsOf(Table table)
 {
     static const std::array<TableWords, 3> words = {{
-        {QStringLiteral("race"), QStringLiteral("RaceCount")},
-        {QStringLiteral("skill"), QStringLiteral("SkillCount")},
-        {QStringLiteral("class"), QStringLiteral("ClassCount")},
+        {QStringLiteral("race"), QStringLiteral("races"), QStringLiteral("RaceCount"),
+         QStringLiteral("Races")},
+        {QStringLiteral("skill"), QStringLiteral("skills"), QStringLiteral("SkillCount"),
+         QStringLiteral("Skills")},
+        {QStringLiteral("class"), QStringLiteral("classes"), QStringLiteral("ClassCount"),
+         QStringLiteral("Classes")},
     }};
     return words[size_t(table)];
+}
+
+const QString countRange = QStringLiteral("a count is a whole number from 1 to 32767");
+
+bool isBlank(QChar c)
+{
+    return c == u' ' || c == u'\t';
+}
+
+QStringView withoutBlanks(QStringView line)
+{
+    while (!line.isEmpty() && isBlank(line.front()))
+        line = line.mid(1);
+    while (!line.isEmpty() && isBlank(line.back()))
+        line.chop(1);
+    return line;
+}
+
+// A line that would open a section, but blanks aside: "//" and a known key, or "//Comment",
+// the key that the author's guide gives for remarks.
+bool looksLikeHeader(QStringView line)
+{
+    const QStringView header = withoutBlanks(line);
+    if (!header.startsWith(u"//"))
+        return false;
+    const QStringView key = header.mid(2);
+    const Section section = sectionOf(key);
+    return (section != Section::Unknown && section != Section::None) || key == u"Comment";
 }
 } // namespace
 
@@ -58,23 +91,39 @@ void SystemFileParser::readLines(SystemFileConsumer& consumer)
             m_section = Section::None;
             if (m_reader.atEnd())
                 throw LoadError{FailureKind::ReadPastEnd,
-                                quoted(line) + QStringLiteral(" is the last line; \"//EOF\" or "
-                                                              "another section must follow it")};
+                                QStringLiteral("the file ends right after the end line ") +
+                                    quoted(line) +
+                                    QStringLiteral("; write \"//EOF\" on a line after it")};
             m_reader.readLine(line);
         }
         if (line == QStringLiteral("//EOF"))
             return;
         if (m_section == Section::None) {
+            if (line.isEmpty())
+                throw LoadError{FailureKind::InvalidArgument,
+                                QStringLiteral("a blank line where a header such as \"//Races\" "
+                                               "or \"//EOF\" should be; the line after an end "
+                                               "line must be one, so remove the blank line")};
             if (line.size() < 2)
                 throw LoadError{FailureKind::InvalidArgument,
-                                quoted(line) + QStringLiteral(" where a section header such as "
-                                                              "\"//Races\" should be")};
+                                quoted(line) +
+                                    QStringLiteral(" is too short for a header; a header "
+                                                   "is \"//\" and a section's key, "
+                                                   "such as \"//Races\"")};
             m_section = sectionOf(QStringView(line).mid(2));
             m_counter = 0;
-            consumer.sectionOpened(line, m_section, m_reader.lineNumber());
+            m_headerLine = m_reader.lineNumber();
+            consumer.sectionOpened(line, m_section, m_headerLine);
             continue;
         }
-        readContent(consumer, line);
+        try {
+            readContent(consumer, line);
+        } catch (LoadError& error) {
+            // A line that fails as a count or a list line holds what the parsers saw of it.
+            if (const QString cause = likelyCause(line); !cause.isEmpty())
+                error.detail = cause;
+            throw;
+        }
     }
 }
 
@@ -102,7 +151,10 @@ void SystemFileParser::readContent(SystemFileConsumer& consumer, QString& line)
         readCountLine(consumer, Table::Skills, line);
         break;
     case Section::Skills: {
-        const qsizetype separator = findSeparator(line, 0, QStringLiteral("the skill's name"));
+        const qsizetype separator = findSeparator(
+            line, 0, QStringLiteral("the skill's name"),
+            QStringLiteral("a skill line is the name, \";\" and the key ability, such as "
+                           "\"Climb;Str\""));
         checkSlot(Table::Skills);
         Skill& skill = consumer.skillRecord(m_counter);
         skill.name = line.left(separator);
@@ -147,10 +199,10 @@ void SystemFileParser::readCountLine(SystemFileConsumer& consumer, Table table, 
     consumer.countRead(table, count, m_reader.lineNumber());
     if (count == -32768)
         throw LoadError{FailureKind::Overflow,
-                        QStringLiteral("the count -32768 leaves no room for its last slot")};
+                        quoted(line) + QStringLiteral(" is below 1; ") + countRange};
     if (count < 1)
         throw LoadError{FailureKind::OutOfRange,
-                        quoted(line) + QStringLiteral(" is not a count of at least 1")};
+                        quoted(line) + QStringLiteral(" is below 1; ") + countRange};
     m_slots[size_t(table)] = count;
     consumer.tableSized(table, count, m_reader.lineNumber());
 }
@@ -160,12 +212,33 @@ void SystemFileParser::checkSlot(Table table) const
     const qsizetype slots = m_slots[size_t(table)];
     const TableWords& words = wordsOf(table);
     if (slots == 0)
-        throw LoadError{FailureKind::OutOfRange, QStringLiteral("a ") + words.line +
-                                                     QStringLiteral(" line comes before any \"") +
-                                                     words.countKey + QStringLiteral("\" section")};
+        throw LoadError{FailureKind::OutOfRange,
+                        QStringLiteral("a ") + words.line + QStringLiteral(" line, but no ") +
+                            words.countKey + QStringLiteral(" before it says how many ") +
+                            words.lines + QStringLiteral(" there are; write a \"//") +
+                            words.countKey + QStringLiteral("\" section before \"//") +
+                            words.listKey + QStringLiteral("\"")};
     if (m_counter >= slots)
         throw LoadError{FailureKind::OutOfRange,
-                        QStringLiteral("one ") + words.line +
-                            QStringLiteral(" line more than the %1 that \"").arg(slots) +
-                            words.countKey + QStringLiteral("\" declares")};
+                        QStringLiteral("more ") + words.line +
+                            QStringLiteral(" lines than the %1 that ").arg(slots) + words.countKey +
+                            QStringLiteral(" declares; raise the count, or remove this line")};
+}
+
+// Why a line of a count or list section that fails is likely wrong, when the line itself
+// shows it: a header or an end line written where the open section goes on.
+QString SystemFileParser::likelyCause(const QString& line) const
+{
+    const QStringView trimmed = withoutBlanks(line);
+    if (trimmed.size() != line.size() && isEndLine(trimmed))
+        return quoted(line) + QStringLiteral(" is no end line, because of the blank at its ") +
+               (isBlank(line.front()) ? QStringLiteral("start") : QStringLiteral("end")) +
+               QStringLiteral("; remove the blank");
+    if (!looksLikeHeader(line) || m_section == Section::None || m_section == Section::Unknown)
+        return {};
+    const QString key = sectionKeys()[size_t(m_section) - 1];
+    return quoted(line) + QStringLiteral(" is read as a line of the section \"") + key +
+           QStringLiteral("\" opened at line %1, which has no \"//End\"; write \"//End\" on "
+                          "the line before this one")
+               .arg(m_headerLine);
 }

@@ -88,10 +88,12 @@ private:
     void readContent(SystemFileConsumer& consumer, QString& line);
     void readCountLine(SystemFileConsumer& consumer, Table table, const QString& line);
     void checkSlot(Table table) const;
+    QString likelyCause(const QString& line) const;
 
     SystemFileReader m_reader;
     std::array<qsizetype, 3> m_slots;
     qint16 m_skillCount;
     Section m_section = Section::None;
+    int m_headerLine = 0; // of the section open
     qint16 m_counter = 0; // the slot that the section's next list line fills
 };

@@ -273,6 +273,21 @@ private:
         for (int i = 0; i < 3; ++i)
             third = text.indexOf(u';', third + 1);
         const QStringView flags = QStringView(text).mid(third + 7);
+        // Skill points of two digits, or a character between the digit and its ";": the second
+        // separator is skipped by its place, so the flags are read from one character early.
+        const QChar after = text[third + 6];
+        if (after != u';' && ((after >= u'0' && after <= u'9') || flags.startsWith(u';'))) {
+            warn(line, "skill-points-digit",
+                 QStringLiteral("class ") + named(name) + QStringLiteral(" has ") +
+                     named(QStringView(text).mid(third + 5, 2)) +
+                     QStringLiteral(" for its skill points, but skill points are one digit "
+                                    "(0 to 9) followed by ';': the class gets ") +
+                     counted(text[third + 5].unicode() - u'0', QStringLiteral("skill point"),
+                             QStringLiteral("skill points")) +
+                     QStringLiteral(", and its class-skill flags start one character early, at ") +
+                     named(flags.left(1)));
+            return;
+        }
         const qsizetype count = flags.size();
         const qint16 skillCount = m_parser.skillCount();
         if (count == 0 || count == skillCount)
@@ -301,11 +316,14 @@ private:
     }
 
     // A header that a section without its end line reads as one of its own lines.
+    // "//Comment" too: the guide gives it for remarks, so it is meant as a header.
     void checkStrayHeader(const QString& text, int line)
     {
-        if (!text.startsWith(QStringLiteral("//")) ||
-            sectionOf(QStringView(text).mid(2)) == Section::Unknown ||
-            sectionOf(QStringView(text).mid(2)) == Section::None)
+        if (!text.startsWith(QStringLiteral("//")))
+            return;
+        const QStringView key = QStringView(text).mid(2);
+        const Section section = sectionOf(key);
+        if ((section == Section::Unknown || section == Section::None) && key != commentKey)
             return;
         warn(line, "missing-end",
              named(text) + QStringLiteral(" is read as a line of section ") + named(m_key) +

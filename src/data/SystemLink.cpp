@@ -62,13 +62,67 @@ QString schemeOf(const QString& link)
     return scheme.match(link).captured(1).toLower();
 }
 
+// What is wrong with a web address that does not parse, as the end of a sentence.
+QString webAddressProblem(const QString& link)
+{
+    const qsizetype colon = link.indexOf(u':');
+    if (QStringView(link).mid(colon + 1, 2) != u"//")
+        return QStringLiteral("it names no host; write \"//\" and the host after ") +
+               named(link.left(colon + 1));
+    QStringView authority = QStringView(link).mid(colon + 3);
+    for (const QChar end : {u'/', u'?', u'#'})
+        if (const qsizetype at = authority.indexOf(end); at >= 0)
+            authority = authority.left(at);
+    if (const qsizetype at = authority.lastIndexOf(u'@'); at >= 0)
+        authority = authority.mid(at + 1);
+    if (authority.isEmpty())
+        return QStringLiteral("it names no host after ") + named(link.left(colon + 3));
+    QStringView host = authority;
+    QStringView port;
+    if (authority.startsWith(u'[')) {
+        const qsizetype close = authority.indexOf(u']');
+        if (close < 0)
+            return QStringLiteral("its host ") + named(authority.toString()) +
+                   QStringLiteral(" opens '[' and never closes it with ']'");
+        host = authority.left(close + 1);
+        if (authority.size() > close + 1 && authority[close + 1] == u':')
+            port = authority.mid(close + 2);
+    } else if (const qsizetype at = authority.indexOf(u':'); at >= 0) {
+        host = authority.left(at);
+        port = authority.mid(at + 1);
+    }
+    bool numeric = false;
+    if (!port.isEmpty() && (port.toUInt(&numeric) > 65535 || !numeric))
+        return QStringLiteral("its port ") + named(port.toString()) +
+               QStringLiteral(" is not a number from 0 to 65535");
+    const QString shownHost = named(host.toString());
+    if (host.isEmpty())
+        return QStringLiteral("it names no host before its port");
+    if (host.startsWith(u'['))
+        return QStringLiteral("its host ") + shownHost + QStringLiteral(" is not an IPv6 address");
+    if (host.contains(u' '))
+        return QStringLiteral("its host ") + shownHost + QStringLiteral(" holds a blank");
+    if (host.size() > 253)
+        return QStringLiteral("its host is longer than 253 characters");
+    for (const QStringView label : host.split(u'.')) {
+        if (label.size() > 63)
+            return QStringLiteral("a part of its host between dots is longer than 63 characters");
+        if (label.startsWith(u'-') || label.endsWith(u'-'))
+            return QStringLiteral("its host ") + shownHost +
+                   QStringLiteral(" has a part that begins or ends with '-'");
+    }
+    return QStringLiteral("its host ") + shownHost +
+           QStringLiteral(" holds a character that a host name cannot have");
+}
+
 LinkTarget webAddress(const QString& link)
 {
     const QUrl url(link, QUrl::TolerantMode);
     // A web address names a host, of at most 253 characters as a name service spells it.
     const QString host = url.host(QUrl::FullyEncoded);
     if (!url.isValid() || host.isEmpty() || host.size() > 253)
-        return refused(LinkRefusal::Malformed, QStringLiteral("it is not a valid web address"));
+        return refused(LinkRefusal::Malformed,
+                       QStringLiteral("it is not a valid web address: ") + webAddressProblem(link));
     return opened(url);
 }
 
@@ -105,7 +159,9 @@ LinkTarget localFile(const QString& path, const QString& systemFolder)
         return refused(LinkRefusal::OtherComputer,
                        QStringLiteral("it names a file on another computer"));
     LinkTarget target = documentAt(QDir::cleanPath(QDir(systemFolder).absoluteFilePath(path)));
-    const bool driveLetter = path.size() >= 2 && path[0].isLetter() && path[1] == u':';
+    // Only A to Z names a drive: "é:x" is a relative path.
+    const bool driveLetter =
+        path.size() >= 2 && path[0].unicode() < 0x80 && path[0].isLetter() && path[1] == u':';
     target.relative = !QDir::isAbsolutePath(path) && !driveLetter;
     return target;
 }

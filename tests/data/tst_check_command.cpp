@@ -27,6 +27,8 @@ private Q_SLOTS:
     void freshOrInSequence();
     void jsonOfFailureInSequence();
     void compilerForm();
+    void longListsShortened_data();
+    void longListsShortened();
     void encodingNoteInJsonOnly();
     void terminalGetsNoControlCharacters();
     void everyKindOfControlKeptFromReaders();
@@ -347,13 +349,14 @@ void TestCheckCommand::compilerForm()
         failing +
             u":1: warning: section 'races' is not known and its lines are skipped; did you mean "
             "'Races'?"_s,
-        failing + u":5: error: Type mismatch in line 5: \"abc\" is not a count"_s,
+        failing + u":5: error: \"abc\" is not a number; a count is a whole number from 1 to "
+                  "32767"_s,
         failing + u": FAILED (1 warning)"_s,
         u"  System: "_s,
         u"  Races: 0 declared, 0 listed: "_s,
         u"  Skills: 0 declared"_s,
         u"  Classes: 0 declared, 0 listed: "_s,
-        u"/nonexistent.stm: error: File not found or cannot be opened"_s,
+        u"/nonexistent.stm: error: there is no file of that name"_s,
         u"/nonexistent.stm: FAILED"_s,
     };
     const QStringList lines = QString::fromUtf8(result.out).split(u'\n');
@@ -365,6 +368,39 @@ void TestCheckCommand::compilerForm()
     QVERIFY(out.contains(latin + u": warning: the system lists no races and no classes"_s));
     QVERIFY(out.contains(u"  System: Caf\u00e9\n"_s));
     QVERIFY(!out.contains(u"Please open"_s));
+}
+
+// The report shows the first twenty names of a list and how many more there are; the JSON
+// keeps every one.
+void TestCheckCommand::longListsShortened_data()
+{
+    QTest::addColumn<int>("races");
+    QTest::addColumn<QString>("listed");
+
+    QStringList twenty;
+    for (int i = 1; i <= 20; ++i)
+        twenty.append(u"R"_s + QString::number(i));
+    const QString first = twenty.join(u", "_s);
+    QTest::newRow("twenty, all shown") << 20 << first;
+    QTest::newRow("twenty-one") << 21 << first + u", \u2026 and 1 more"_s;
+    QTest::newRow("many") << 32767 << first + u", \u2026 and 32747 more"_s;
+}
+
+void TestCheckCommand::longListsShortened()
+{
+    QFETCH(int, races);
+    QFETCH(QString, listed);
+    QByteArray lines = "//RaceCount\n" + QByteArray::number(races) + "\n//End\n//Races\n";
+    for (int i = 1; i <= races; ++i)
+        lines += "R" + QByteArray::number(i) + ";+0,+0,+0,+0,+0,+0,\n";
+    const QString file = write(u"many.stm"_s, lines + "//End\n//EOF\n");
+    const QString out = QString::fromUtf8(runKinsmith({u"check"_s, file}).out);
+    QVERIFY2(out.contains(u"\n  Races: %1 declared, %1 listed: "_s.arg(races) + listed + u'\n'),
+             qPrintable(out.left(1000)));
+    const QJsonObject o = jsonLines(runKinsmith({u"check"_s, u"--json"_s, file}).out).value(0);
+    const QJsonArray names = o[u"raceList"_s].toArray();
+    QCOMPARE(names.size(), races);
+    QCOMPARE(names.last().toString(), u"R"_s + QString::number(races));
 }
 
 void TestCheckCommand::encodingNoteInJsonOnly()

@@ -19,6 +19,8 @@ private Q_SLOTS:
     void failsWithKindAndLine();
     void succeeds_data();
     void succeeds();
+    void describesTheProblem_data();
+    void describesTheProblem();
     void messageNamesFailureAndFile();
     void failureKeepsWhatWasRead();
     void countLineKeepsOldTableBelowOne();
@@ -199,13 +201,177 @@ void TestLoadSystem::succeeds()
     QVERIFY(!fixture.system.link);
 }
 
+// What an author reads: what is wrong, in the words of the format, and the likely fix; the
+// description names the line, the problem leaves it to a report that names it itself.
+void TestLoadSystem::describesTheProblem_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<QString>("problem");
+
+    const QString countRange = u"; a count is a whole number from 1 to 32767"_s;
+    const QString raceForm = u"a race line is the name, \";\" and six adjustments each followed "
+                             "by \",\", such as \"Dwarf;+0,+0,+2,+0,+0,-2,\""_s;
+    const QString savesForm = u"after the attack progression's \";\" come three save letters, "
+                              "\";\" and one digit of skill points, such as \"OM-;2;\""_s;
+    const QByteArray races = "//RaceCount\n1\n//End\n//Races\n"_ba;
+    const QByteArray classes = "//SkillCount\n1\n//End\n//ClassCount\n1\n//End\n//Classes\n"_ba;
+
+    QTest::newRow("end line last")
+        << "//System\nX\n//End\n"_ba << 3
+        << u"the file ends right after the end line \"//End\"; write \"//EOF\" on a line after it"_s;
+    QTest::newRow("blank line after an end line")
+        << "//System\nX\n//End\n\n//EOF\n"_ba << 4
+        << u"a blank line where a header such as \"//Races\" or \"//EOF\" should be; the line "
+           "after an end line must be one, so remove the blank line"_s;
+    QTest::newRow("one-character header")
+        << "/\n"_ba << 1
+        << u"\"/\" is too short for a header; a header is \"//\" and a section's key, such as "
+           "\"//Races\""_s;
+    QTest::newRow("count a word") << "//RaceCount\ntwo\n//End\n//EOF\n"_ba << 2
+                                  << u"\"two\" is not a number"_s + countRange;
+    QTest::newRow("count blank") << "//RaceCount\n\n//End\n//EOF\n"_ba << 2
+                                 << u"a blank line where the count should be"_s + countRange;
+    QTest::newRow("count too large")
+        << "//RaceCount\n32768\n//End\n//EOF\n"_ba << 2 << u"\"32768\" is too large"_s + countRange;
+    QTest::newRow("count far below")
+        << "//RaceCount\n-99999\n//End\n//EOF\n"_ba << 2 << u"\"-99999\" is below 1"_s + countRange;
+    QTest::newRow("count -32768") << "//SkillCount\n-32768\n//End\n//EOF\n"_ba << 2
+                                  << u"\"-32768\" is below 1"_s + countRange;
+    QTest::newRow("count zero") << "//ClassCount\n0\n//End\n//EOF\n"_ba << 2
+                                << u"\"0\" is below 1"_s + countRange;
+    QTest::newRow("races without a count")
+        << "//Races\nA;+0,+0,+0,+0,+0,+0,\n"_ba << 2
+        << u"a race line, but no RaceCount before it says how many races there are; write a "
+           "\"//RaceCount\" section before \"//Races\""_s;
+    QTest::newRow("race beyond the count")
+        << races + "A;+0,+0,+0,+0,+0,+0,\nB;+0,+0,+0,+0,+0,+0,\n"
+        << 6
+        << u"more race lines than the 1 that RaceCount declares; raise the count, or remove this "
+           "line"_s;
+    QTest::newRow("race without a name's end")
+        << races + "Dwarf\n"
+        << 5 << u"no \";\" after the race's name; "_s + raceForm;
+    QTest::newRow("race line without adjustments")
+        << races + "A;\n"
+        << 5 << u"the line ends where the Strength adjustment should be; "_s + raceForm;
+    QTest::newRow("adjustment not a number")
+        << races + "A;+0,+x,+0,+0,+0,+0,\n"
+        << 5
+        << u"the Dexterity adjustment \"+x\" is not a sign and a digit; write it as \"+2\", "
+           "\"-1\" or \"+0\""_s;
+    QTest::newRow("adjustment without its sign")
+        << races + "A;+0,+0,+0,+0,+0,2,0\n"
+        << 5
+        << u"the Charisma adjustment \"2,\" has no sign; write \"+2\" (each adjustment is two "
+           "characters, a sign and a digit)"_s;
+    QTest::newRow("adjustments without signs")
+        << races + "A;2,0,0,0,0,0,\n"
+        << 5
+        << u"the Strength adjustment \"2,\" has no sign; write \"+2\" (each adjustment is two "
+           "characters, a sign and a digit)"_s;
+    QTest::newRow("line ends inside the adjustments")
+        << races + "A;+0,+0\n"
+        << 5 << u"the line ends after the Dexterity adjustment; "_s + raceForm;
+    QTest::newRow("last adjustment without its separator")
+        << races + "A;+0,+0,+0,+0,+0,+0\n"
+        << 5
+        << u"the line ends right after the Charisma adjustment; write \",\" after it (the racial "
+           "abilities follow the \",\")"_s;
+    QTest::newRow("skill without a key ability")
+        << "//SkillCount\n1\n//End\n//Skills\nClimb\n"_ba << 5
+        << u"no \";\" after the skill's name; a skill line is the name, \";\" and the key "
+           "ability, such as \"Climb;Str\""_s;
+    QTest::newRow("class before the skill count")
+        << "//ClassCount\n1\n//End\n//Classes\nC;d6;1:2;OOO;2;O\n"_ba << 5
+        << u"a class line, but no SkillCount before it says how many skills there are, and each "
+           "class has one class-skill flag per skill; write a \"//SkillCount\" section before "
+           "\"//Classes\""_s;
+    QTest::newRow("class without the class count")
+        << "//SkillCount\n1\n//End\n//Classes\nC;d6;1:2;OOO;2;O\n"_ba << 5
+        << u"a class line, but no ClassCount before it says how many classes there are; write a "
+           "\"//ClassCount\" section before \"//Classes\""_s;
+    QTest::newRow("class line ends at its hit die")
+        << classes + "C;d6\n"
+        << 8
+        << u"no \";\" after the hit die; a class line reads like \"Soldier;d10;1:1;OM-;2;O--O\""_s;
+    QTest::newRow("class line ends inside the saves")
+        << classes + "C;d6;1:2;OO\n"
+        << 8 << u"the line ends before the skill points; "_s + savesForm;
+    QTest::newRow("class line ends before the skill points")
+        << classes + "C;d6;1:2;OOO;\n"
+        << 8
+        << u"the line ends where the skill points should be; write one digit from 0 to 9 there, "
+           "then \";\" and the class-skill flags"_s;
+    QTest::newRow("four save letters")
+        << classes + "C;d6;1:2;OOOO;2;O\n"
+        << 8 << u"\";\" where the skill points should be; "_s + savesForm;
+    QTest::newRow("skill points a letter")
+        << classes + "C;d6;1:2;OOO;x;O\n"
+        << 8 << u"the skill points \"x\" are not a digit; write one digit from 0 to 9"_s;
+    QTest::newRow("class line ends at its skill points")
+        << classes + "C;d6;1:2;OOO;2\n"
+        << 8
+        << u"the line ends right after the skill points \"2\"; write \";\" and the class-skill "
+           "flags after them"_s;
+
+    // A header or an end line where a count or list line should be: its section has no end.
+    QTest::newRow("missing end line after races, at the next header")
+        << "//RaceCount\n2\n//End\n//Races\nA;+0,+0,+0,+0,+0,+0,\nB;+0,+0,+0,+0,+0,+0,\n"
+           "//SkillCount\n1\n//End\n"_ba
+        << 7
+        << u"\"//SkillCount\" is read as a line of the section \"Races\" opened at line 4, which "
+           "has no \"//End\"; write \"//End\" on the line before this one"_s;
+    QTest::newRow("missing end line after races with room left")
+        << "//RaceCount\n3\n//End\n//Races\nA;+0,+0,+0,+0,+0,+0,\n//Skills\n"_ba << 6
+        << u"\"//Skills\" is read as a line of the section \"Races\" opened at line 4, which has "
+           "no \"//End\"; write \"//End\" on the line before this one"_s;
+    QTest::newRow("missing end line after a count")
+        << "//System\nX\n//End\n//RaceCount\n2\n//Races\n"_ba << 6
+        << u"\"//Races\" is read as a line of the section \"RaceCount\" opened at line 4, which "
+           "has no \"//End\"; write \"//End\" on the line before this one"_s;
+    QTest::newRow("missing end line before a comment")
+        << classes + "C;d6;1:2;OOO;2;O\n//Comment\n"
+        << 9
+        << u"\"//Comment\" is read as a line of the section \"Classes\" opened at line 7, which "
+           "has no \"//End\"; write \"//End\" on the line before this one"_s;
+    QTest::newRow("header with a blank at its end")
+        << races + "//Notes \n"
+        << 5
+        << u"\"//Notes \" is read as a line of the section \"Races\" opened at line 4, which has "
+           "no \"//End\"; write \"//End\" on the line before this one"_s;
+    QTest::newRow("end line with a blank at its end")
+        << "//ClassCount\n2\n//End \n//EOF\n"_ba << 3
+        << u"\"//End \" is no end line, because of the blank at its end; remove the blank"_s;
+    QTest::newRow("end line with a blank at its start")
+        << races + " //End\n"
+        << 5 << u"\" //End\" is no end line, because of the blank at its start; remove the blank"_s;
+    QTest::newRow("unknown key after two slashes is not taken for a header")
+        << races + "//Extra\n"
+        << 5 << u"no \";\" after the race's name; "_s + raceForm;
+}
+
+void TestLoadSystem::describesTheProblem()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(int, line);
+    QFETCH(QString, problem);
+    LoaderFixture fixture;
+    const std::optional<LoadFailure> failure = fixture.load(file);
+    QVERIFY(failure);
+    QCOMPARE(failure->line, line);
+    QCOMPARE(failure->problem, problem);
+    QCOMPARE(failure->description, u"line %1: "_s.arg(line) + problem);
+}
+
 void TestLoadSystem::messageNamesFailureAndFile()
 {
     LoaderFixture fixture;
     const auto failure = fixture.load("//RaceCount\nabc\n//End\n//EOF\n"_ba);
     const QString path = fixture.folder.filePath(u"f1.stm"_s);
-    QCOMPARE(failure->message, u"Type mismatch in line 2: \"abc\" is not a count: \""_s + path +
-                                   u"\"\r\n\r\nPlease open a valid system file."_s);
+    QCOMPARE(failure->message, u"line 2: \"abc\" is not a number; a count is a whole number from 1 "
+                               "to 32767: \""_s +
+                                   path + u"\"\r\n\r\nPlease open a valid system file."_s);
 }
 
 void TestLoadSystem::failureKeepsWhatWasRead()
@@ -310,23 +476,29 @@ void TestLoadSystem::shortensLink()
 void TestLoadSystem::missingFile_data()
 {
     QTest::addColumn<QString>("path");
-    QTest::newRow("missing") << u"none.stm"_s;
-    QTest::newRow("endless device") << u"/dev/zero"_s;
-    QTest::newRow("directory") << u"/"_s;
-    QTest::newRow("read error") << u"/proc/self/mem"_s;
+    QTest::addColumn<QString>("description");
+    QTest::newRow("missing") << u"none.stm"_s << u"there is no file of that name"_s;
+    QTest::newRow("empty path") << QString() << u"there is no file of that name"_s;
+    QTest::newRow("endless device")
+        << u"/dev/zero"_s << u"the path names a device or a pipe, not a file"_s;
+    QTest::newRow("directory") << u"/"_s << u"the path names a folder, not a file"_s;
+    QTest::newRow("read error") << u"/proc/self/mem"_s << u"the file cannot be read"_s;
 }
 
 void TestLoadSystem::missingFile()
 {
     QFETCH(QString, path);
+    QFETCH(QString, description);
     LoaderFixture fixture;
-    if (!path.startsWith(u'/'))
+    if (!path.isEmpty() && !path.startsWith(u'/'))
         path = fixture.folder.filePath(path);
     const auto failure = fixture.loadPath(path);
     QCOMPARE(int(failure->kind), int(FailureKind::FileNotFound));
     QCOMPARE(failure->line, 0);
-    QVERIFY(failure->message.endsWith(u": \""_s + path +
-                                      u"\"\r\n\r\nPlease open a valid system file."_s));
+    QCOMPARE(failure->description, description);
+    QCOMPARE(failure->problem, description);
+    QCOMPARE(failure->message,
+             description + u": \""_s + path + u"\"\r\n\r\nPlease open a valid system file."_s);
 }
 
 QTEST_APPLESS_MAIN(TestLoadSystem)

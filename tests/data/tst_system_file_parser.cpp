@@ -297,7 +297,8 @@ void TestSystemFileParser::carriedOverTablesTakeLines()
     QVERIFY(recorder.events.contains(u"12:race 0 A"_s));
     QVERIFY(failure);
     QCOMPARE(failure->line, 13);
-    QCOMPARE(failure->detail, u"one race line more than the 1 that \"RaceCount\" declares"_s);
+    QCOMPARE(failure->detail, u"more race lines than the 1 that RaceCount declares; raise the "
+                              "count, or remove this line"_s);
 }
 
 QTEST_APPLESS_MAIN(TestSystemFileParser)

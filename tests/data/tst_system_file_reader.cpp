@@ -211,8 +211,9 @@ void TestSystemFileReader::readErrorMidwayFails()
     QVERIFY(failure);
     QCOMPARE(int(failure->kind), int(FailureKind::FileNotFound));
     QVERIFY(failure->line > 1);
-    QVERIFY2(failure->message.startsWith(u"The file cannot be read in line"_s),
-             qPrintable(failure->message));
+    QVERIFY2(failure->description.startsWith(u"line %1: the file could not be read on from this "
+                                             "line: "_s.arg(failure->line)),
+             qPrintable(failure->description));
 }
 
 void TestSystemFileReader::fileNamesRoundTrip_data()

@@ -148,6 +148,36 @@ void TestSystemFileWarnings::warnings_data()
     QTest::newRow("a bare header mark inside notes")
         << fresh << minimal + "//Notes\nx\n//\ny\n//End\n"
         << QStringList{} << QString();
+    QTest::newRow("notes without end line swallow a comment header")
+        << fresh << minimal + "//Notes\nx\n//Comment\nremark\n//End\n"
+        << QStringList{u"missing-end:21"_s}
+        << u"'//Comment' is read as a line of section 'Notes', not as a header"_s;
+    QTest::newRow("skipped section without end line swallows a comment header")
+        << fresh << minimal + "//Extras\nx\n//Comment\nremark\n//End\n"
+        << QStringList{u"unknown-section:19"_s, u"missing-end:21"_s} << u"'Extras'"_s;
+    QTest::newRow("skill points of two digits")
+        << fresh
+        << changed("Climb;Str\n", "Climb;Str\nSwim;Str\nLore;Int\nRide;Dex\nHide;Dex\n")
+               .replace("//SkillCount\n1", "//SkillCount\n5")
+               .replace("C;d6;1:2;OOO;2;O\n", "Warden;d10;1:1;OM-;12;O--O-\n")
+        << QStringList{u"skill-points-digit:21"_s}
+        << u"class 'Warden' has '12' for its skill points, but skill points are one digit (0 to "
+           "9) followed by ';': the class gets 1 skill point, and its class-skill flags start one "
+           "character early, at ';'"_s;
+    QTest::newRow("skill points of two digits, flags one short")
+        << fresh
+        << changed("Climb;Str\n", "Climb;Str\nSwim;Str\n")
+               .replace("//SkillCount\n1", "//SkillCount\n2")
+               .replace(";2;O\n", ";10;O\n")
+        << QStringList{u"skill-points-digit:18"_s}
+        << u"'10' for its skill points, but skill points are one digit (0 to 9) followed by ';': "
+           "the class gets 1 skill point, and its class-skill flags start one character early, "
+           "at ';'"_s;
+    QTest::newRow("blank between skill points and separator")
+        << fresh << changed(";2;O\n", ";2 ;O\n") << QStringList{u"skill-points-digit:17"_s}
+        << u"'2 ' for its skill points"_s;
+    QTest::newRow("another separator after the skill points")
+        << fresh << changed(";2;O\n", ";2,O\n") << QStringList{} << QString();
     QTest::newRow("races section twice")
         << fresh << minimal + "//Races\nB;+0,+0,+0,+0,+0,+0,\n//End\n"
         << QStringList{u"repeated-section:19"_s} << u"first in line 4"_s;
@@ -244,6 +274,10 @@ void TestSystemFileWarnings::links_data()
     QTest::newRow("script") << "javascript:alert(1)"_ba << refused;
     QTest::newRow("web address with a blank") << "http://a b/"_ba << refused;
     QTest::newRow("host name beginning with -") << "http://-a.org/"_ba << refused;
+    QTest::newRow("host in brackets never closed") << "http://[x"_ba << refused;
+    QTest::newRow("port not a number") << "http://a:x/"_ba << refused;
+    QTest::newRow("letter outside A to Z before a colon") << "\xc3\xa9:x.pdf"_ba << missing;
+    QTest::newRow("Greek letter before a colon") << "\xce\xa9:x.pdf"_ba << missing;
     QTest::newRow("shell script beside") << "run.sh"_ba << refused;
     QTest::newRow("missing shell script") << "none.sh"_ba << refused;
     QTest::newRow("launcher beside") << "tools.desktop"_ba << refused;

@@ -200,8 +200,38 @@ void TestSystemLink::refusalSaysWhy_data()
 
     QTest::newRow("scheme") << "smb://host/share"
                             << "its scheme 'smb' is not http or https" << false;
-    QTest::newRow("web address") << "http://a b/"
-                                 << "it is not a valid web address" << false;
+    QTest::newRow("host with a blank")
+        << "http://a b/"
+        << "it is not a valid web address: its host 'a b' holds a blank" << false;
+    QTest::newRow("host beginning with -")
+        << "http://-a.org/"
+        << "it is not a valid web address: its host '-a.org' has a part that begins or ends "
+           "with '-'"
+        << false;
+    QTest::newRow("bracket never closed")
+        << "http://[x"
+        << "it is not a valid web address: its host '[x' opens '[' and never closes it with ']'"
+        << false;
+    QTest::newRow("port a word")
+        << "http://a:x/"
+        << "it is not a valid web address: its port 'x' is not a number from 0 "
+           "to 65535"
+        << false;
+    QTest::newRow("port out of range")
+        << "https://example.org:99999/"
+        << "its port '99999' is not a number from 0 to 65535" << false;
+    QTest::newRow("no host") << "https:example.org"
+                             << "it names no host; write \"//\" and the host after 'https:'"
+                             << false;
+    QTest::newRow("nothing after the slashes") << "https://"
+                                               << "it names no host after 'https://'" << false;
+    QTest::newRow("not an IPv6 address") << "http://[x]/"
+                                         << "its host '[x]' is not an IPv6 address" << false;
+    QTest::newRow("long part of a host")
+        << u"https://"_s + QString(64, u'a') + u".org/"_s
+        << "a part of its host between dots is longer than 63 characters" << false;
+    QTest::newRow("www. with a blank") << "www.exa mple.org"
+                                       << "its host 'www.exa mple.org' holds a blank" << false;
     QTest::newRow("host") << "file://host/share/a.pdf"
                           << "it names a file on the computer 'host'" << false;
     QTest::newRow("program") << "run.sh"
@@ -218,6 +248,13 @@ void TestSystemLink::refusalSaysWhy_data()
                                        << "its file does not exist" << false;
     QTest::newRow("missing, drive letter") << "C:\\none.pdf"
                                            << "its file does not exist" << false;
+    QTest::newRow("missing, letter outside A to Z before a colon")
+        << "\u00e9:none.pdf"
+        << "its file does not exist" << true;
+    QTest::newRow("missing, Greek letter before a colon") << "\u03a9:none.pdf"
+                                                          << "its file does not exist" << true;
+    QTest::newRow("missing, lower-case drive letter") << "c:\\none.pdf"
+                                                      << "its file does not exist" << false;
     QTest::newRow("missing, relative file URL") << "file:none.pdf"
                                                 << "its file does not exist" << true;
 }

@@ -32,6 +32,8 @@ private Q_SLOTS:
     void controlsShownReplaced();
     void jsonEscapesControls();
     void loadFailureShownReplaced();
+    void loadFailureInOneLine_data();
+    void loadFailureInOneLine();
     void defaultSystemFound();
     void writeErrorFails_data();
     void writeErrorFails();
@@ -133,7 +135,7 @@ void TestNpcCommand::exitStatus()
     if (status == 2)
         QVERIFY(result.err.endsWith("Try 'kinsmith npc --help' for more information.\n"));
     if (status == 1)
-        QVERIFY(result.err.contains("Please open a valid system file."));
+        QVERIFY(result.err.startsWith("kinsmith npc: ") && result.err.count('\n') == 1);
 }
 
 void TestNpcCommand::countZeroPrintsNothing_data()
@@ -427,6 +429,39 @@ void TestNpcCommand::loadFailureShownReplaced()
     const QString err = QString::fromUtf8(result.err);
     QVERIFY2(!holdsControl(err), readableText(err).constData());
     QVERIFY2(err.contains(u"\"many\uFFFD[6n\uFFFD\""_s), readableText(err).constData());
+}
+
+// A failed load is one line of the command's own, without the window's request for another
+// file: the file, the line and the problem, or why the file cannot be opened.
+void TestNpcCommand::loadFailureInOneLine_data()
+{
+    QTest::addColumn<QString>("name");     // in the test's folder: a file, a folder, or nothing
+    QTest::addColumn<QString>("expected"); // %1: the path
+
+    QTest::newRow("bad line") << u"one-line.stm"_s
+                              << u"kinsmith npc: %1: line 2: \"two\" is not a number; a count is "
+                                 "a whole number from 1 to 32767\n"_s;
+    QTest::newRow("missing file")
+        << u"none.stm"_s << u"kinsmith npc: cannot open '%1': there is no file of that name\n"_s;
+    QTest::newRow("folder") << u"folder.stm"_s
+                            << u"kinsmith npc: cannot open '%1': the path names a folder, not a "
+                               "file\n"_s;
+}
+
+void TestNpcCommand::loadFailureInOneLine()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, expected);
+    const QString path = folder.filePath(name);
+    QFile file(folder.filePath(u"one-line.stm"_s));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("//RaceCount\r\ntwo\r\n//End\r\n//EOF\r\n");
+    file.close();
+    QVERIFY(QDir(folder.path()).mkpath(u"folder.stm"_s));
+    const Run result = run({path});
+    QCOMPARE(result.status, 1);
+    QVERIFY(result.out.isEmpty());
+    QCOMPARE(QString::fromUtf8(result.err), expected.arg(path));
 }
 
 // Without FILE: default.stm beside the program, else the installed one in share/.
