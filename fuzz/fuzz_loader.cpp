@@ -194,8 +194,9 @@ void compareTables(const frozen::GameSystem& old, const GameSystem& system)
 // The warnings as the frozen review gives them, by line, code and message, but for those
 // changed on purpose since: a class line with two-digit skill points (or a character between
 // the digit and its ";") has skill-points-digit in place of a flags warning, and a "//Comment"
-// header swallowed by the section before it has missing-end. (The frozen review judges links
-// with the link rule of today, so the links' warnings are compared whole.)
+// header swallowed by the section before it has missing-end, and empty-system says what Generate
+// does (its line and code still compared). (The frozen review judges links with the link rule of
+// today, so the links' warnings are compared whole.)
 void compareReviews(const frozen::SystemFileReview& old, const SystemFileReview& review)
 {
     QList<SystemFileWarning> warnings;
@@ -216,7 +217,8 @@ void compareReviews(const frozen::SystemFileReview& old, const SystemFileReview&
     for (qsizetype i = 0; i < oldWarnings.size(); ++i) {
         same(oldWarnings[i].line == warnings[i].line, "a warning's line");
         same(oldWarnings[i].code == warnings[i].code, "a warning's code");
-        same(oldWarnings[i].message == warnings[i].message, "a warning's message");
+        same(warnings[i].code == u"empty-system" || oldWarnings[i].message == warnings[i].message,
+             "a warning's message");
     }
     same(old.opened == review.opened, "whether the review opened the file");
     same(old.readsUtf8 == review.readsUtf8, "the review's encoding");

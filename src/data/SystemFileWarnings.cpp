@@ -180,11 +180,13 @@ public:
         const bool noClasses = m_result.classNames.isEmpty();
         if (noRaces || noClasses)
             warn(0, "empty-system",
-                 QStringLiteral("the system lists no ") +
-                     (noRaces && noClasses ? QStringLiteral("races and no classes")
-                      : noRaces            ? QStringLiteral("races")
-                                           : QStringLiteral("classes")) +
-                     QStringLiteral(", so Generate cannot draw a character"));
+                 noRaces && noClasses
+                     ? QStringLiteral("the system lists no races and no classes: Generate rolls "
+                                      "the scores but shows no race and no class")
+                 : noRaces ? QStringLiteral("the system lists no races: Generate rolls the scores "
+                                            "but shows no race")
+                           : QStringLiteral("the system lists no classes: Generate rolls the "
+                                            "scores but shows no class"));
     }
 
 private:

@@ -138,9 +138,12 @@ void TestSystemFileWarnings::warnings_data()
         << QStringList{u"count-carried-over:1"_s, u"empty-system:0"_s}
         << u"fills the table of the system loaded before, of 1 skill"_s;
     QTest::newRow("empty file") << fresh << QByteArray() << QStringList{u"empty-system:0"_s}
-                                << u"no races and no classes"_s;
+                                << u"no races and no classes: Generate rolls the scores but shows "
+                                   "no race and no class"_s;
     QTest::newRow("no classes") << fresh << minimal.left(minimal.indexOf("//ClassCount"))
-                                << QStringList{u"empty-system:0"_s} << u"lists no classes,"_s;
+                                << QStringList{u"empty-system:0"_s}
+                                << u"lists no classes: Generate rolls the scores but shows no "
+                                   "class"_s;
     QTest::newRow("notes without end line swallow a header")
         << fresh << minimal + "//Notes\nx\n//Races\nB;+0,+0,+0,+0,+0,+0,\n//End\n"
         << QStringList{u"missing-end:21"_s}
