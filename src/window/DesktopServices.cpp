@@ -23,7 +23,11 @@ void SystemFileDialog::prepare()
 
 QString SystemFileDialog::chooseSystemFile(QWidget* owner)
 {
-    QFileDialog dialog(owner, QStringLiteral("Load System..."), initialDirectory,
+    // It opens in the folder of the last choice, not only on its name: a platform's own dialog
+    // may show the name alone, which Open would then look for in the starting folder.
+    const QString folder =
+        lastChosenPath.isEmpty() ? initialDirectory : QFileInfo(lastChosenPath).absolutePath();
+    QFileDialog dialog(owner, QStringLiteral("Load System..."), folder,
                        QStringLiteral("Kinsmith Files (*.stm)"));
     // First: selecting the last choice below already asks the provider about that file.
     dialog.setIconProvider(&icons);

@@ -19,7 +19,8 @@ public:
 // provider is the chooser's, so it outlives every dialog that uses it.
 
 // Qt's open-file dialog for system files. It starts in the directory that was current when
-// prepare ran and, after a choice, opens with the last chosen path in its name box.
+// prepare ran and, after a choice, opens in the folder of the last chosen path with that file
+// selected, its name in the name box.
 class SystemFileDialog final : public SystemFileChooser {
 public:
     void prepare() override;

@@ -34,6 +34,8 @@ private Q_SLOTS:
     void dialogsListAFolderWithoutReadingItsFiles_data();
     void dialogsListAFolderWithoutReadingItsFiles();
     void chooserReopensOnTheLastChoiceWithoutReadingIt();
+    void chooserReopensInTheFolderOfTheLastChoice_data();
+    void chooserReopensInTheFolderOfTheLastChoice();
 };
 
 namespace {
@@ -394,6 +396,57 @@ void TestDesktopServices::chooserReopensOnTheLastChoiceWithoutReadingIt()
     QCOMPARE(offered, chosen);
     QVERIFY(listed);
     QCOMPARE(QFileInfo(chosen).lastRead(), longAgo);
+}
+
+void TestDesktopServices::chooserReopensInTheFolderOfTheLastChoice_data()
+{
+    QTest::addColumn<QString>("chosen"); // in a folder apart from the one the program started in
+    QTest::addColumn<bool>("exists");
+    QTest::newRow("a file that failed to load") << QStringLiteral("campaign/bad.stm") << true;
+    QTest::newRow("a mistyped name") << QStringLiteral("campaign/bda.stm") << false;
+    QTest::newRow("a folder deeper down")
+        << QStringLiteral("campaign/old rules/2nd edition/rules.stm") << true;
+}
+
+// After a failed load the chooser opens again on the file just chosen, so that Open, or a name
+// typed in its place, looks in that file's folder.
+void TestDesktopServices::chooserReopensInTheFolderOfTheLastChoice()
+{
+    QFETCH(QString, chosen);
+    QFETCH(bool, exists);
+    QTemporaryDir start, elsewhere;
+    QVERIFY(start.isValid() && elsewhere.isValid());
+    const QString path = elsewhere.filePath(chosen);
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    if (exists)
+        QVERIFY(writeFile(path, "//EOF\r\n"));
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(start.path()));
+    SystemFileDialog chooser;
+    chooser.prepare();
+    QVERIFY(QDir::setCurrent(previous));
+    answerWhenOpen<QFileDialog>([&](QFileDialog* dialog) {
+        dialog->selectFile(path);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    QCOMPARE(chooser.chooseSystemFile(nullptr), path);
+
+    // It opens there rather than moving there from the folder the program started in, which a
+    // platform's own dialog would stay in and Back would lead to.
+    QString directory, name;
+    bool canGoBack = true;
+    answerWhenOpen<QFileDialog>([&](QFileDialog* dialog) {
+        directory = dialog->directory().absolutePath();
+        if (const auto* nameBox = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            name = nameBox->text();
+        if (const auto* back = dialog->findChild<QAbstractButton*>(QStringLiteral("backButton")))
+            canGoBack = back->isEnabled();
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    QCOMPARE(chooser.chooseSystemFile(nullptr), path); // Open at once
+    QCOMPARE(directory, QFileInfo(path).absolutePath());
+    QCOMPARE(name, QFileInfo(path).fileName());
+    QVERIFY(!canGoBack);
 }
 
 QTEST_MAIN(TestDesktopServices)
