@@ -33,10 +33,11 @@ private:
 };
 
 // Qt's save dialog for a character, with one filter per format. It starts in the directory that
-// is current at the first save, then in the folder of the last save, under its filter.
+// is current at the first save, then in the folder of the last save, under its filter, and
+// offers the character's suggestedFileName with that filter's extension.
 class CharacterSaveDialog final : public CharacterFileChooser {
 public:
-    std::optional<Choice> chooseCharacterFile(QWidget* owner) override;
+    std::optional<Choice> chooseCharacterFile(QWidget* owner, const Character& character) override;
 
 private:
     FileNameIconProvider icons;

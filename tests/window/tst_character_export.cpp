@@ -307,6 +307,9 @@ void TestCharacterExport::saveWritesTheFormatChosen()
     program.press(Qt::Key_S, Qt::ControlModifier);
 
     QCOMPARE(program.fakes.characterFiles.calls, 1);
+    // The dialog names the file after the character on screen.
+    QCOMPARE(suggestedFileName(program.fakes.characterFiles.offered.value(0), filter),
+             suggestedFileName(expectedCharacter(0.5), filter));
     QVERIFY(program.fakes.messages.shown.isEmpty());
     QCOMPARE(readFile(path), characterFileContent(expectedCharacter(0.5), written));
     QCOMPARE(QDir(target.path()).entryList(QDir::Files), QStringList{name});

@@ -68,7 +68,7 @@ void lookWhileOpen(FileDialogKind which, const QString& folder,
     if (which == FileDialogKind::LoadSystem)
         loader.chooseSystemFile(nullptr);
     else
-        saver.chooseCharacterFile(nullptr);
+        saver.chooseCharacterFile(nullptr, Character());
     QDir::setCurrent(previous);
 }
 
@@ -194,8 +194,18 @@ void TestDesktopServices::saveDialogOffersTheFormatsAndRemembersTheLastChoice()
     const QString previous = QDir::currentPath();
     QVERIFY(QDir::setCurrent(start.path()));
     CharacterSaveDialog dialog;
+    Character bard;
+    bard.race.index = 0;
+    bard.race.name = QStringLiteral("Halfling");
+    bard.characterClass.index = 0;
+    bard.characterClass.name = QStringLiteral("Bard");
+    // The name the dialog offers, in its name box.
+    const auto offeredName = [](const QFileDialog* shown) {
+        const auto* nameBox = shown->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        return nameBox ? nameBox->text() : QString();
+    };
 
-    QString title, directory, filter;
+    QString title, directory, filter, name;
     QStringList filters;
     QFileDialog::AcceptMode mode = QFileDialog::AcceptOpen;
     answerWhenOpen<QFileDialog>([&](QFileDialog* shown) {
@@ -203,9 +213,10 @@ void TestDesktopServices::saveDialogOffersTheFormatsAndRemembersTheLastChoice()
         filters = shown->nameFilters();
         directory = shown->directory().absolutePath();
         mode = shown->acceptMode();
+        name = offeredName(shown);
         shown->reject();
     });
-    QVERIFY(!dialog.chooseCharacterFile(nullptr));
+    QVERIFY(!dialog.chooseCharacterFile(nullptr, bard));
     QVERIFY(QDir::setCurrent(previous));
     QCOMPARE(title, QStringLiteral("Save Character"));
     QCOMPARE(mode, QFileDialog::AcceptSave);
@@ -213,6 +224,7 @@ void TestDesktopServices::saveDialogOffersTheFormatsAndRemembersTheLastChoice()
              (QStringList{QStringLiteral("Plain text (*.txt)"), QStringLiteral("Markdown (*.md)"),
                           QStringLiteral("JSON (*.json)")}));
     QCOMPARE(directory, QDir(start.path()).absolutePath());
+    QCOMPARE(name, QStringLiteral("Halfling Bard.txt"));
 
     // A name typed without an extension gets the chosen filter's.
     answerWhenOpen<QFileDialog>([&](QFileDialog* shown) {
@@ -221,7 +233,8 @@ void TestDesktopServices::saveDialogOffersTheFormatsAndRemembersTheLastChoice()
         shown->selectFile(other.filePath(QStringLiteral("npc")));
         QMetaObject::invokeMethod(shown, "accept");
     });
-    const std::optional<CharacterFileChooser::Choice> choice = dialog.chooseCharacterFile(nullptr);
+    const std::optional<CharacterFileChooser::Choice> choice =
+        dialog.chooseCharacterFile(nullptr, Character());
     QVERIFY(choice);
     QCOMPARE(choice->path, other.filePath(QStringLiteral("npc.md")));
     QCOMPARE(choice->format, CharacterFormat::Markdown);
@@ -229,11 +242,21 @@ void TestDesktopServices::saveDialogOffersTheFormatsAndRemembersTheLastChoice()
     answerWhenOpen<QFileDialog>([&](QFileDialog* shown) {
         directory = shown->directory().absolutePath();
         filter = shown->selectedNameFilter();
+        name = offeredName(shown);
         shown->reject();
     });
-    QVERIFY(!dialog.chooseCharacterFile(nullptr));
+    QVERIFY(!dialog.chooseCharacterFile(nullptr, bard));
     QCOMPARE(directory, QDir(other.path()).absolutePath());
     QCOMPARE(filter, QStringLiteral("Markdown (*.md)"));
+    QCOMPARE(name, QStringLiteral("Halfling Bard.md"));
+
+    // The offered name, saved at once, goes to that folder.
+    answerWhenOpen<QFileDialog>(
+        [&](QFileDialog* shown) { QMetaObject::invokeMethod(shown, "accept"); });
+    const std::optional<CharacterFileChooser::Choice> offered =
+        dialog.chooseCharacterFile(nullptr, Character());
+    QVERIFY(offered);
+    QCOMPARE(offered->path, other.filePath(QStringLiteral("Character.md")));
 }
 
 void TestDesktopServices::dialogsJudgeAFileByItsName_data()
