@@ -4,6 +4,7 @@
 #include "window/AccessKeyLabel.h"
 #include "window/MainWindow.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -152,6 +153,8 @@ private Q_SLOTS:
     void commandsThatRecord();
     void steppingShowsWithoutRolling();
     void rerolledCharacterComesBackWithItsRace();
+    void listsLeaveAltKeysToTheWindow_data();
+    void listsLeaveAltKeysToTheWindow();
 };
 
 void TestWindowCommands::generateShowsTheCharacter()
@@ -623,6 +626,50 @@ void TestWindowCommands::rerolledCharacterComesBackWithItsRace()
     QCOMPARE(program.races()->currentIndex(), 1);
     QCOMPARE(program.stat(0), QString::number(rerolled.score(0) + 2));
     QCOMPARE(program.box(u"txtRaceAbilities"_s), u"\u00B7 Big\r\n\u00B7 Loud"_s);
+}
+
+void TestWindowCommands::listsLeaveAltKeysToTheWindow_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::newRow("the race list") << u"cmbRace"_s;
+    QTest::newRow("the class list") << u"cmbClass"_s;
+}
+
+// A list's search by typing takes the letters typed alone: a key pressed with Alt goes on to
+// the window's access keys, as from any other control, and one that none has does nothing.
+void TestWindowCommands::listsLeaveAltKeysToTheWindow()
+{
+    QFETCH(QString, list);
+    Program program(rollOf(3) + QList<double>{drawFor(0), drawFor(0)});
+    QVERIFY(!program.window->loadSystem(program.folder.write(
+        "//RaceCount\r\n2\r\n//End\r\n//Races\r\nDwarf;+0,+0,+2,+0,+0,-2,\r\n"
+        "Reptile Folk;+0,+0,+0,+0,+0,+0,\r\n//End\r\n//ClassCount\r\n2\r\n//End\r\n"
+        "//Classes\r\nFighter;d10;1:1;OMM;2;O-\r\nRanger;d8;1:1;OOM;6;OO\r\n//End\r\n//EOF\r\n"_ba)));
+    auto* shown = program.find<QComboBox>(list);
+    Program::pick(shown, 0);
+    const QStringList before = program.screen();
+    shown->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), shown);
+
+    QTest::keyClick(shown, Qt::Key_R, Qt::AltModifier);
+    QCOMPARE(shown->currentIndex(), 0);
+    QCOMPARE(program.screen(), before);
+
+    QTest::keyClick(shown, Qt::Key_G, Qt::AltModifier);
+    QTRY_VERIFY(program.window->hasCharacter()); // the button's click comes after its press
+    QCOMPARE(shown->currentIndex(), 0);
+
+    shown->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), shown);
+    QTest::keyClick(shown, Qt::Key_R);
+    QCOMPARE(shown->currentIndex(), 1);
+    QCOMPARE(list == u"cmbRace" ? program.window->character().race.name
+                                : program.window->character().characterClass.name,
+             shown->itemText(1)); // picked by hand
+
+    QTest::keyClick(shown, Qt::Key_Down, Qt::AltModifier); // opens the list
+    QTRY_VERIFY(shown->view()->isVisible());
+    shown->hidePopup();
 }
 
 QTEST_MAIN(TestWindowCommands)
