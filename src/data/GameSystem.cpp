@@ -16,6 +16,18 @@ CharacterClass& GameSystem::classAt(qsizetype slot)
     return *record;
 }
 
+GameSystem tablesOf(const GameSystem& system)
+{
+    GameSystem tables;
+    tables.races = system.races;
+    tables.raceCount = system.raceCount;
+    tables.classes = system.classes;
+    tables.classCount = system.classCount;
+    tables.skills = system.skills;
+    tables.skillCount = system.skillCount;
+    return tables;
+}
+
 QString linkCaption(const QString& link)
 {
     const QString shown =

@@ -45,6 +45,10 @@ struct GameSystem {
     CharacterClass& classAt(qsizetype slot);
 };
 
+// The tables and their counts alone, the rest empty: what a load carries over from the system.
+// The records' texts are shared with the system's, not copied.
+GameSystem tablesOf(const GameSystem& system);
+
 // The caption that offers the link: "Visit Link (" and the link, shortened to its first 20 and
 // last 10 characters when longer than 30, and ")".
 QString linkCaption(const QString& link);

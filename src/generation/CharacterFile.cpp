@@ -1,6 +1,7 @@
 #include "generation/CharacterFile.h"
 
 #include "generation/CharacterReport.h"
+#include "generation/PrintableText.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -90,6 +91,38 @@ CharacterFormat formatForFile(const QString& path, CharacterFormat chosen)
     if (extension == u"json")
         return CharacterFormat::Json;
     return chosen;
+}
+
+QString suggestedFileName(const Character& character, CharacterFormat format)
+{
+    QString name = character.race.name + u' ' + character.characterClass.name;
+    for (QChar& unit : name) {
+        const char16_t code = unit.unicode();
+        if (code == u'/')
+            unit = u'-';
+        else if (code < 0x20 || (code >= 0x7F && code <= 0x9F) || isBidirectionalControl(code))
+            unit = u' ';
+    }
+    name = name.simplified();
+    while (name.startsWith(u'.'))
+        name = name.mid(1).trimmed();
+    if (name.isEmpty())
+        name = QStringLiteral("Character");
+
+    static constexpr qsizetype longest = 64;
+    const QString extension = format == CharacterFormat::Markdown ? QStringLiteral(".md")
+                              : format == CharacterFormat::Json   ? QStringLiteral(".json")
+                                                                  : QStringLiteral(".txt");
+    qsizetype characters = 0;
+    for (qsizetype at = 0; at < name.size(); ++at) {
+        if (name[at].isLowSurrogate() && at > 0 && name[at - 1].isHighSurrogate())
+            continue;
+        if (++characters > longest - extension.size()) {
+            name = name.left(at).trimmed();
+            break;
+        }
+    }
+    return name + extension;
 }
 
 QByteArray characterFileContent(const Character& character, CharacterFormat format)

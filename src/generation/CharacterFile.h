@@ -14,6 +14,14 @@ enum class CharacterFormat { PlainText, Markdown, Json };
 // or chosen when it has none of these.
 CharacterFormat formatForFile(const QString& path, CharacterFormat chosen);
 
+// The name that the save dialog offers for the character's file: its race and class entries
+// ("Halfling Bard"), or "Character" when it has neither, and the format's extension. It is
+// fit for a file name: a "/" becomes "-", a control character (NUL and the rest of C0, DEL, C1)
+// or a bidirectional control a blank, blanks run together and none is left at either end, no
+// dot leads (no hidden file, no ".."), and the part before the extension is cut so that the
+// whole has at most 64 characters (Unicode code points, none split).
+QString suggestedFileName(const Character& character, CharacterFormat format);
+
 // The file's content: the stat block, the Markdown form, or the JSON object and a line end,
 // in UTF-8.
 QByteArray characterFileContent(const Character& character, CharacterFormat format);

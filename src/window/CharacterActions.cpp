@@ -90,7 +90,7 @@ void CharacterActions::saveCharacter()
         return;
     const Character character = m_window.character();
     const std::optional<CharacterFileChooser::Choice> choice =
-        m_services.characterFiles.chooseCharacterFile(&m_window);
+        m_services.characterFiles.chooseCharacterFile(&m_window, character);
     if (!choice)
         return;
     const std::optional<QString> problem =

@@ -23,7 +23,11 @@ void SystemFileDialog::prepare()
 
 QString SystemFileDialog::chooseSystemFile(QWidget* owner)
 {
-    QFileDialog dialog(owner, QStringLiteral("Load System..."), initialDirectory,
+    // It opens in the folder of the last choice, not only on its name: a platform's own dialog
+    // may show the name alone, which Open would then look for in the starting folder.
+    const QString folder =
+        lastChosenPath.isEmpty() ? initialDirectory : QFileInfo(lastChosenPath).absolutePath();
+    QFileDialog dialog(owner, QStringLiteral("Load System..."), folder,
                        QStringLiteral("Kinsmith Files (*.stm)"));
     // First: selecting the last choice below already asks the provider about that file.
     dialog.setIconProvider(&icons);
@@ -61,7 +65,8 @@ const SaveFilter& saveFilterOf(CharacterFormat format)
 }
 } // namespace
 
-std::optional<CharacterFileChooser::Choice> CharacterSaveDialog::chooseCharacterFile(QWidget* owner)
+std::optional<CharacterFileChooser::Choice>
+CharacterSaveDialog::chooseCharacterFile(QWidget* owner, const Character& character)
 {
     QFileDialog dialog(owner, QStringLiteral("Save Character"),
                        lastFolder.isEmpty() ? QDir::currentPath() : lastFolder);
@@ -74,6 +79,8 @@ std::optional<CharacterFileChooser::Choice> CharacterSaveDialog::chooseCharacter
     dialog.selectNameFilter(QLatin1String(saveFilterOf(lastFormat).filter));
     // A name typed without an extension gets the one of the filter chosen.
     dialog.setDefaultSuffix(QLatin1String(saveFilterOf(lastFormat).suffix));
+    // A name alone: the dialog stays in its folder. Another filter picked changes its extension.
+    dialog.selectFile(suggestedFileName(character, lastFormat));
     QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
                      [&dialog](const QString& filter) {
                          for (const SaveFilter& each : saveFilters)

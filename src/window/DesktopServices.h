@@ -19,7 +19,8 @@ public:
 // provider is the chooser's, so it outlives every dialog that uses it.
 
 // Qt's open-file dialog for system files. It starts in the directory that was current when
-// prepare ran and, after a choice, opens with the last chosen path in its name box.
+// prepare ran and, after a choice, opens in the folder of the last chosen path with that file
+// selected, its name in the name box.
 class SystemFileDialog final : public SystemFileChooser {
 public:
     void prepare() override;
@@ -32,10 +33,11 @@ private:
 };
 
 // Qt's save dialog for a character, with one filter per format. It starts in the directory that
-// is current at the first save, then in the folder of the last save, under its filter.
+// is current at the first save, then in the folder of the last save, under its filter, and
+// offers the character's suggestedFileName with that filter's extension.
 class CharacterSaveDialog final : public CharacterFileChooser {
 public:
-    std::optional<Choice> chooseCharacterFile(QWidget* owner) override;
+    std::optional<Choice> chooseCharacterFile(QWidget* owner, const Character& character) override;
 
 private:
     FileNameIconProvider icons;

@@ -101,20 +101,74 @@ void MainWindow::start(const QString& systemFile)
     m_layout.methodOptions[0]->setChecked(true);
 }
 
+// What the window shows is drawn from these: the lists' selections are the character's race
+// and class, Reroll Scores is enabled and the scores are shown once a character is on screen
+// (the scores also after a race picked by hand), and Generate is enabled when the system loaded.
+struct MainWindow::Shown {
+    GameSystem system;
+    bool loaded = false;
+    Character character;
+    CharacterHistory history;
+    std::optional<QString> link;
+    QString linkFolder;
+};
+
+// The system is moved aside whole and the load starts from a copy of its tables alone: vectors
+// of records whose texts are shared, not copied, so even the largest system costs a few
+// megabytes and no text.
+MainWindow::Shown MainWindow::keepShown()
+{
+    Shown kept{std::move(m_system), m_loaded, m_character, m_history, m_link, m_linkFolder};
+    m_system = tablesOf(kept.system);
+    return kept;
+}
+
+void MainWindow::showAgain(Shown&& kept)
+{
+    m_system = std::move(kept.system);
+    m_loaded = kept.loaded;
+    m_character = std::move(kept.character);
+    m_history = std::move(kept.history);
+    showLoad(kept.linkFolder);
+    // A hidden link keeps the caption and the tooltip of the one shown before.
+    if (kept.link && !m_system.link) {
+        showLink(*kept.link, kept.linkFolder);
+        m_layout.linkLabel->setVisible(false);
+    }
+    if (m_character.race.index >= 0) {
+        m_layout.raceList->setCurrentIndex(m_character.race.index);
+        showInBox(m_layout.racialAbilitiesBox, m_boxTexts[RacialAbilitiesBox],
+                  racialAbilitiesText(m_character));
+    }
+    if (m_character.characterClass.index >= 0) {
+        m_layout.classList->setCurrentIndex(m_character.characterClass.index);
+        showClass();
+    }
+    if (hasCharacter() || m_character.race.index >= 0)
+        showScores();
+    m_layout.rerollButton->setEnabled(hasCharacter());
+}
+
 std::optional<LoadFailure> MainWindow::loadSystem(const QString& path)
 {
+    std::optional<Shown> before;
+    if (m_loadedBefore)
+        before = keepShown();
+    m_loadedBefore = true;
     // The history's list indices belong to the system that the load replaces.
     m_history.clear();
     m_systemFile = path;
     // A failure is shown with what was read before it while its message is up, then the
     // chooser is asked for another file; that load runs here, in turn, rather than nested
-    // inside the failed one, so a long run of bad files cannot exhaust the stack.
+    // inside the failed one, so a long run of bad files cannot exhaust the stack. Each load
+    // carries over the tables of the one before, as kinsmith check --sequence reads them.
     std::optional<LoadFailure> first;
     for (;;) {
         LoadResult load = loadSystemFile(m_systemFile, std::move(m_system));
         m_system = std::move(load.system);
-        showLoad(!load.failure);
-        if (!load.failure)
+        m_loaded = !load.failure;
+        showLoad(QFileInfo(m_systemFile).absolutePath());
+        if (m_loaded)
             break;
         if (!first)
             first = load.failure;
@@ -123,11 +177,15 @@ std::optional<LoadFailure> MainWindow::loadSystem(const QString& path)
         if (m_systemFile.isEmpty())
             break;
     }
+    m_generator.systemChanged();
+    if (!m_loaded && before) {
+        showAgain(std::move(*before));
+        return first;
+    }
     // The character keeps only its scores, for a race picked before the next Generate, and
     // the classes looked up before are forgotten.
     m_character.race = PickedRace();
     m_character.characterClass = PickedClass();
-    m_generator.systemChanged();
     return first;
 }
 
@@ -240,8 +298,9 @@ void MainWindow::restoreCharacter(const Character& recorded)
 }
 
 // After a load: the character's texts and scores emptied, the lists, the name, the notes and
-// the link of what was read, Generate enabled on success.
-void MainWindow::showLoad(bool loaded)
+// the link of what was read, Generate enabled on success. A relative link is taken from
+// linkFolder, the folder of the file that held it, even after a later Change is cancelled.
+void MainWindow::showLoad(const QString& linkFolder)
 {
     m_layout.raceList->clear();
     m_layout.classList->clear();
@@ -261,8 +320,8 @@ void MainWindow::showLoad(bool loaded)
     m_layout.linkLabel->setVisible(false);
     showLists();
     if (m_system.link)
-        showLink(*m_system.link);
-    m_layout.generateButton->setEnabled(loaded);
+        showLink(*m_system.link, linkFolder);
+    m_layout.generateButton->setEnabled(m_loaded);
 }
 
 void MainWindow::showLists()
@@ -274,12 +333,10 @@ void MainWindow::showLists()
 }
 
 // A hidden link keeps its caption and tooltip until a system with a link is loaded.
-void MainWindow::showLink(const QString& link)
+void MainWindow::showLink(const QString& link, const QString& folder)
 {
     m_link = link;
-    // A relative link is taken from the folder of the file that held it, even after a later
-    // Change is cancelled.
-    m_linkFolder = QFileInfo(m_systemFile).absolutePath();
+    m_linkFolder = folder;
     AccessKeyLabel* label = m_layout.linkLabel;
     label->setAccessibleDescription(link);
     label->setToolTip(link.isEmpty() ? QString()
@@ -318,10 +375,12 @@ void MainWindow::showScores()
 
 void MainWindow::openLink()
 {
-    const LinkTarget target = linkTarget(m_link, m_linkFolder);
+    if (!m_link)
+        return;
+    const LinkTarget target = linkTarget(*m_link, m_linkFolder);
     if (target.refused())
         m_services.messages.showMessageBox(
-            this, QStringLiteral("This link cannot be opened: ") + quoted(m_link),
+            this, QStringLiteral("This link cannot be opened: ") + quoted(*m_link),
             QStringLiteral("Error"));
     else if (!target.url.isEmpty())
         m_services.links.openLink(target.url);

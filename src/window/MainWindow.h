@@ -32,7 +32,10 @@ public:
 
     // Loads a system file, and on a failure shows its message and asks the chooser for another
     // file, which loads in turn, until a load succeeds or the chooser is cancelled. The load
-    // empties the window and the history. Returns the failure of that first file, if it failed.
+    // empties the window and the history. A cancel shows again what the window showed before:
+    // the system, with the tables that the next load carries over, the character and the
+    // history; only at the window start, which has shown nothing, the failed load stays shown.
+    // Returns the failure of that first file, if it failed.
     std::optional<LoadFailure> loadSystem(const QString& path);
 
     // Whether a character is on screen: one was generated since the last load.
@@ -48,7 +51,8 @@ public:
     bool showNextCharacter();
 
     const GameSystem& system() const { return m_system; }
-    // The file loaded last, or "" after a chooser was cancelled.
+    // The file loaded last, or "" after a chooser was cancelled (also when the window shows
+    // again the system it showed before a failed load).
     const QString& systemFile() const { return m_systemFile; }
 
 protected:
@@ -71,10 +75,15 @@ private:
     Method selectedMethod() const;
     bool eliteSelected() const;
 
+    // What the window shows, kept while a load runs.
+    struct Shown;
+    Shown keepShown();
+    void showAgain(Shown&& kept);
+
     // What is shown.
-    void showLoad(bool loaded);
+    void showLoad(const QString& linkFolder);
     void showLists();
-    void showLink(const QString& link);
+    void showLink(const QString& link, const QString& folder);
     void showRace();
     void showClass();
     void showScores();
@@ -83,7 +92,9 @@ private:
     WindowLayout m_layout;
 
     QString m_systemFile;
+    bool m_loadedBefore = false; // whether the window has shown a load
     GameSystem m_system;
+    bool m_loaded = false; // whether the system's file loaded whole
     CharacterGenerator m_generator;
     Character m_character;
     CharacterHistory m_history;
@@ -92,9 +103,9 @@ private:
     // The texts the three boxes were last given, whole (a box lays out only a long text's
     // head).
     std::array<QString, 3> m_boxTexts;
-    // The whole link, which the tooltip only shows, and the folder of the system file that
-    // held it, from which a relative link is taken.
-    QString m_link;
+    // The whole link shown last (none before the first), which the tooltip only shows, and
+    // the folder of the system file that held it, from which a relative link is taken.
+    std::optional<QString> m_link;
     QString m_linkFolder;
 
     std::unique_ptr<CharacterActions> m_characterActions;

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QFontMetricsF>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -15,6 +16,26 @@
 #include <QRadioButton>
 
 namespace {
+// A list searches its entries by the letters typed, but not by a key pressed with Alt: that goes
+// on to the window's access keys, as from any other control, and one that none has does
+// nothing. Alt with an arrow key, which types no letter, still works the list.
+class AltKeysToTheWindow final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (!key->modifiers().testFlag(Qt::AltModifier) || key->text().isEmpty())
+            return false;
+        key->ignore(); // to the list's parent, as an ignored key goes
+        return true;
+    }
+};
+
 // The layout is given in twips; 15 twips are one pixel at 96 dots per inch.
 QRect twips(int left, int top, int width, int height)
 {
@@ -93,6 +114,9 @@ void buildUpperPart(QWidget& window, WindowLayout& layout)
     layout.raceList = place(new QComboBox(w), "cmbRace", twips(5160, 600, 2055, 315));
     fixedLabel(w, "Label13", QStringLiteral("Class:"), twips(4080, 960, 975, 255));
     layout.classList = place(new QComboBox(w), "cmbClass", twips(5160, 960, 2055, 315));
+    auto* altKeys = new AltKeysToTheWindow(w);
+    layout.raceList->installEventFilter(altKeys);
+    layout.classList->installEventFilter(altKeys);
     fixedLabel(w, "Label14", QStringLiteral("Hit Die:"), twips(4080, 1440, 975, 255));
     layout.hitDieCaption = systemLabel(w, "lblHD", twips(5160, 1440, 2055, 255), Qt::AlignRight);
     fixedLabel(w, "Label15", QStringLiteral("Base Attack Bonus"), twips(4080, 1800, 2775, 255));

@@ -28,8 +28,8 @@ public:
     virtual QString chooseSystemFile(QWidget* owner) = 0;
 };
 
-// The save dialog for a character: the chosen path and the format of the chosen filter, or
-// none when the user cancelled.
+// The save dialog for a character, which offers a name made from the character: the chosen
+// path and the format of the chosen filter, or none when the user cancelled.
 class CharacterFileChooser {
 public:
     struct Choice {
@@ -37,7 +37,8 @@ public:
         CharacterFormat format = CharacterFormat::PlainText;
     };
     virtual ~CharacterFileChooser() = default;
-    virtual std::optional<Choice> chooseCharacterFile(QWidget* owner) = 0;
+    virtual std::optional<Choice> chooseCharacterFile(QWidget* owner,
+                                                      const Character& character) = 0;
 };
 
 // Opens a document or an address with the desktop's default handler; failures are ignored.

@@ -97,6 +97,8 @@ class TestCharacterFile final : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void suggestedNameIsFitForAFile_data();
+    void suggestedNameIsFitForAFile();
     void contentIsTheWrittenForm_data();
     void contentIsTheWrittenForm();
     void failedStepLeavesOldFile_data();
@@ -212,6 +214,60 @@ struct SmallFileSystem {
 
 // A saved file holds the written form in UTF-8; the JSON object ends with a line end, as a text
 // file does.
+void TestCharacterFile::suggestedNameIsFitForAFile_data()
+{
+    QTest::addColumn<QString>("race"); // the list entries picked; none when empty
+    QTest::addColumn<QString>("characterClass");
+    QTest::addColumn<CharacterFormat>("format");
+    QTest::addColumn<QString>("name");
+    const auto text = CharacterFormat::PlainText;
+    const QString sixty = QString(60, u'a');
+    const QString emoji = u"\U0001F409"_s; // two UTF-16 units, four bytes in UTF-8
+    QTest::newRow("race and class") << u"Halfling"_s << u"Bard"_s << text << u"Halfling Bard.txt"_s;
+    QTest::newRow("Markdown") << u"Halfling"_s << u"Bard"_s << CharacterFormat::Markdown
+                              << u"Halfling Bard.md"_s;
+    QTest::newRow("JSON") << u"Halfling"_s << u"Bard"_s << CharacterFormat::Json
+                          << u"Halfling Bard.json"_s;
+    QTest::newRow("race alone") << u"Halfling"_s << QString() << text << u"Halfling.txt"_s;
+    QTest::newRow("class alone") << QString() << u"Bard"_s << text << u"Bard.txt"_s;
+    QTest::newRow("neither") << QString() << QString() << text << u"Character.txt"_s;
+    QTest::newRow("a slash") << u"Half/Orc"_s << u"../../etc/passwd"_s << text
+                             << u"Half-Orc ..-..-etc-passwd.txt"_s;
+    QTest::newRow("control characters")
+        << u"Elf\tof\nthe\u0000Wood\u007F"_s << u"\u0085Bard\u009F\u001B[31m"_s << text
+        << u"Elf of the Wood Bard [31m.txt"_s;
+    QTest::newRow("a bidirectional control")
+        << u"Elf"_s << u"Bard\u202Etxt.exe"_s << text << u"Elf Bard txt.exe.txt"_s;
+    QTest::newRow("leading dots") << u"..Elf"_s << u"Bard"_s << text << u"Elf Bard.txt"_s;
+    QTest::newRow("dots and blanks alone") << u". ."_s << u" \t"_s << text << u"Character.txt"_s;
+    QTest::newRow("a dot alone, then a class") << u"."_s << u"Bard"_s << text << u"Bard.txt"_s;
+    QTest::newRow("100 characters")
+        << QString(100, u'x') << QString() << text << QString(60, u'x') + u".txt"_s;
+    QTest::newRow("64 characters with the extension")
+        << sixty << QString() << text << sixty + u".txt"_s;
+    QTest::newRow("one more") << sixty + u'b' << QString() << text << sixty + u".txt"_s;
+    QTest::newRow("cut for a longer extension")
+        << sixty << QString() << CharacterFormat::Json << QString(59, u'a') + u".json"_s;
+    QTest::newRow("characters, not units or bytes")
+        << emoji.repeated(100) << QString() << text << emoji.repeated(60) + u".txt"_s;
+    QTest::newRow("no blank left at the cut")
+        << QString(59, u'a') << u"Bard"_s << text << QString(59, u'a') + u".txt"_s;
+}
+
+void TestCharacterFile::suggestedNameIsFitForAFile()
+{
+    QFETCH(QString, race);
+    QFETCH(QString, characterClass);
+    QFETCH(CharacterFormat, format);
+    QFETCH(QString, name);
+    Character character;
+    if (!race.isEmpty())
+        character.race = {0, race, std::nullopt};
+    if (!characterClass.isEmpty())
+        character.characterClass = {0, characterClass, std::nullopt, {}};
+    QCOMPARE(suggestedFileName(character, format), name);
+}
+
 void TestCharacterFile::contentIsTheWrittenForm_data()
 {
     QTest::addColumn<CharacterFormat>("format");

@@ -50,15 +50,17 @@ public:
 // Answers the save dialogs from a queue, a cancel once it is empty.
 class FakeCharacterFiles final : public CharacterFileChooser {
 public:
-    std::optional<Choice> chooseCharacterFile(QWidget*) override
+    std::optional<Choice> chooseCharacterFile(QWidget*, const Character& character) override
     {
         ++calls;
+        offered.append(character);
         if (answers.isEmpty())
             return std::nullopt;
         return answers.dequeue();
     }
     QQueue<Choice> answers;
     int calls = 0;
+    QList<Character> offered; // the character of each call, which names the file
 };
 
 class FakeLinks final : public LinkOpener {

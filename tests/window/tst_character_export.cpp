@@ -307,6 +307,9 @@ void TestCharacterExport::saveWritesTheFormatChosen()
     program.press(Qt::Key_S, Qt::ControlModifier);
 
     QCOMPARE(program.fakes.characterFiles.calls, 1);
+    // The dialog names the file after the character on screen.
+    QCOMPARE(suggestedFileName(program.fakes.characterFiles.offered.value(0), filter),
+             suggestedFileName(expectedCharacter(0.5), filter));
     QVERIFY(program.fakes.messages.shown.isEmpty());
     QCOMPARE(readFile(path), characterFileContent(expectedCharacter(0.5), written));
     QCOMPARE(QDir(target.path()).entryList(QDir::Files), QStringList{name});
@@ -482,22 +485,24 @@ void TestCharacterExport::droppedSystemFileLoads_data()
     QTest::addColumn<bool>("accepted");
     QTest::addColumn<QString>("system"); // the system shown afterwards
     QTest::addColumn<int>("messages");
+    QTest::addColumn<bool>("emptied"); // the window and the history, by a load
 
     const QString sample = u"Sample Heroic Rules"_s;
     QTest::newRow("a system file")
-        << QStringList{u"other.stm"_s} << u"frmMain"_s << true << u"Other Rules"_s << 0;
+        << QStringList{u"other.stm"_s} << u"frmMain"_s << true << u"Other Rules"_s << 0 << true;
     QTest::newRow("an upper-case extension")
-        << QStringList{u"OTHER.STM"_s} << u"frmMain"_s << true << u"Other Rules"_s << 0;
+        << QStringList{u"OTHER.STM"_s} << u"frmMain"_s << true << u"Other Rules"_s << 0 << true;
     QTest::newRow("onto a text box")
-        << QStringList{u"other.stm"_s} << u"txtBAB"_s << true << u"Other Rules"_s << 0;
+        << QStringList{u"other.stm"_s} << u"txtBAB"_s << true << u"Other Rules"_s << 0 << true;
+    // The cancel shows the window as before the drop.
     QTest::newRow("a broken system file, then a cancelled chooser")
-        << QStringList{u"broken.stm"_s} << u"frmMain"_s << true << QString() << 1;
+        << QStringList{u"broken.stm"_s} << u"frmMain"_s << true << sample << 1 << false;
     QTest::newRow("another kind of file")
-        << QStringList{u"notes.txt"_s} << u"frmMain"_s << false << sample << 0;
-    QTest::newRow("two system files")
-        << QStringList{u"other.stm"_s, u"OTHER.STM"_s} << u"frmMain"_s << false << sample << 0;
-    QTest::newRow("a web address")
-        << QStringList{u"https://example.org/other.stm"_s} << u"frmMain"_s << false << sample << 0;
+        << QStringList{u"notes.txt"_s} << u"frmMain"_s << false << sample << 0 << false;
+    QTest::newRow("two system files") << QStringList{u"other.stm"_s, u"OTHER.STM"_s} << u"frmMain"_s
+                                      << false << sample << 0 << false;
+    QTest::newRow("a web address") << QStringList{u"https://example.org/other.stm"_s}
+                                   << u"frmMain"_s << false << sample << 0 << false;
 }
 
 void TestCharacterExport::droppedSystemFileLoads()
@@ -507,6 +512,7 @@ void TestCharacterExport::droppedSystemFileLoads()
     QFETCH(bool, accepted);
     QFETCH(QString, system);
     QFETCH(int, messages);
+    QFETCH(bool, emptied);
 
     Program program;
     program.generate(0.5);
@@ -536,9 +542,9 @@ void TestCharacterExport::droppedSystemFileLoads()
     QCOMPARE(program.fakes.messages.shown.size(), messages);
     QCOMPARE(program.fakes.chooser.calls.size(), messages);
     // A load empties the window and the history; a refused drop keeps both.
-    QCOMPARE(program.find<QComboBox>("cmbRace")->currentIndex(), accepted ? -1 : 0);
+    QCOMPARE(program.find<QComboBox>("cmbRace")->currentIndex(), emptied ? -1 : 0);
     program.press(Qt::Key_C, Qt::ControlModifier);
-    QCOMPARE(QGuiApplication::clipboard()->text() == u"untouched"_s, accepted);
+    QCOMPARE(QGuiApplication::clipboard()->text() == u"untouched"_s, emptied);
 }
 
 QTEST_MAIN(TestCharacterExport)

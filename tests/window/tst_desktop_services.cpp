@@ -34,6 +34,8 @@ private Q_SLOTS:
     void dialogsListAFolderWithoutReadingItsFiles_data();
     void dialogsListAFolderWithoutReadingItsFiles();
     void chooserReopensOnTheLastChoiceWithoutReadingIt();
+    void chooserReopensInTheFolderOfTheLastChoice_data();
+    void chooserReopensInTheFolderOfTheLastChoice();
 };
 
 namespace {
@@ -66,7 +68,7 @@ void lookWhileOpen(FileDialogKind which, const QString& folder,
     if (which == FileDialogKind::LoadSystem)
         loader.chooseSystemFile(nullptr);
     else
-        saver.chooseCharacterFile(nullptr);
+        saver.chooseCharacterFile(nullptr, Character());
     QDir::setCurrent(previous);
 }
 
@@ -192,8 +194,18 @@ void TestDesktopServices::saveDialogOffersTheFormatsAndRemembersTheLastChoice()
     const QString previous = QDir::currentPath();
     QVERIFY(QDir::setCurrent(start.path()));
     CharacterSaveDialog dialog;
+    Character bard;
+    bard.race.index = 0;
+    bard.race.name = QStringLiteral("Halfling");
+    bard.characterClass.index = 0;
+    bard.characterClass.name = QStringLiteral("Bard");
+    // The name the dialog offers, in its name box.
+    const auto offeredName = [](const QFileDialog* shown) {
+        const auto* nameBox = shown->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        return nameBox ? nameBox->text() : QString();
+    };
 
-    QString title, directory, filter;
+    QString title, directory, filter, name;
     QStringList filters;
     QFileDialog::AcceptMode mode = QFileDialog::AcceptOpen;
     answerWhenOpen<QFileDialog>([&](QFileDialog* shown) {
@@ -201,9 +213,10 @@ void TestDesktopServices::saveDialogOffersTheFormatsAndRemembersTheLastChoice()
         filters = shown->nameFilters();
         directory = shown->directory().absolutePath();
         mode = shown->acceptMode();
+        name = offeredName(shown);
         shown->reject();
     });
-    QVERIFY(!dialog.chooseCharacterFile(nullptr));
+    QVERIFY(!dialog.chooseCharacterFile(nullptr, bard));
     QVERIFY(QDir::setCurrent(previous));
     QCOMPARE(title, QStringLiteral("Save Character"));
     QCOMPARE(mode, QFileDialog::AcceptSave);
@@ -211,6 +224,7 @@ void TestDesktopServices::saveDialogOffersTheFormatsAndRemembersTheLastChoice()
              (QStringList{QStringLiteral("Plain text (*.txt)"), QStringLiteral("Markdown (*.md)"),
                           QStringLiteral("JSON (*.json)")}));
     QCOMPARE(directory, QDir(start.path()).absolutePath());
+    QCOMPARE(name, QStringLiteral("Halfling Bard.txt"));
 
     // A name typed without an extension gets the chosen filter's.
     answerWhenOpen<QFileDialog>([&](QFileDialog* shown) {
@@ -219,7 +233,8 @@ void TestDesktopServices::saveDialogOffersTheFormatsAndRemembersTheLastChoice()
         shown->selectFile(other.filePath(QStringLiteral("npc")));
         QMetaObject::invokeMethod(shown, "accept");
     });
-    const std::optional<CharacterFileChooser::Choice> choice = dialog.chooseCharacterFile(nullptr);
+    const std::optional<CharacterFileChooser::Choice> choice =
+        dialog.chooseCharacterFile(nullptr, Character());
     QVERIFY(choice);
     QCOMPARE(choice->path, other.filePath(QStringLiteral("npc.md")));
     QCOMPARE(choice->format, CharacterFormat::Markdown);
@@ -227,11 +242,21 @@ void TestDesktopServices::saveDialogOffersTheFormatsAndRemembersTheLastChoice()
     answerWhenOpen<QFileDialog>([&](QFileDialog* shown) {
         directory = shown->directory().absolutePath();
         filter = shown->selectedNameFilter();
+        name = offeredName(shown);
         shown->reject();
     });
-    QVERIFY(!dialog.chooseCharacterFile(nullptr));
+    QVERIFY(!dialog.chooseCharacterFile(nullptr, bard));
     QCOMPARE(directory, QDir(other.path()).absolutePath());
     QCOMPARE(filter, QStringLiteral("Markdown (*.md)"));
+    QCOMPARE(name, QStringLiteral("Halfling Bard.md"));
+
+    // The offered name, saved at once, goes to that folder.
+    answerWhenOpen<QFileDialog>(
+        [&](QFileDialog* shown) { QMetaObject::invokeMethod(shown, "accept"); });
+    const std::optional<CharacterFileChooser::Choice> offered =
+        dialog.chooseCharacterFile(nullptr, Character());
+    QVERIFY(offered);
+    QCOMPARE(offered->path, other.filePath(QStringLiteral("Character.md")));
 }
 
 void TestDesktopServices::dialogsJudgeAFileByItsName_data()
@@ -394,6 +419,57 @@ void TestDesktopServices::chooserReopensOnTheLastChoiceWithoutReadingIt()
     QCOMPARE(offered, chosen);
     QVERIFY(listed);
     QCOMPARE(QFileInfo(chosen).lastRead(), longAgo);
+}
+
+void TestDesktopServices::chooserReopensInTheFolderOfTheLastChoice_data()
+{
+    QTest::addColumn<QString>("chosen"); // in a folder apart from the one the program started in
+    QTest::addColumn<bool>("exists");
+    QTest::newRow("a file that failed to load") << QStringLiteral("campaign/bad.stm") << true;
+    QTest::newRow("a mistyped name") << QStringLiteral("campaign/bda.stm") << false;
+    QTest::newRow("a folder deeper down")
+        << QStringLiteral("campaign/old rules/2nd edition/rules.stm") << true;
+}
+
+// After a failed load the chooser opens again on the file just chosen, so that Open, or a name
+// typed in its place, looks in that file's folder.
+void TestDesktopServices::chooserReopensInTheFolderOfTheLastChoice()
+{
+    QFETCH(QString, chosen);
+    QFETCH(bool, exists);
+    QTemporaryDir start, elsewhere;
+    QVERIFY(start.isValid() && elsewhere.isValid());
+    const QString path = elsewhere.filePath(chosen);
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    if (exists)
+        QVERIFY(writeFile(path, "//EOF\r\n"));
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(start.path()));
+    SystemFileDialog chooser;
+    chooser.prepare();
+    QVERIFY(QDir::setCurrent(previous));
+    answerWhenOpen<QFileDialog>([&](QFileDialog* dialog) {
+        dialog->selectFile(path);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    QCOMPARE(chooser.chooseSystemFile(nullptr), path);
+
+    // It opens there rather than moving there from the folder the program started in, which a
+    // platform's own dialog would stay in and Back would lead to.
+    QString directory, name;
+    bool canGoBack = true;
+    answerWhenOpen<QFileDialog>([&](QFileDialog* dialog) {
+        directory = dialog->directory().absolutePath();
+        if (const auto* nameBox = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            name = nameBox->text();
+        if (const auto* back = dialog->findChild<QAbstractButton*>(QStringLiteral("backButton")))
+            canGoBack = back->isEnabled();
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    QCOMPARE(chooser.chooseSystemFile(nullptr), path); // Open at once
+    QCOMPARE(directory, QFileInfo(path).absolutePath());
+    QCOMPARE(name, QFileInfo(path).fileName());
+    QVERIFY(!canGoBack);
 }
 
 QTEST_MAIN(TestDesktopServices)

@@ -43,6 +43,7 @@ private Q_SLOTS:
     void changeToABadFileAsksAgain();
     void linkShowsAndOpens_data();
     void linkShowsAndOpens();
+    void relativeLinkStaysWithItsSystemAfterACancelledChange_data();
     void relativeLinkStaysWithItsSystemAfterACancelledChange();
     void linkThatCannotOpenSaysSo_data();
     void linkThatCannotOpenSaysSo();
@@ -455,11 +456,10 @@ void TestMainWindow::changeToABadFileAsksAgain()
     QCOMPARE(program.fakes.messages.shown.size(), badPicks);
     QCOMPARE(program.fakes.messages.shown.first().title, QStringLiteral("Error"));
     QVERIFY(program.fakes.messages.shown.first().text.contains(bad));
-    QCOMPARE(program.button("cmdGenerate")->isEnabled(), thenGood);
-    if (thenGood)
-        QCOMPARE(shownText(program.label("lblSystem")), QStringLiteral("Test Rules"));
-    else
-        QCOMPARE(shownText(program.label("lblSystem")), QStringLiteral("Broken"));
+    // A cancel shows the system loaded before again.
+    QVERIFY(program.button("cmdGenerate")->isEnabled());
+    QCOMPARE(shownText(program.label("lblSystem")),
+             thenGood ? QStringLiteral("Test Rules") : QStringLiteral("Sample Heroic Rules"));
 }
 
 namespace {
@@ -538,14 +538,32 @@ void TestMainWindow::linkShowsAndOpens()
     QVERIFY(program.fakes.messages.shown.isEmpty());
 }
 
+void TestMainWindow::relativeLinkStaysWithItsSystemAfterACancelledChange_data()
+{
+    QTest::addColumn<bool>("failed"); // a bad file chosen first, in a folder of its own
+    QTest::newRow("Change cancelled") << false;
+    QTest::newRow("a failed Change cancelled") << true;
+}
+
 void TestMainWindow::relativeLinkStaysWithItsSystemAfterACancelledChange()
 {
+    QFETCH(bool, failed);
     Program program;
     const QString document =
         program.folder.filePath(QStringLiteral("rules/sample-heroic-rules-reference.html"));
     writeDocument(document);
     program.start();
+    if (failed) {
+        QVERIFY(QDir(program.folder.path()).mkdir(QStringLiteral("elsewhere")));
+        SystemText system;
+        system.link = QStringLiteral("rules/sample-heroic-rules-reference.html");
+        QByteArray broken = system.toFile();
+        broken.chop(QByteArrayLiteral("//EOF").size());
+        program.fakes.chooser.answers.enqueue(program.systemFile(
+            QStringLiteral("elsewhere/broken.stm"), broken + "//Classes\r\nbroken\r\n"));
+    }
     program.click("cmdChange"); // cancelled: System becomes ""
+    QCOMPARE(program.fakes.messages.shown.size(), failed ? 1 : 0);
 
     QTest::mouseClick(program.label("lblLink"), Qt::LeftButton);
 

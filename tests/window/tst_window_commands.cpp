@@ -4,6 +4,7 @@
 #include "window/AccessKeyLabel.h"
 #include "window/MainWindow.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -92,6 +93,33 @@ struct Program {
         QTest::keyClick(focus ? focus : window.get(), key, Qt::AltModifier);
     }
     QByteArray shown() const { return characterJson(window->character()); }
+    // Everything the window shows, a line for each control: its texts, entries, selection and
+    // whether it is enabled and visible.
+    QStringList screen() const
+    {
+        QStringList lines;
+        const auto add = [&lines](const QWidget* widget, const QString& what) {
+            lines.append(widget->objectName() + u' ' + what + u" enabled "_s +
+                         QString::number(widget->isEnabled()) + u" visible "_s +
+                         QString::number(widget->isVisible()));
+        };
+        for (const AccessKeyLabel* label : window->findChildren<AccessKeyLabel*>())
+            add(label, label->caption() + u" tip "_s + label->toolTip() + u" description "_s +
+                           label->accessibleDescription());
+        for (const QComboBox* list : window->findChildren<QComboBox*>()) {
+            QStringList entries;
+            for (int i = 0; i < list->count(); ++i)
+                entries.append(list->itemText(i));
+            add(list, entries.join(u'|') + u" selected "_s + QString::number(list->currentIndex()));
+        }
+        for (const QPlainTextEdit* box : window->findChildren<QPlainTextEdit*>())
+            add(box, box->toPlainText());
+        for (const QLineEdit* box : window->findChildren<QLineEdit*>())
+            add(box, box->text());
+        for (const QPushButton* button : window->findChildren<QPushButton*>())
+            add(button, button->text());
+        return lines;
+    }
 
     FixtureFolder folder;
     FakeServices fakes;
@@ -118,11 +146,15 @@ private Q_SLOTS:
     void classShownFromTheSystemLoadedLast();
     void failureShownBehindItsMessage_data();
     void failureShownBehindItsMessage();
+    void cancelAfterAFailedLoadShowsTheWindowAsBefore_data();
+    void cancelAfterAFailedLoadShowsTheWindowAsBefore();
     void hiddenLinkKeepsItsCaptionAndTooltip();
     void commandsThatRecord_data();
     void commandsThatRecord();
     void steppingShowsWithoutRolling();
     void rerolledCharacterComesBackWithItsRace();
+    void listsLeaveAltKeysToTheWindow_data();
+    void listsLeaveAltKeysToTheWindow();
 };
 
 void TestWindowCommands::generateShowsTheCharacter()
@@ -271,12 +303,17 @@ void TestWindowCommands::classShownFromTheSystemLoadedLast_data()
 {
     QTest::addColumn<QByteArray>("next");
     QTest::addColumn<bool>("change");
+    QTest::addColumn<QString>("hitDie");
+    QTest::addColumn<QString>("skills");
 
     const QByteArray monk = "//ClassCount\r\n1\r\n//End\r\n//Classes\r\n"
                             "Monk;d8;3:4;OOO;4;OO\r\n"_ba;
-    QTest::newRow("a load") << monk + "//End\r\n//EOF\r\n" << false;
-    QTest::newRow("Change") << monk + "//End\r\n//EOF\r\n" << true;
-    QTest::newRow("a failed load after the class line") << monk + "Broken\r\n" << false;
+    const QString monkSkills = u"Climb (Str)\r\nLore (Int)"_s;
+    QTest::newRow("a load") << monk + "//End\r\n//EOF\r\n" << false << u"d8"_s << monkSkills;
+    QTest::newRow("Change") << monk + "//End\r\n//EOF\r\n" << true << u"d8"_s << monkSkills;
+    // Its chooser cancelled, the class table is the one shown before again.
+    QTest::newRow("a failed load after the class line") << monk + "Broken\r\n"
+                                                        << false << u"d10"_s << u"Climb (Str)"_s;
 }
 
 // A class shown once and shown again after another load shows what that load read.
@@ -284,6 +321,8 @@ void TestWindowCommands::classShownFromTheSystemLoadedLast()
 {
     QFETCH(QByteArray, next);
     QFETCH(bool, change);
+    QFETCH(QString, hitDie);
+    QFETCH(QString, skills);
     Program program;
     Program::pick(program.classes(), 0);
     QCOMPARE(program.caption(u"lblHD"_s), u"d10"_s);
@@ -296,8 +335,8 @@ void TestWindowCommands::classShownFromTheSystemLoadedLast()
         program.window->loadSystem(path);
     }
     Program::pick(program.classes(), 0);
-    QCOMPARE(program.caption(u"lblHD"_s), u"d8"_s);
-    QCOMPARE(program.box(u"txtClassSkills"_s), u"Climb (Str)\r\nLore (Int)"_s);
+    QCOMPARE(program.caption(u"lblHD"_s), hitDie);
+    QCOMPARE(program.box(u"txtClassSkills"_s), skills);
 }
 
 void TestWindowCommands::failureShownBehindItsMessage_data()
@@ -349,9 +388,110 @@ void TestWindowCommands::failureShownBehindItsMessage()
     QCOMPARE(systemShown, system);
     QCOMPARE(linkShown, link);
     QVERIFY(!generateEnabled);
-    QVERIFY(!program.button(u"cmdGenerate"_s)->isEnabled());
-    QCOMPARE(program.classes()->count(), 0);
+    // The cancel shows the system loaded before again.
+    QVERIFY(program.button(u"cmdGenerate"_s)->isEnabled());
+    QCOMPARE(program.classes()->count(), 2);
     QCOMPARE(program.window->systemFile(), QString());
+}
+
+void TestWindowCommands::cancelAfterAFailedLoadShowsTheWindowAsBefore_data()
+{
+    // What the window shows before: "characters" (two Generates, a class picked by hand and
+    // Reroll Scores), "nothing" (the load at the start alone), "race" (a race picked by hand
+    // before any Generate, which shows scores) or "no link" (a system without lists or link
+    // loaded after the start's). Then the files chosen in turn, the first by
+    // Change or dropped (loaded without the chooser); the chooser is cancelled after the last
+    // unless it loads.
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<bool>("change");
+    QTest::newRow("Change, a bad file, cancel") << u"characters"_s << QStringList{u"bad"_s} << true;
+    QTest::newRow("Change, a missing file, cancel")
+        << u"characters"_s << QStringList{u"missing"_s} << true;
+    QTest::newRow("Change, two bad files, cancel")
+        << u"characters"_s << QStringList{u"bad"_s, u"worse"_s} << true;
+    QTest::newRow("a dropped bad file, cancel")
+        << u"characters"_s << QStringList{u"bad"_s} << false;
+    QTest::newRow("before any Generate, a bad file, cancel")
+        << u"nothing"_s << QStringList{u"bad"_s} << true;
+    QTest::newRow("a race picked before any Generate, a bad file, cancel")
+        << u"race"_s << QStringList{u"bad"_s} << true;
+    QTest::newRow("no link shown, a bad file with one, cancel")
+        << u"no link"_s << QStringList{u"worse"_s} << true;
+    QTest::newRow("Change, a bad file, then a good one")
+        << u"characters"_s << QStringList{u"bad"_s, u"good"_s} << true;
+}
+
+// A failed load whose chooser is cancelled costs nothing: the window shows the system, the
+// character and the history that it showed before, and the next load carries over that
+// system's tables. A file of the chain that loads is shown, over what the failures read.
+void TestWindowCommands::cancelAfterAFailedLoadShowsTheWindowAsBefore()
+{
+    QFETCH(QString, shown);
+    QFETCH(QStringList, files);
+    QFETCH(bool, change);
+    Program program(rollOf(3) + QList<double>{drawFor(0), drawFor(0)} + rollOf(4) +
+                    QList<double>{drawFor(1), drawFor(0)} + rollOf(5));
+    if (shown == u"characters") {
+        program.click(u"cmdGenerate"_s);
+        program.click(u"cmdGenerate"_s);
+        Program::pick(program.classes(), 1);
+        program.click(u"cmdReroll"_s); // the race's adjustments left out until it is picked again
+    } else if (shown == u"race") {
+        Program::pick(program.races(), 1);
+    } else if (shown == u"no link") {
+        QVERIFY(!program.window->loadSystem(
+            program.folder.write("//System\r\nPlain\r\n//End\r\n//EOF\r\n"_ba)));
+    }
+    const QStringList before = program.screen();
+    const QByteArray character = program.shown();
+    const qsizetype recorded = program.window->history().entries().size();
+
+    // Each bad file reads a table of one slot before its bad line.
+    const QMap<QString, QByteArray> content{
+        {u"bad"_s, "//System\r\nBad\r\n//End\r\n//RaceCount\r\n1\r\n//End\r\n"
+                   "//Races\r\nBroken\r\n"_ba},
+        {u"worse"_s, "//NotesLink\r\nhttp://worse\r\n//End\r\n//ClassCount\r\n1\r\n//End\r\n"
+                     "//Classes\r\nWrong\r\n"_ba},
+        {u"good"_s, "//System\r\nGood\r\n//End\r\n//EOF\r\n"_ba}};
+    QStringList paths;
+    for (const QString& file : files)
+        paths.append(content.contains(file) ? program.folder.write(content[file])
+                                            : program.folder.filePath(u"none.stm"_s));
+    for (qsizetype i = change ? 0 : 1; i < paths.size(); ++i)
+        program.fakes.chooser.answers.enqueue(paths[i]);
+    if (change)
+        program.click(u"cmdChange"_s);
+    else
+        program.window->loadSystem(paths[0]);
+
+    const bool loaded = files.last() == u"good";
+    QCOMPARE(program.fakes.messages.shown.size(), loaded ? files.size() - 1 : files.size());
+    if (loaded) {
+        QCOMPARE(program.caption(u"lblSystem"_s), u"Good"_s);
+        QVERIFY(program.button(u"cmdGenerate"_s)->isEnabled());
+        QVERIFY(!program.button(u"cmdReroll"_s)->isEnabled());
+        QVERIFY(!program.window->hasCharacter());
+        QCOMPARE(program.window->system().raceCount, qint16(1)); // read by the failed file
+        return;
+    }
+    QCOMPARE(program.screen(), before);
+    QCOMPARE(program.shown(), character);
+    QCOMPARE(program.window->history().entries().size(), recorded);
+    QCOMPARE(program.window->system().raceCount, qint16(2));
+    QCOMPARE(program.window->system().classCount, qint16(2));
+    if (recorded > 1) {
+        program.press(Qt::Key_Left);
+        QCOMPARE(program.window->history().current(), recorded - 2);
+        QCOMPARE(program.shown(),
+                 characterJson(program.window->history().entries().at(recorded - 2)));
+    }
+
+    // The next load reads its races into the two slots of the table shown.
+    QVERIFY(!program.window->loadSystem(program.folder.write(
+        "//Races\r\nC;+0,+0,+0,+0,+0,+0,\r\nD;+0,+0,+0,+0,+0,+0,\r\n//End\r\n//EOF\r\n"_ba)));
+    QCOMPARE(program.races()->count(), 2);
+    QCOMPARE(program.window->system().raceCount, qint16(2));
 }
 
 void TestWindowCommands::hiddenLinkKeepsItsCaptionAndTooltip()
@@ -486,6 +626,50 @@ void TestWindowCommands::rerolledCharacterComesBackWithItsRace()
     QCOMPARE(program.races()->currentIndex(), 1);
     QCOMPARE(program.stat(0), QString::number(rerolled.score(0) + 2));
     QCOMPARE(program.box(u"txtRaceAbilities"_s), u"\u00B7 Big\r\n\u00B7 Loud"_s);
+}
+
+void TestWindowCommands::listsLeaveAltKeysToTheWindow_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::newRow("the race list") << u"cmbRace"_s;
+    QTest::newRow("the class list") << u"cmbClass"_s;
+}
+
+// A list's search by typing takes the letters typed alone: a key pressed with Alt goes on to
+// the window's access keys, as from any other control, and one that none has does nothing.
+void TestWindowCommands::listsLeaveAltKeysToTheWindow()
+{
+    QFETCH(QString, list);
+    Program program(rollOf(3) + QList<double>{drawFor(0), drawFor(0)});
+    QVERIFY(!program.window->loadSystem(program.folder.write(
+        "//RaceCount\r\n2\r\n//End\r\n//Races\r\nDwarf;+0,+0,+2,+0,+0,-2,\r\n"
+        "Reptile Folk;+0,+0,+0,+0,+0,+0,\r\n//End\r\n//ClassCount\r\n2\r\n//End\r\n"
+        "//Classes\r\nFighter;d10;1:1;OMM;2;O-\r\nRanger;d8;1:1;OOM;6;OO\r\n//End\r\n//EOF\r\n"_ba)));
+    auto* shown = program.find<QComboBox>(list);
+    Program::pick(shown, 0);
+    const QStringList before = program.screen();
+    shown->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), shown);
+
+    QTest::keyClick(shown, Qt::Key_R, Qt::AltModifier);
+    QCOMPARE(shown->currentIndex(), 0);
+    QCOMPARE(program.screen(), before);
+
+    QTest::keyClick(shown, Qt::Key_G, Qt::AltModifier);
+    QTRY_VERIFY(program.window->hasCharacter()); // the button's click comes after its press
+    QCOMPARE(shown->currentIndex(), 0);
+
+    shown->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), shown);
+    QTest::keyClick(shown, Qt::Key_R);
+    QCOMPARE(shown->currentIndex(), 1);
+    QCOMPARE(list == u"cmbRace" ? program.window->character().race.name
+                                : program.window->character().characterClass.name,
+             shown->itemText(1)); // picked by hand
+
+    QTest::keyClick(shown, Qt::Key_Down, Qt::AltModifier); // opens the list
+    QTRY_VERIFY(shown->view()->isVisible());
+    shown->hidePopup();
 }
 
 QTEST_MAIN(TestWindowCommands)
