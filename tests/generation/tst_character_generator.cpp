@@ -25,22 +25,6 @@ private Q_SLOTS:
 };
 
 namespace {
-// Three dice of one face per score: the scores 3 * face.
-QList<double> rollOf(const QList<int>& faces)
-{
-    QList<double> values;
-    for (int face : faces)
-        for (int die = 0; die < 3; ++die)
-            values.append(FeedRandom::face(face));
-    return values;
-}
-
-// A draw of n, which picks entry n % divisor.
-double drawOf(int n)
-{
-    return (n + 0.25) / 100000.0;
-}
-
 QList<int> scoresOf(const AbilityScores& scores)
 {
     QList<int> numbers;
@@ -73,7 +57,8 @@ GameSystem sampleSystem()
 void TestCharacterGenerator::generatePicksTheDrawnRaceAndClass()
 {
     const GameSystem system = sampleSystem();
-    FeedRandom random(rollOf({4, 5, 3, 6, 2, 4}) + QList<double>{drawOf(1), drawOf(0)});
+    FeedRandom random(FeedRandom::roll({4, 5, 3, 6, 2, 4}) +
+                      QList<double>{FeedRandom::draw(1), FeedRandom::draw(0)});
     CharacterGenerator generator(system, random);
     const Character character = generator.generate(Method::Average, false);
 
@@ -106,7 +91,7 @@ void TestCharacterGenerator::drawRoundsToNearestTiesToEven()
     QFETCH(double, draw);
     QFETCH(int, index);
     const GameSystem system = sampleSystem();
-    FeedRandom random(rollOf({3, 3, 3, 3, 3, 3}) + QList<double>{draw, draw});
+    FeedRandom random(FeedRandom::roll({3, 3, 3, 3, 3, 3}) + QList<double>{draw, draw});
     CharacterGenerator generator(system, random);
     const Character character = generator.generate(Method::Average, false);
     QCOMPARE(character.race.index, index);
@@ -142,7 +127,8 @@ void TestCharacterGenerator::drawsFromTheEntriesTheListHolds()
         system.raceNames.append(u"Race %1"_s.arg(i));
         system.classNames.append(u"Class %1"_s.arg(i));
     }
-    FeedRandom random(rollOf({3, 3, 3, 3, 3, 3}) + QList<double>{drawOf(11), drawOf(11)});
+    FeedRandom random(FeedRandom::roll({3, 3, 3, 3, 3, 3}) +
+                      QList<double>{FeedRandom::draw(11), FeedRandom::draw(11)});
     CharacterGenerator generator(system, random);
     const Character character = generator.generate(Method::Average, false);
     QCOMPARE(character.race.index, index);
@@ -212,8 +198,9 @@ void TestCharacterGenerator::pickedRaceAdjustsTheBaseScores()
 void TestCharacterGenerator::rerollLeavesTheRaceOut()
 {
     const GameSystem system = sampleSystem();
-    FeedRandom random(rollOf({4, 4, 4, 4, 4, 4}) + QList<double>{drawOf(1), drawOf(1)} +
-                      rollOf({5, 5, 5, 5, 5, 5}));
+    FeedRandom random(FeedRandom::roll({4, 4, 4, 4, 4, 4}) +
+                      QList<double>{FeedRandom::draw(1), FeedRandom::draw(1)} +
+                      FeedRandom::roll({5, 5, 5, 5, 5, 5}));
     CharacterGenerator generator(system, random);
     const Character generated = generator.generate(Method::Average, false);
     QCOMPARE(scoresOf(generated.scores), (QList<int>{14, 10, 12, 12, 12, 13}));

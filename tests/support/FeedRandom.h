@@ -20,6 +20,17 @@ public:
 
     // The value that makes a die show face (1 to 6).
     static double face(int value) { return (value - 1 + 0.25) / 100000.0; }
+    // The value of a draw of n, which picks entry n % divisor of a list.
+    static double draw(int n) { return (n + 0.25) / 100000.0; }
+    // The values of three dice of one face per score: the scores 3 * face, in score order.
+    static QList<double> roll(const QList<int>& faces)
+    {
+        QList<double> values;
+        for (int each : faces)
+            for (int die = 0; die < 3; ++die)
+                values.append(face(each));
+        return values;
+    }
     // A source that gives value at every draw.
     static FeedRandom always(double value)
     {

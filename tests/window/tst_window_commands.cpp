@@ -16,26 +16,10 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-// Three dice of one face per score: the scores 3 * face.
-QList<double> rollOf(const QList<int>& faces)
-{
-    QList<double> values;
-    for (int face : faces)
-        for (int die = 0; die < 3; ++die)
-            values.append(FeedRandom::face(face));
-    return values;
-}
-
 // The draws of one Average roll whose dice all show face.
 QList<double> rollOf(int face)
 {
     return QList<double>(18, FeedRandom::face(face));
-}
-
-// A draw that selects entry index of a list of a few entries.
-double drawFor(int index)
-{
-    return (index + 0.25) / 100000.0;
 }
 
 const QByteArray sample =
@@ -159,7 +143,8 @@ private Q_SLOTS:
 
 void TestWindowCommands::generateShowsTheCharacter()
 {
-    Program program(rollOf({4, 5, 3, 6, 2, 4}) + QList<double>{drawFor(1), drawFor(0)});
+    Program program(FeedRandom::roll({4, 5, 3, 6, 2, 4}) +
+                    QList<double>{FeedRandom::draw(1), FeedRandom::draw(0)});
     program.click(u"cmdGenerate"_s);
 
     QVERIFY(program.button(u"cmdReroll"_s)->isEnabled());
@@ -184,8 +169,9 @@ void TestWindowCommands::generateShowsTheCharacter()
 
 void TestWindowCommands::rerollLeavesTheRaceOutUntilItIsPickedAgain()
 {
-    Program program(rollOf({4, 4, 4, 4, 4, 4}) + QList<double>{drawFor(1), drawFor(1)} +
-                    rollOf({5, 5, 5, 5, 5, 5}));
+    Program program(FeedRandom::roll({4, 4, 4, 4, 4, 4}) +
+                    QList<double>{FeedRandom::draw(1), FeedRandom::draw(1)} +
+                    FeedRandom::roll({5, 5, 5, 5, 5, 5}));
     program.click(u"cmdGenerate"_s);
     const QString classSkills = program.box(u"txtClassSkills"_s);
     program.click(u"cmdReroll"_s);
@@ -199,7 +185,8 @@ void TestWindowCommands::rerollLeavesTheRaceOutUntilItIsPickedAgain()
 
 void TestWindowCommands::pickingTheRaceAgainDoesNotPileUp()
 {
-    Program program(rollOf({4, 4, 4, 4, 4, 4}) + QList<double>{drawFor(1), drawFor(0)});
+    Program program(FeedRandom::roll({4, 4, 4, 4, 4, 4}) +
+                    QList<double>{FeedRandom::draw(1), FeedRandom::draw(0)});
     program.click(u"cmdGenerate"_s);
     for (int pick : {1, 1, 0, 1}) {
         Program::pick(program.races(), pick);
@@ -268,7 +255,8 @@ void TestWindowCommands::entriesBeyondTheTables()
 
 void TestWindowCommands::loadKeepsTheScoresForTheNextRace()
 {
-    Program program(rollOf({4, 4, 4, 4, 4, 4}) + QList<double>{drawFor(0), drawFor(0)});
+    Program program(FeedRandom::roll({4, 4, 4, 4, 4, 4}) +
+                    QList<double>{FeedRandom::draw(0), FeedRandom::draw(0)});
     program.click(u"cmdGenerate"_s);
     program.fakes.chooser.answers.enqueue(program.folder.write(sample));
     program.click(u"cmdChange"_s);
@@ -430,8 +418,9 @@ void TestWindowCommands::cancelAfterAFailedLoadShowsTheWindowAsBefore()
     QFETCH(QString, shown);
     QFETCH(QStringList, files);
     QFETCH(bool, change);
-    Program program(rollOf(3) + QList<double>{drawFor(0), drawFor(0)} + rollOf(4) +
-                    QList<double>{drawFor(1), drawFor(0)} + rollOf(5));
+    Program program(rollOf(3) + QList<double>{FeedRandom::draw(0), FeedRandom::draw(0)} +
+                    rollOf(4) + QList<double>{FeedRandom::draw(1), FeedRandom::draw(0)} +
+                    rollOf(5));
     if (shown == u"characters") {
         program.click(u"cmdGenerate"_s);
         program.click(u"cmdGenerate"_s);
@@ -546,7 +535,7 @@ void TestWindowCommands::commandsThatRecord()
         if (command == u"generate" || command == u"reroll")
             draws += rollOf(++face);
         if (command == u"generate")
-            draws += {drawFor(0), drawFor(0)};
+            draws += {FeedRandom::draw(0), FeedRandom::draw(0)};
     }
     Program program(draws);
     for (qsizetype at = 0; at < words.size(); ++at) {
@@ -575,9 +564,9 @@ void TestWindowCommands::commandsThatRecord()
 
 void TestWindowCommands::steppingShowsWithoutRolling()
 {
-    Program program(rollOf(2) + QList<double>{drawFor(0), drawFor(1)} + rollOf(4) +
-                    QList<double>{drawFor(0), drawFor(0)} + rollOf(6) +
-                    QList<double>{drawFor(1), drawFor(1)});
+    Program program(rollOf(2) + QList<double>{FeedRandom::draw(0), FeedRandom::draw(1)} +
+                    rollOf(4) + QList<double>{FeedRandom::draw(0), FeedRandom::draw(0)} +
+                    rollOf(6) + QList<double>{FeedRandom::draw(1), FeedRandom::draw(1)});
     QList<QByteArray> characters;
     QList<QStringList> shown; // the score boxes
     const auto scores = [&] {
@@ -615,7 +604,8 @@ void TestWindowCommands::steppingShowsWithoutRolling()
 
 void TestWindowCommands::rerolledCharacterComesBackWithItsRace()
 {
-    Program program(rollOf(3) + QList<double>{drawFor(0), drawFor(0)} + rollOf(5));
+    Program program(rollOf(3) + QList<double>{FeedRandom::draw(0), FeedRandom::draw(0)} +
+                    rollOf(5));
     program.click(u"cmdGenerate"_s);
     Program::pick(program.races(), 1); // Strong: Str +2
     program.click(u"cmdReroll"_s);
@@ -640,7 +630,7 @@ void TestWindowCommands::listsLeaveAltKeysToTheWindow_data()
 void TestWindowCommands::listsLeaveAltKeysToTheWindow()
 {
     QFETCH(QString, list);
-    Program program(rollOf(3) + QList<double>{drawFor(0), drawFor(0)});
+    Program program(rollOf(3) + QList<double>{FeedRandom::draw(0), FeedRandom::draw(0)});
     QVERIFY(!program.window->loadSystem(program.folder.write(
         "//RaceCount\r\n2\r\n//End\r\n//Races\r\nDwarf;+0,+0,+2,+0,+0,-2,\r\n"
         "Reptile Folk;+0,+0,+0,+0,+0,+0,\r\n//End\r\n//ClassCount\r\n2\r\n//End\r\n"
