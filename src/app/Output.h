@@ -7,19 +7,19 @@
 // on it writes nothing, so that a command can stop, and the failure is told once, at the end.
 class Output {
 public:
-    explicit Output(std::FILE* stream) : stream(stream) {}
+    explicit Output(std::FILE* stream) : m_stream(stream) {}
     Output(const Output&) = delete;
     Output& operator=(const Output&) = delete;
 
     void write(QByteArrayView bytes)
     {
-        if (failure == 0 &&
-            std::fwrite(bytes.data(), 1, size_t(bytes.size()), stream) != size_t(bytes.size()))
+        if (m_failure == 0 &&
+            std::fwrite(bytes.data(), 1, size_t(bytes.size()), m_stream) != size_t(bytes.size()))
             recordFailure();
     }
-    bool failed() const { return failure != 0; }
+    bool failed() const { return m_failure != 0; }
     // The errno of the first failed write, or 0.
-    int error() const { return failure; }
+    int error() const { return m_failure; }
     // Writes out what is buffered and closes the stream, as the last write; returns false when
     // any write failed. Nothing may be written after.
     bool finish();
@@ -27,6 +27,6 @@ public:
 private:
     void recordFailure();
 
-    std::FILE* stream;
-    int failure = 0;
+    std::FILE* m_stream;
+    int m_failure = 0;
 };

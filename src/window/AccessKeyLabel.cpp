@@ -96,7 +96,7 @@ AccessKeyLabel::AccessKeyLabel(QWidget* parent) : QLabel(parent)
 
 void AccessKeyLabel::setCaption(const QString& caption)
 {
-    rawCaption = caption;
+    m_rawCaption = caption;
     const QString shown = shownPart(caption);
     // Plain text is drawn without a text document; only a caption with an access key needs
     // the markup that underlines it.
@@ -139,15 +139,15 @@ void AccessKeyLabel::showWholeLinesOnly()
 
 void AccessKeyLabel::mousePressEvent(QMouseEvent* event)
 {
-    pressed = event->button() == Qt::LeftButton;
+    m_pressed = event->button() == Qt::LeftButton;
     QLabel::mousePressEvent(event);
 }
 
 void AccessKeyLabel::mouseReleaseEvent(QMouseEvent* event)
 {
-    const bool click = pressed && event->button() == Qt::LeftButton &&
+    const bool click = m_pressed && event->button() == Qt::LeftButton &&
                        rect().contains(event->position().toPoint());
-    pressed = false;
+    m_pressed = false;
     QLabel::mouseReleaseEvent(event);
     if (click)
         Q_EMIT clicked();

@@ -15,7 +15,7 @@ class AccessKeyLabel final : public QLabel {
 public:
     explicit AccessKeyLabel(QWidget* parent = nullptr);
 
-    QString caption() const { return rawCaption; }
+    QString caption() const { return m_rawCaption; }
     void setCaption(const QString& caption);
 
 Q_SIGNALS:
@@ -30,6 +30,6 @@ protected:
 private:
     void showWholeLinesOnly();
 
-    QString rawCaption;
-    bool pressed = false;
+    QString m_rawCaption;
+    bool m_pressed = false;
 };

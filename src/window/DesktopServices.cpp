@@ -18,31 +18,31 @@ void ErrorMessageBox::showMessageBox(QWidget* owner, const QString& text, const 
 
 void SystemFileDialog::prepare()
 {
-    initialDirectory = QDir::currentPath();
+    m_initialDirectory = QDir::currentPath();
 }
 
 QString SystemFileDialog::chooseSystemFile(QWidget* owner)
 {
     // It opens in the folder of the last choice, not only on its name: a platform's own dialog
     // may show the name alone, which Open would then look for in the starting folder.
-    const QString folder =
-        lastChosenPath.isEmpty() ? initialDirectory : QFileInfo(lastChosenPath).absolutePath();
+    const QString folder = m_lastChosenPath.isEmpty() ? m_initialDirectory
+                                                      : QFileInfo(m_lastChosenPath).absolutePath();
     QFileDialog dialog(owner, QStringLiteral("Load System..."), folder,
                        QStringLiteral("Kinsmith Files (*.stm)"));
     // First: selecting the last choice below already asks the provider about that file.
-    dialog.setIconProvider(&icons);
+    dialog.setIconProvider(&m_icons);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     // The file-type entry reads "Kinsmith Files", without its pattern.
     dialog.setOption(QFileDialog::HideNameFilterDetails);
     // As with the plain open dialog, a typed name need not exist; the loader reports it.
     dialog.setFileMode(QFileDialog::AnyFile);
-    if (!lastChosenPath.isEmpty())
-        dialog.selectFile(lastChosenPath);
+    if (!m_lastChosenPath.isEmpty())
+        dialog.selectFile(m_lastChosenPath);
     if (dialog.exec() != QDialog::Accepted)
         return QString();
     const QString chosen = dialog.selectedFiles().value(0);
     if (!chosen.isEmpty())
-        lastChosenPath = chosen;
+        m_lastChosenPath = chosen;
     return chosen;
 }
 
@@ -69,18 +69,18 @@ std::optional<CharacterFileChooser::Choice>
 CharacterSaveDialog::chooseCharacterFile(QWidget* owner, const Character& character)
 {
     QFileDialog dialog(owner, QStringLiteral("Save Character"),
-                       lastFolder.isEmpty() ? QDir::currentPath() : lastFolder);
-    dialog.setIconProvider(&icons);
+                       m_lastFolder.isEmpty() ? QDir::currentPath() : m_lastFolder);
+    dialog.setIconProvider(&m_icons);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     QStringList filters;
     for (const SaveFilter& each : saveFilters)
         filters.append(QLatin1String(each.filter));
     dialog.setNameFilters(filters);
-    dialog.selectNameFilter(QLatin1String(saveFilterOf(lastFormat).filter));
+    dialog.selectNameFilter(QLatin1String(saveFilterOf(m_lastFormat).filter));
     // A name typed without an extension gets the one of the filter chosen.
-    dialog.setDefaultSuffix(QLatin1String(saveFilterOf(lastFormat).suffix));
+    dialog.setDefaultSuffix(QLatin1String(saveFilterOf(m_lastFormat).suffix));
     // A name alone: the dialog stays in its folder. Another filter picked changes its extension.
-    dialog.selectFile(suggestedFileName(character, lastFormat));
+    dialog.selectFile(suggestedFileName(character, m_lastFormat));
     QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
                      [&dialog](const QString& filter) {
                          for (const SaveFilter& each : saveFilters)
@@ -93,8 +93,8 @@ CharacterSaveDialog::chooseCharacterFile(QWidget* owner, const Character& charac
     for (const SaveFilter& each : saveFilters)
         if (dialog.selectedNameFilter() == QLatin1String(each.filter))
             choice.format = each.format;
-    lastFolder = QFileInfo(choice.path).absolutePath();
-    lastFormat = choice.format;
+    m_lastFolder = QFileInfo(choice.path).absolutePath();
+    m_lastFormat = choice.format;
     return choice;
 }
 

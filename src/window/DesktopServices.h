@@ -27,9 +27,9 @@ public:
     QString chooseSystemFile(QWidget* owner) override;
 
 private:
-    FileNameIconProvider icons;
-    QString initialDirectory;
-    QString lastChosenPath;
+    FileNameIconProvider m_icons;
+    QString m_initialDirectory;
+    QString m_lastChosenPath;
 };
 
 // Qt's save dialog for a character, with one filter per format. It starts in the directory that
@@ -40,9 +40,9 @@ public:
     std::optional<Choice> chooseCharacterFile(QWidget* owner, const Character& character) override;
 
 private:
-    FileNameIconProvider icons;
-    QString lastFolder;
-    CharacterFormat lastFormat = CharacterFormat::PlainText;
+    FileNameIconProvider m_icons;
+    QString m_lastFolder;
+    CharacterFormat m_lastFormat = CharacterFormat::PlainText;
 };
 
 // QDesktopServices::openUrl, never a shell or a command line.
