@@ -34,3 +34,15 @@ QString linkCaption(const QString& link)
         link.size() <= 30 ? link : link.left(20) + QStringLiteral("...") + link.right(10);
     return QStringLiteral("Visit Link (") + shown + u')';
 }
+
+const NameList* GameSystem::namesFor(const QString& raceName) const
+{
+    const NameList* everyRace = nullptr;
+    for (const NameList& list : names) {
+        if (list.race == raceName)
+            return &list;
+        if (!everyRace && list.race == u"*")
+            everyRace = &list;
+    }
+    return everyRace;
+}

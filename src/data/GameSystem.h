@@ -18,6 +18,22 @@ struct Skill {
     QString keyAbility;
 };
 
+// The names of one race, from a line of the Names section: a name is a given name and, where
+// the race has family names, a family name. The race is a race's name as the race list shows
+// it, or "*" for every race without a line of its own.
+struct NameList {
+    QString race;
+    QStringList given;
+    QStringList family; // empty when the race's names have no family part
+};
+
+// One line of the Traits section: every character gets one of its options, shown as
+// "Label: option".
+struct TraitTable {
+    QString label;
+    QStringList options;
+};
+
 // A game system as a system file describes it.
 //
 // The name, the two lists, the notes and the link are what the last load read: each load starts
@@ -31,6 +47,10 @@ struct GameSystem {
     QStringList classNames;
     QString notes;               // each line ends in CR LF
     std::optional<QString> link; // none when the file names no link
+    // The lines of the Names and Traits sections that the load kept, in file order: the first
+    // line for a race or a label wins, and a line that does not fit is not kept.
+    std::vector<NameList> names;
+    std::vector<TraitTable> traits;
 
     std::vector<std::optional<Race>> races;
     qint16 raceCount = 0;
@@ -43,6 +63,10 @@ struct GameSystem {
     // inside the table.
     Race& raceAt(qsizetype slot);
     CharacterClass& classAt(qsizetype slot);
+
+    // The names a character of the race entry `raceName` is named from: the race's own line,
+    // else the "*" line, else none.
+    const NameList* namesFor(const QString& raceName) const;
 };
 
 // The tables and their counts alone, the rest empty: what a load carries over from the system.

@@ -29,6 +29,12 @@ struct PickedClass {
     QList<Skill> skills;
 };
 
+// One trait of a character: the label of its Traits line and the option drawn from it.
+struct PickedTrait {
+    QString label;
+    QString option;
+};
+
 // One generated character, in numbers and the records it was made from. It needs no game
 // system: the history, Copy and Save hold a character alone. What it shows as text is derived
 // from it in CharacterTexts.
@@ -39,6 +45,9 @@ struct Character {
     AbilityScores scores;
     PickedRace race;
     PickedClass characterClass;
+    // Drawn from the system's Names and Traits lines; empty for a system without them.
+    QString name;
+    QList<PickedTrait> traits;
 };
 
 // Whether two are the same character, as the history counts them: the same base scores, race
