@@ -1,5 +1,6 @@
 #include "generation/CharacterGenerator.h"
 
+#include <algorithm>
 #include <cmath>
 
 QList<Skill> classSkillsOf(const CharacterClass& record, const GameSystem& system)
@@ -62,6 +63,32 @@ Character CharacterGenerator::generate(Method method, bool elite)
     const int characterClass = drawIndex(m_system.classCount, m_system.classNames.size());
     if (characterClass >= 0)
         character = withClass(std::move(character), characterClass);
+    character = withNameDrawn(std::move(character));
+    for (const TraitTable& table : m_system.traits)
+        if (!table.options.isEmpty())
+            character.traits.append({table.label, drawEntry(table.options)});
+    return character;
+}
+
+QString CharacterGenerator::drawEntry(const QStringList& entries)
+{
+    if (entries.isEmpty())
+        return {};
+    // floor(x * n) reaches every entry of a list of any length; x < 1 keeps it inside.
+    const auto drawn = qsizetype(std::floor(m_random.next() * double(entries.size())));
+    return entries[std::clamp<qsizetype>(drawn, 0, entries.size() - 1)];
+}
+
+Character CharacterGenerator::withNameDrawn(Character character)
+{
+    character.name.clear();
+    const NameList* names =
+        character.race.index >= 0 ? m_system.namesFor(character.race.name) : nullptr;
+    if (!names || names->given.isEmpty())
+        return character;
+    character.name = drawEntry(names->given);
+    if (!names->family.isEmpty())
+        character.name += u' ' + drawEntry(names->family);
     return character;
 }
 

@@ -38,7 +38,8 @@ public:
     CharacterGenerator(const GameSystem& system, RandomSource& random);
 
     // Generate: six scores rolled by the method (with Elite, the higher of two draws a die),
-    // then a race and a class drawn from the lists and picked.
+    // then a race and a class drawn from the lists and picked, then a name for the race and
+    // one option of every trait line. A system without names or traits draws nothing more.
     Character generate(Method method, bool elite);
     // Reroll Scores: new base scores, shown without the race's adjustments; the race and the
     // class stay.
@@ -48,6 +49,9 @@ public:
     // record adjusts nothing.
     Character withRace(Character character, int index) const;
     Character withClass(Character character, int index);
+    // The character with a new name drawn for its race (a race picked by hand gets one); the
+    // name is empty when the system has no names for the race. The traits stay.
+    Character withNameDrawn(Character character);
 
     // Forgets what was looked up in the system before it changed.
     void systemChanged() { m_classSkills.clear(); }
@@ -56,6 +60,8 @@ private:
     // A drawn index into a list of `entries` entries whose table has `count` slots, or -1 when
     // the list has no entry to draw.
     int drawIndex(qint16 count, qsizetype entries);
+    // One entry of a list, every entry equally likely; an empty list draws nothing.
+    QString drawEntry(const QStringList& entries);
 
     const GameSystem& m_system;
     RandomSource& m_random;
