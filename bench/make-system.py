@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes a large system file for the benchmarks: N races, skills and classes, with class lines
-of short (one flag) or long (one flag per skill) flag strings."""
+of short (one flag), long (one flag per skill) or N-flag strings."""
 
 import argparse
 import sys
@@ -11,7 +11,8 @@ def main():
     parser.add_argument("--races", type=int, required=True)
     parser.add_argument("--skills", type=int, required=True)
     parser.add_argument("--classes", type=int, required=True)
-    parser.add_argument("--flags", choices=["short", "long"], default="short")
+    parser.add_argument("--flags", default="short",
+                        help="short (one flag), long (one per skill) or a number of flags")
     parser.add_argument("output")
     args = parser.parse_args()
 
@@ -31,7 +32,8 @@ def main():
         section(b"Skills", (b"Skill %d;%s" % (i, [b"Str", b"Dex", b"Con", b"Int", b"Wis",
                                                    b"Cha"][i % 6]) for i in range(args.skills)))
         section(b"ClassCount", [b"%d" % args.classes])
-        pattern = (b"O-O--OO-" * (args.skills // 8 + 1))[:args.skills]
+        length = args.skills if args.flags == "long" else int(args.flags) if args.flags != "short" else 1
+        pattern = (b"O-O--OO-" * (length // 8 + 1))[:length]
         if args.flags == "short":
             flags = lambda i: b"O" if i % 2 else b"-"
         else:

@@ -33,7 +33,7 @@ struct CheckOptions {
     QStringList files;
 };
 
-// One file's outcome: the load's failure and the second read's warnings.
+// One file's outcome: the load's failure and the review's warnings.
 struct FileCheck {
     QString file;
     std::optional<LoadFailure> failure;
@@ -250,9 +250,9 @@ int runCheck(const QStringList& arguments, Output& out, Output& err)
     int status = 0;
     for (const QString& file : options.files) {
         GameSystem before = options.sequence ? std::move(carriedOver) : GameSystem();
-        FileCheck check{file, std::nullopt, reviewSystemFile(file, before)};
-        LoadResult load = loadSystemFile(file, std::move(before));
-        check.failure = std::move(load.failure);
+        ReviewedLoad reviewed = loadAndReviewSystemFile(file, std::move(before));
+        LoadResult& load = reviewed.load;
+        FileCheck check{file, std::move(load.failure), std::move(reviewed.review)};
         const GameSystem& system = load.system;
         if (check.failure || (options.strict && !check.review.warnings.isEmpty()))
             status = 1;

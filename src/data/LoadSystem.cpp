@@ -97,7 +97,8 @@ QString whyNotOpened(const QString& path)
 }
 } // namespace
 
-LoadResult loadSystemFile(const QString& path, GameSystem carriedOver)
+namespace {
+LoadResult load(const QString& path, GameSystem carriedOver, LoadFollower* follower)
 {
     LoadResult result{std::move(carriedOver), std::nullopt};
     GameSystem& system = result.system;
@@ -113,7 +114,14 @@ LoadResult loadSystemFile(const QString& path, GameSystem carriedOver)
         return result;
     }
     Load load(system);
-    const std::optional<ReadFailure> failure = parser.read(load);
+    std::optional<ReadFailure> failure;
+    if (follower) {
+        ForwardingConsumer both(follower->follow(parser), load);
+        failure = parser.read(both);
+        follower->readEnded(parser, failure ? &*failure : nullptr);
+    } else {
+        failure = parser.read(load);
+    }
     parser.close();
     if (failure) {
         // A file that opened and then fails as not found failed to be read.
@@ -124,4 +132,15 @@ LoadResult loadSystemFile(const QString& path, GameSystem carriedOver)
         result.failure = describedFailure(failure->kind, failure->line, problem, path);
     }
     return result;
+}
+} // namespace
+
+LoadResult loadSystemFile(const QString& path, GameSystem carriedOver)
+{
+    return load(path, std::move(carriedOver), nullptr);
+}
+
+LoadResult loadSystemFile(const QString& path, GameSystem carriedOver, LoadFollower& follower)
+{
+    return load(path, std::move(carriedOver), &follower);
 }

@@ -25,3 +25,23 @@ struct LoadResult {
 // replaces them; a list line is read into its slot in place. The name, the lists, the notes and
 // the link start empty and hold what this load read.
 LoadResult loadSystemFile(const QString& path, GameSystem carriedOver);
+
+class SystemFileConsumer;
+class SystemFileParser;
+struct ReadFailure;
+
+// Something that reads along with a load, such as the warnings review: it sees every event of
+// the load's own read, just before the loader does, and must change nothing it is given.
+class LoadFollower {
+public:
+    virtual ~LoadFollower() = default;
+    // The file has opened (not called when it could not be); the consumer returned is told
+    // each event. The parser may be asked where the read is.
+    virtual SystemFileConsumer& follow(const SystemFileParser& parser) = 0;
+    // The read has ended, at the file's end or at `failure` (null when none), and the file is
+    // still open.
+    virtual void readEnded(SystemFileParser& parser, const ReadFailure* failure) = 0;
+};
+
+// The same load, with `follower` told of the read as it goes: one read of the file for both.
+LoadResult loadSystemFile(const QString& path, GameSystem carriedOver, LoadFollower& follower);

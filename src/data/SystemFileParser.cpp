@@ -242,3 +242,70 @@ QString SystemFileParser::likelyCause(const QString& line) const
                           "the line before this one")
                .arg(m_headerLine);
 }
+
+void ForwardingConsumer::sectionOpened(const QString& header, Section section, int line)
+{
+    m_follower.sectionOpened(header, section, line);
+    m_owner.sectionOpened(header, section, line);
+}
+
+void ForwardingConsumer::countRead(Table table, qint16 count, int line)
+{
+    m_follower.countRead(table, count, line);
+    m_owner.countRead(table, count, line);
+}
+
+void ForwardingConsumer::tableSized(Table table, qint16 slots, int line)
+{
+    m_follower.tableSized(table, slots, line);
+    m_owner.tableSized(table, slots, line);
+}
+
+void ForwardingConsumer::raceRead(const Race& race, qint16 slot, int line)
+{
+    m_follower.raceRead(race, slot, line);
+    m_owner.raceRead(race, slot, line);
+}
+
+void ForwardingConsumer::skillRead(const Skill& skill, qint16 slot, int line)
+{
+    m_follower.skillRead(skill, slot, line);
+    m_owner.skillRead(skill, slot, line);
+}
+
+void ForwardingConsumer::classRead(const CharacterClass& record, qint16 slot, const QString& text,
+                                   int line)
+{
+    m_follower.classRead(record, slot, text, line);
+    m_owner.classRead(record, slot, text, line);
+}
+
+void ForwardingConsumer::systemNameRead(QString& text, int line)
+{
+    m_follower.systemNameRead(text, line);
+    m_owner.systemNameRead(text, line);
+}
+
+void ForwardingConsumer::noteRead(QString& text, int line)
+{
+    m_follower.noteRead(text, line);
+    m_owner.noteRead(text, line);
+}
+
+void ForwardingConsumer::linkRead(QString& text, int line)
+{
+    m_follower.linkRead(text, line);
+    m_owner.linkRead(text, line);
+}
+
+void ForwardingConsumer::lineSkipped(const QString& text, int line)
+{
+    m_follower.lineSkipped(text, line);
+    m_owner.lineSkipped(text, line);
+}
+
+void ForwardingConsumer::endOfFile()
+{
+    m_follower.endOfFile();
+    m_owner.endOfFile();
+}

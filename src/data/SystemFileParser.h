@@ -11,7 +11,7 @@
 // The one reader of the system file format: it reads a file line by line, tells the kinds of
 // line apart, keeps the sections, the item counter, the count lines and the slots of the
 // tables, and reports what it reads to a consumer. The loader and the warnings review are
-// its consumers.
+// its consumers, alone or in one read together (ForwardingConsumer).
 
 // The three tables that a count line sizes and a list section fills.
 enum class Table { Races, Skills, Classes };
@@ -55,6 +55,37 @@ public:
 
     // The file has ended, at "//EOF" or after its last line, without a failure.
     virtual void endOfFile() {}
+};
+
+// One read for two consumers: every event goes to the follower, which only looks, and then to
+// the owner, which gives the records and may take a line's text; the follower sees each record
+// the owner gives, as filled, and each text before the owner takes it.
+class ForwardingConsumer final : public SystemFileConsumer {
+public:
+    ForwardingConsumer(SystemFileConsumer& follower, SystemFileConsumer& owner)
+        : m_follower(follower), m_owner(owner)
+    {
+    }
+
+    void sectionOpened(const QString& header, Section section, int line) override;
+    void countRead(Table table, qint16 count, int line) override;
+    void tableSized(Table table, qint16 slots, int line) override;
+    Race& raceRecord(qint16 slot) override { return m_owner.raceRecord(slot); }
+    Skill& skillRecord(qint16 slot) override { return m_owner.skillRecord(slot); }
+    CharacterClass& classRecord(qint16 slot) override { return m_owner.classRecord(slot); }
+    void raceRead(const Race& race, qint16 slot, int line) override;
+    void skillRead(const Skill& skill, qint16 slot, int line) override;
+    void classRead(const CharacterClass& record, qint16 slot, const QString& text,
+                   int line) override;
+    void systemNameRead(QString& text, int line) override;
+    void noteRead(QString& text, int line) override;
+    void linkRead(QString& text, int line) override;
+    void lineSkipped(const QString& text, int line) override;
+    void endOfFile() override;
+
+private:
+    SystemFileConsumer& m_follower;
+    SystemFileConsumer& m_owner;
 };
 
 // Where and why a read stopped: the line being read (from 1) and what was found there.

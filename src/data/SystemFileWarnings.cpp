@@ -378,6 +378,49 @@ private:
 };
 } // namespace
 
+namespace {
+// What the review knows once the read has ended: where it failed, the encoding, the warnings
+// in line order.
+void finishReview(SystemFileParser& parser, const ReadFailure* failure, SystemFileReview& result)
+{
+    if (failure) {
+        result.failure = failure->kind;
+        result.failureLine = failure->line;
+    }
+    try {
+        result.readsUtf8 = parser.readsUtf8();
+    } catch (const LoadError&) {
+        // A read error has ended the review already; the encoding stays as it was.
+    }
+    std::stable_sort(result.warnings.begin(), result.warnings.end(),
+                     [](const SystemFileWarning& a, const SystemFileWarning& b) {
+                         return (a.line > 0 ? a.line : INT_MAX) < (b.line > 0 ? b.line : INT_MAX);
+                     });
+}
+
+// The review as a follower of the load.
+class ReviewAlong final : public LoadFollower {
+public:
+    ReviewAlong(const QString& path, SystemFileReview& result) : m_path(path), m_result(result) {}
+
+    SystemFileConsumer& follow(const SystemFileParser& parser) override
+    {
+        m_result.opened = true;
+        return m_review.emplace(m_path, parser, m_result);
+    }
+
+    void readEnded(SystemFileParser& parser, const ReadFailure* failure) override
+    {
+        finishReview(parser, failure, m_result);
+    }
+
+private:
+    const QString& m_path;
+    SystemFileReview& m_result;
+    std::optional<Review> m_review;
+};
+} // namespace
+
 SystemFileReview reviewSystemFile(const QString& path, const GameSystem& before)
 {
     SystemFileReview result;
@@ -388,19 +431,18 @@ SystemFileReview reviewSystemFile(const QString& path, const GameSystem& before)
     }
     result.opened = true;
     Review review(path, parser, result);
-    if (const std::optional<ReadFailure> failure = parser.read(review)) {
-        result.failure = failure->kind;
-        result.failureLine = failure->line;
-    }
-    try {
-        result.readsUtf8 = parser.readsUtf8();
-    } catch (const LoadError&) {
-        // A read error has ended the review already; the encoding stays as it was.
-    }
+    const std::optional<ReadFailure> failure = parser.read(review);
+    finishReview(parser, failure ? &*failure : nullptr, result);
     parser.close();
-    std::stable_sort(result.warnings.begin(), result.warnings.end(),
-                     [](const SystemFileWarning& a, const SystemFileWarning& b) {
-                         return (a.line > 0 ? a.line : INT_MAX) < (b.line > 0 ? b.line : INT_MAX);
-                     });
     return result;
+}
+
+ReviewedLoad loadAndReviewSystemFile(const QString& path, GameSystem before)
+{
+    SystemFileReview review;
+    ReviewAlong along(path, review);
+    LoadResult load = loadSystemFile(path, std::move(before), along);
+    if (!review.opened)
+        review.failure = FailureKind::FileNotFound;
+    return {std::move(load), std::move(review)};
 }

@@ -2,6 +2,7 @@
 
 #include "data/GameSystem.h"
 #include "data/LoadError.h"
+#include "data/LoadSystem.h"
 
 #include <QList>
 #include <QString>
@@ -15,7 +16,7 @@ struct SystemFileWarning {
     QString message;
 };
 
-// What a second read of a system file finds, beside the load and without changing it.
+// What a review of a system file finds, beside the load and without changing it.
 struct SystemFileReview {
     QList<SystemFileWarning> warnings; // in line order, those of the whole file last
     bool opened = false;
@@ -34,3 +35,13 @@ struct SystemFileReview {
 // Reads the file at path as the loader would read it into `before` (the tables and counts that
 // the previous loads left), and gathers the warnings. Nothing is changed.
 SystemFileReview reviewSystemFile(const QString& path, const GameSystem& before);
+
+// A load and its review.
+struct ReviewedLoad {
+    LoadResult load;
+    SystemFileReview review;
+};
+
+// Loads the file at path on top of `before`, as loadSystemFile does, and reviews it in the same
+// read: what the two functions above give, for one read of the file.
+ReviewedLoad loadAndReviewSystemFile(const QString& path, GameSystem before);

@@ -39,6 +39,49 @@ QStringList codesAndLines(const SystemFileReview& review)
         found.append(warning.code + u':' + QString::number(warning.line));
     return found;
 }
+
+// The load and the review from one read give what the two reads of their own give: `review` is
+// reviewSystemFile's on `before`, and the load is done again here from a copy of `before`.
+void compareOneRead(const QString& path, const GameSystem& before, const SystemFileReview& review)
+{
+    const LoadResult load = loadSystemFile(path, GameSystem(before));
+    const ReviewedLoad both = loadAndReviewSystemFile(path, GameSystem(before));
+    QCOMPARE(both.review.warnings.size(), review.warnings.size());
+    for (qsizetype i = 0; i < review.warnings.size(); ++i) {
+        QCOMPARE(both.review.warnings[i].line, review.warnings[i].line);
+        QCOMPARE(both.review.warnings[i].code, review.warnings[i].code);
+        QCOMPARE(both.review.warnings[i].message, review.warnings[i].message);
+    }
+    QCOMPARE(both.review.opened, review.opened);
+    QCOMPARE(both.review.readsUtf8, review.readsUtf8);
+    QCOMPARE(both.review.failure, review.failure);
+    QCOMPARE(both.review.failureLine, review.failureLine);
+    QCOMPARE(both.review.raceNames, review.raceNames);
+    QCOMPARE(both.review.classNames, review.classNames);
+
+    QCOMPARE(bool(both.load.failure), bool(load.failure));
+    if (load.failure) {
+        QCOMPARE(int(both.load.failure->kind), int(load.failure->kind));
+        QCOMPARE(both.load.failure->line, load.failure->line);
+        QCOMPARE(both.load.failure->message, load.failure->message);
+    }
+    const GameSystem& one = both.load.system;
+    QCOMPARE(one.name, load.system.name);
+    QCOMPARE(one.raceNames, load.system.raceNames);
+    QCOMPARE(one.classNames, load.system.classNames);
+    QCOMPARE(one.notes, load.system.notes);
+    QCOMPARE(one.link, load.system.link);
+    QCOMPARE(one.raceCount, load.system.raceCount);
+    QCOMPARE(one.skillCount, load.system.skillCount);
+    QCOMPARE(one.classCount, load.system.classCount);
+    QCOMPARE(one.races.size(), load.system.races.size());
+    QCOMPARE(one.skills.size(), load.system.skills.size());
+    for (size_t i = 0; i < load.system.skills.size(); ++i) {
+        QCOMPARE(one.skills[i].name, load.system.skills[i].name);
+        QCOMPARE(one.skills[i].keyAbility, load.system.skills[i].keyAbility);
+    }
+    QCOMPARE(one.classes.size(), load.system.classes.size());
+}
 } // namespace
 
 // Each row: the file loaded before (empty: a fresh start), the file (a "//EOF" line is added),
@@ -202,6 +245,7 @@ void TestSystemFileWarnings::warnings()
         QVERIFY2(review.warnings.first().message.contains(message),
                  qPrintable(review.warnings.first().message));
     QVERIFY(!review.failure);
+    compareOneRead(path, fixture.system, review);
     QVERIFY(!fixture.loadPath(path));
 }
 
@@ -318,6 +362,7 @@ void TestSystemFileWarnings::links()
     if (code == u"link-refused")
         QVERIFY2(review.warnings.first().message.contains(u"will not open"_s),
                  qPrintable(review.warnings.first().message));
+    compareOneRead(path, fixture.system, review);
 }
 
 void TestSystemFileWarnings::agreesWithLoad_data()
@@ -363,6 +408,7 @@ void TestSystemFileWarnings::agreesWithLoad()
         fixture.load(before);
     const QString path = fixture.write(file.replace("\n", "\r\n"));
     const SystemFileReview review = reviewSystemFile(path, fixture.system);
+    compareOneRead(path, fixture.system, review);
     const std::optional<LoadFailure> failure = fixture.loadPath(path);
     QCOMPARE(bool(review.failure), bool(failure));
     if (failure) {
@@ -386,13 +432,16 @@ void TestSystemFileWarnings::encoding()
 {
     LoaderFixture fixture;
     const SystemFileReview latin = reviewSystemFile(
-        fixture.write("//System\r\nCaf\xe9\r\n//End\r\n//EOF\r\n"_ba), GameSystem());
+        fixture.write("//System\r\nCaf\xe9\r\n//End\r\n//EOF\r\n"_ba, u"latin.stm"_s),
+        GameSystem());
     QVERIFY(latin.opened);
     QVERIFY(!latin.readsUtf8);
+    compareOneRead(fixture.folder.filePath(u"latin.stm"_s), GameSystem(), latin);
     const SystemFileReview missing =
         reviewSystemFile(fixture.folder.filePath(u"none.stm"_s), GameSystem());
     QVERIFY(!missing.opened);
     QCOMPARE(int(*missing.failure), int(FailureKind::FileNotFound));
+    compareOneRead(fixture.folder.filePath(u"none.stm"_s), GameSystem(), missing);
 }
 
 QTEST_APPLESS_MAIN(TestSystemFileWarnings)
