@@ -31,12 +31,14 @@ public:
         switch (table) {
         case Table::Races:
             m_system.races.assign(size_t(slots), {});
+            m_system.raceNames.reserve(slots);
             break;
         case Table::Skills:
             m_system.skills.assign(size_t(slots), {});
             break;
         case Table::Classes:
             m_system.classes.assign(size_t(slots), {});
+            m_system.classNames.reserve(slots);
             break;
         }
     }

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cstdlib>
 
@@ -58,6 +59,35 @@ QString looseKey(QStringView key)
 QString number(qsizetype n)
 {
     return QString::number(n);
+}
+
+void appendNumber(QString& text, qsizetype n)
+{
+    char digits[24];
+    const char* end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+    text.append(QLatin1StringView(digits, end - digits));
+}
+
+// named(), written at the end of `text`.
+void appendNamed(QString& text, QStringView name)
+{
+    constexpr qsizetype longest = 60;
+    text.append(u'\'');
+    if (name.size() > longest) {
+        text.append(name.left(longest));
+        text.append(u"...'");
+    } else {
+        text.append(name);
+        text.append(u'\'');
+    }
+}
+
+// counted(), written at the end of `text`.
+void appendCounted(QString& text, qsizetype n, QStringView one, QStringView many)
+{
+    appendNumber(text, n);
+    text.append(u' ');
+    text.append(n == 1 ? one : many);
 }
 
 // "1 race", "3 races".
@@ -122,6 +152,11 @@ public:
         listing.countLine = line;
         listing.declared = slots;
         listing.filled = 0;
+        listing.names.reserve(slots);
+        if (table == Table::Races)
+            m_result.raceNames.reserve(slots);
+        else if (table == Table::Classes)
+            m_result.classNames.reserve(slots);
     }
 
     // The records are read into scratch ones: the review keeps only the names.
@@ -294,27 +329,37 @@ private:
         const qint16 skillCount = m_parser.skillCount();
         if (count == 0 || count == skillCount)
             return;
-        const QString opening =
-            QStringLiteral("class ") + named(name) + QStringLiteral(" has ") +
-            counted(count, QStringLiteral("class-skill flag"),
-                    QStringLiteral("class-skill flags")) +
-            QStringLiteral(" for ") +
-            counted(skillCount, QStringLiteral("skill"), QStringLiteral("skills")) +
-            QStringLiteral(": ");
+        // A file may hold a class line for each of 32,767 slots, each with this warning: the
+        // message is made in one text, without the parts as texts of their own.
+        QString message;
+        message.reserve(160 + std::min<qsizetype>(name.size(), 64));
+        message.append(u"class ");
+        appendNamed(message, name);
+        message.append(u" has ");
+        appendCounted(message, count, u"class-skill flag", u"class-skill flags");
+        message.append(u" for ");
+        appendCounted(message, skillCount, u"skill", u"skills");
+        message.append(u": ");
         const qsizetype rest = std::abs(skillCount - count);
-        if (count < skillCount)
-            warn(line, "flags-short",
-                 opening + QStringLiteral("its last flag, ") + named(flags.right(1)) +
-                     QStringLiteral(", stands for the remaining ") +
-                     counted(rest, QStringLiteral("skill"), QStringLiteral("skills")) +
-                     (flags.back() == u'O' ? QStringLiteral(" too, making them class skills")
-                                           : QStringLiteral(" too, making none of them a class "
-                                                            "skill")));
-        else
-            warn(line, "flags-long",
-                 opening + QStringLiteral("the last ") +
-                     (rest == 1 ? QStringLiteral("one is ignored")
-                                : number(rest) + QStringLiteral(" are ignored")));
+        if (count < skillCount) {
+            message.append(u"its last flag, ");
+            appendNamed(message, flags.right(1));
+            message.append(u", stands for the remaining ");
+            appendCounted(message, rest, u"skill", u"skills");
+            message.append(flags.back() == u'O'
+                               ? QStringView(u" too, making them class skills")
+                               : QStringView(u" too, making none of them a class skill"));
+            warn(line, "flags-short", message);
+        } else {
+            message.append(u"the last ");
+            if (rest == 1) {
+                message.append(u"one is ignored");
+            } else {
+                appendNumber(message, rest);
+                message.append(u" are ignored");
+            }
+            warn(line, "flags-long", message);
+        }
     }
 
     // A header that a section without its end line reads as one of its own lines.
