@@ -1,8 +1,9 @@
 // Feeds arbitrary bytes to the loader as a system file, twice in a row so that the tables of the
 // first load carry over into the second, then what follows the input's first "//EOF" line as a
 // third file on those tables; then generates characters from what was loaded. Before each load
-// the warnings pass reads the same file; it must find the load's own outcome. Each load and each
-// review must give what the frozen copies of the earlier loader and review (in frozen/) give:
+// the warnings pass reads the same file; it must find the load's own outcome, and the load and
+// review of one read must give what the two reads give. Each load and each review must give
+// what the frozen copies of the earlier loader and review (in frozen/) give:
 // the same failure (by kind and line: its wording has changed since), system, lists, tables and
 // warnings (but for the changes named at compareReviews). The reader's lines are checked against
 // a plain model of the line rules, read in blocks of several sizes so that lines, line ends and
@@ -287,6 +288,44 @@ void checkReader(const QByteArray& bytes)
             std::abort();
     }
 }
+// The load and review of one read (kinsmith check's) give what the two reads give.
+void compareOneRead(const ReviewedLoad& oneRead, const SystemFileReview& review,
+                    const LoadResult& loaded)
+{
+    const auto check = [](bool holds, const char* what) {
+        if (!holds) {
+            std::fprintf(stderr, "the load and review of one read differ: %s\n", what);
+            std::abort();
+        }
+    };
+    const SystemFileReview& other = oneRead.review;
+    check(other.warnings.size() == review.warnings.size(), "warnings");
+    for (qsizetype i = 0; i < review.warnings.size(); ++i)
+        check(other.warnings[i].line == review.warnings[i].line &&
+                  other.warnings[i].code == review.warnings[i].code &&
+                  other.warnings[i].message == review.warnings[i].message,
+              "a warning");
+    check(other.opened == review.opened && other.readsUtf8 == review.readsUtf8 &&
+              other.failure == review.failure && other.failureLine == review.failureLine &&
+              other.raceNames == review.raceNames && other.classNames == review.classNames,
+          "the review's outcome");
+    const std::optional<LoadFailure>& failure = oneRead.load.failure;
+    check(bool(failure) == bool(loaded.failure) &&
+              (!failure ||
+               (failure->kind == loaded.failure->kind && failure->line == loaded.failure->line &&
+                failure->message == loaded.failure->message)),
+          "the failure");
+    const GameSystem& one = oneRead.load.system;
+    const GameSystem& system = loaded.system;
+    check(one.name == system.name && one.raceNames == system.raceNames &&
+              one.classNames == system.classNames && one.notes == system.notes &&
+              one.link == system.link && one.raceCount == system.raceCount &&
+              one.skillCount == system.skillCount && one.classCount == system.classCount &&
+              one.races.size() == system.races.size() &&
+              one.skills.size() == system.skills.size() &&
+              one.classes.size() == system.classes.size(),
+          "the system");
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
@@ -312,9 +351,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
             frozen::loadSystem(oldSystem, oldControls);
 
         const SystemFileReview review = reviewSystemFile(path, system);
+        const ReviewedLoad oneRead = loadAndReviewSystemFile(path, GameSystem(system));
         LoadResult loaded = loadSystemFile(path, std::move(system));
         system = std::move(loaded.system);
         compare(review, loaded.failure, system);
+        compareOneRead(oneRead, review, loaded);
         compareReviews(oldReview, review);
         compareFailures(oldFailure, loaded.failure);
         compareShown(oldControls, system);
