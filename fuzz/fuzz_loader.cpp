@@ -353,9 +353,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
         const SystemFileReview review = reviewSystemFile(path, system);
         const ReviewedLoad oneRead = loadAndReviewSystemFile(path, GameSystem(system));
         LoadResult loaded = loadSystemFile(path, std::move(system));
+        compareOneRead(oneRead, review, loaded);
         system = std::move(loaded.system);
         compare(review, loaded.failure, system);
-        compareOneRead(oneRead, review, loaded);
         compareReviews(oldReview, review);
         compareFailures(oldFailure, loaded.failure);
         compareShown(oldControls, system);
