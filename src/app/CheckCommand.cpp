@@ -88,8 +88,9 @@ void writeClass(JsonWriter& json, const std::optional<CharacterClass>& record, q
         .value(int(record->skillPoints()))
         .key("classSkills")
         .beginArray();
-    for (qint16 i = 0; i < skillCount; ++i)
-        json.value(record->isClassSkill(i));
+    for (qsizetype first = 0; first < skillCount; first += 64)
+        json.booleans(record->classSkillWord(first / 64),
+                      int(std::min<qsizetype>(64, skillCount - first)));
     json.endArray().endObject();
 }
 
@@ -114,7 +115,8 @@ void writeWarnings(JsonWriter& json, const SystemFileReview& review)
 void writeJson(Output& out, const FileCheck& check, const GameSystem& system)
 {
     const std::optional<LoadFailure>& failure = check.failure;
-    JsonWriter json;
+    // Written a block at a time: the classes of a large system make gigabytes of flags.
+    JsonWriter json([&out](QByteArrayView bytes) { out.write(bytes); });
     json.beginObject().key("file").value(check.file).key("ok").value(!failure).key("error");
     if (failure) {
         json.beginObject().key("kind").value(failureKindName(failure->kind)).key("line");
@@ -150,14 +152,17 @@ void writeJson(Output& out, const FileCheck& check, const GameSystem& system)
     for (const auto& skill : system.skills)
         json.strings({skill.name, skill.keyAbility});
     json.endArray().key("classes").beginArray();
-    for (const auto& record : system.classes)
+    for (const auto& record : system.classes) {
+        if (out.failed())
+            return;
         writeClass(json, record, system.skillCount);
+    }
     json.endArray();
     // What the window's Generate button would be: enabled after a load that succeeded.
     json.key("generateEnabled").value(!failure);
     writeWarnings(json, check.review);
     json.endObject();
-    out.write(json.text());
+    json.flush();
     out.write("\n");
 }
 

@@ -51,6 +51,28 @@ bool CharacterClass::isClassSkill(qint16 skill) const
     return (m_flagBits[size_t(at / 64)] >> (at % 64)) & 1;
 }
 
+std::uint64_t CharacterClass::classSkillWord(qsizetype word) const
+{
+    const qsizetype first = word * 64;
+    if (word < 0 || first >= m_skillCount || m_flagsKept == 0)
+        return 0;
+    // The last flag kept stands for every skill after it.
+    const int last = m_flagsKept - 1;
+    const bool lastFlag = (m_flagBits[size_t(last / 64)] >> (last % 64)) & 1;
+    std::uint64_t bits;
+    if (first + 64 <= last) {
+        bits = m_flagBits[size_t(word)];
+    } else if (first > last) {
+        bits = lastFlag ? ~std::uint64_t(0) : 0;
+    } else {
+        const int below = int(last - first); // the flags of this word before the last, 0 to 63
+        bits = (m_flagBits[size_t(word)] & ((std::uint64_t(1) << below) - 1)) |
+               (lastFlag ? ~std::uint64_t(0) << below : 0);
+    }
+    const qsizetype inside = m_skillCount - first;
+    return inside < 64 ? bits & ((std::uint64_t(1) << inside) - 1) : bits;
+}
+
 void CharacterClass::parseLine(const QString& line, qint16 skillCount)
 {
     if (skillCount < 1)

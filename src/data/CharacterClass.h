@@ -23,6 +23,9 @@ public:
     // Whether skill `skill` is a class skill; false outside 0 to the skill count - 1, and for
     // a record that no line has filled.
     bool isClassSkill(qint16 skill) const;
+    // isClassSkill of the 64 skills from 64 * word on, as bit i for skill 64 * word + i: the
+    // flags of a large table at a word a time.
+    std::uint64_t classSkillWord(qsizetype word) const;
 
     // Reads "Name;HitDie;BAB;FRW;S;Flags" for a system of skillCount skills; throws LoadError
     // on a broken line, with the fields read before the failure already set.

@@ -101,8 +101,25 @@ char* writeEscaped(char* out, const char16_t* text, qsizetype size)
 }
 } // namespace
 
+JsonWriter::JsonWriter(Sink sink)
+    : m_capacity(64 * 1024), m_buffer(new char[size_t(m_capacity)]), m_sink(std::move(sink))
+{
+}
+
+void JsonWriter::flush()
+{
+    if (m_sink && m_used > 0)
+        m_sink(QByteArrayView(m_buffer.get(), m_used));
+    m_used = 0;
+}
+
 char* JsonWriter::grow(qsizetype size)
 {
+    if (m_sink) {
+        flush();
+        if (m_capacity >= size)
+            return m_buffer.get();
+    }
     m_capacity = std::max(2 * m_capacity, m_used + size);
     std::unique_ptr<char[]> larger(new char[size_t(m_capacity)]);
     std::memcpy(larger.get(), m_buffer.get(), size_t(m_used));
@@ -209,6 +226,46 @@ JsonWriter& JsonWriter::null()
 {
     separate();
     put("null", 4);
+    return *this;
+}
+
+namespace {
+// The eight values of each byte, each after a comma: ",true,false,...", at most 48 bytes.
+struct BooleanRuns {
+    char text[256][48];
+    unsigned char size[256];
+
+    BooleanRuns()
+    {
+        for (int byte = 0; byte < 256; ++byte) {
+            char* out = text[byte];
+            for (int bit = 0; bit < 8; ++bit)
+                out = (byte >> bit) & 1 ? std::copy_n(",true", 5, out)
+                                        : std::copy_n(",false", 6, out);
+            size[byte] = static_cast<unsigned char>(out - text[byte]);
+        }
+    }
+};
+} // namespace
+
+JsonWriter& JsonWriter::booleans(std::uint64_t bits, int count)
+{
+    if (count <= 0)
+        return *this;
+    value(bool(bits & 1));
+    bits >>= 1;
+    --count;
+    static const BooleanRuns runs;
+    // Room for every value and for a whole run past the end, as each run is copied whole.
+    char* out = room(qsizetype(count) * 6 + 48);
+    for (; count >= 8; count -= 8, bits >>= 8) {
+        const auto byte = unsigned(bits & 0xFF);
+        std::memcpy(out, runs.text[byte], 48);
+        out += runs.size[byte];
+    }
+    for (; count > 0; --count, bits >>= 1)
+        out = bits & 1 ? std::copy_n(",true", 5, out) : std::copy_n(",false", 6, out);
+    m_used = out - m_buffer.get();
     return *this;
 }
 

@@ -3,12 +3,22 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
-// Writes one JSON object on one line, keys in the order they are added.
+// Writes one JSON object on one line, keys in the order they are added: into memory, for
+// text(), or a block at a time to a sink, so that a document of any size takes the memory of
+// one block.
 class JsonWriter {
 public:
+    // Takes the bytes written so far, in order, when the block is full and at flush().
+    using Sink = std::function<void(QByteArrayView)>;
+
+    JsonWriter() = default;
+    explicit JsonWriter(Sink sink);
+
     JsonWriter& beginObject();
     JsonWriter& endObject();
     JsonWriter& beginArray();
@@ -21,8 +31,13 @@ public:
     JsonWriter& value(int number);
     JsonWriter& null();
     JsonWriter& strings(const QStringList& texts);
+    // The first `count` bits of `bits`, from bit 0 up, as that many values true and false.
+    JsonWriter& booleans(std::uint64_t bits, int count);
 
+    // What is written, without a sink.
     QByteArray text() const { return QByteArray(m_buffer.get(), m_used); }
+    // Hands what is written to the sink.
+    void flush();
 
 private:
     // Room for `size` more bytes at the end of what is written.
@@ -39,4 +54,5 @@ private:
     std::unique_ptr<char[]> m_buffer{new char[size_t(m_capacity)]};
     qsizetype m_used = 0;
     bool m_needsComma = false;
+    Sink m_sink;
 };

@@ -79,6 +79,24 @@ void TestCharacterClass::readsFlags_data()
     QTest::newRow("extra flags ignored") << QStringLiteral("OOOO") << 2 << QStringLiteral("11");
     QTest::newRow("empty string") << QString() << 3 << QStringLiteral("000");
     QTest::newRow("lower-case o") << QStringLiteral("oO") << 2 << QStringLiteral("01");
+    // Across the 64-flag words the flags are kept in.
+    const QString pattern = QStringLiteral("O-O--OO-").repeated(40);
+    const auto expanded = [](const QString& flags, int skillCount) {
+        QString bits;
+        for (int i = 0; i < skillCount; ++i)
+            bits += flags[std::min<int>(i, int(flags.size()) - 1)] == u'O' ? u'1' : u'0';
+        return bits;
+    };
+    for (const int length : {63, 64, 65, 128, 130}) {
+        for (const QString& last : {QStringLiteral("O"), QStringLiteral("-")}) {
+            const QString flags = pattern.left(length - 1) + last;
+            for (const int skillCount : {length - 1, length, length + 1, 200}) {
+                QTest::addRow("%d flags ending in %s, %d skills", length, qPrintable(last),
+                              skillCount)
+                    << flags << skillCount << expanded(flags, skillCount);
+            }
+        }
+    }
 }
 
 void TestCharacterClass::readsFlags()
@@ -95,6 +113,14 @@ void TestCharacterClass::readsFlags()
     QCOMPARE(read, expected);
     QVERIFY(!record.isClassSkill(qint16(skillCount)));
     QVERIFY(!record.isClassSkill(-1));
+
+    // A word at a time, with the words past the skill count empty.
+    QString byWords;
+    for (qsizetype word = 0; word * 64 < skillCount + 64; ++word)
+        for (int bit = 0; bit < 64; ++bit)
+            byWords += (record.classSkillWord(word) >> bit) & 1 ? u'1' : u'0';
+    QCOMPARE(byWords, expected.leftJustified(byWords.size(), u'0'));
+    QCOMPARE(record.classSkillWord(-1), std::uint64_t(0));
 }
 
 void TestCharacterClass::rejectsBrokenLine_data()

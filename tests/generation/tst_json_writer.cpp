@@ -18,6 +18,9 @@ private Q_SLOTS:
     void escapesControls_data();
     void escapesControls();
     void numbersAndNesting();
+    void booleans_data();
+    void booleans();
+    void streamsInBlocks();
 };
 
 namespace {
@@ -126,6 +129,77 @@ void TestJsonWriter::numbersAndNesting()
     json.endObject();
     QCOMPARE(json.text(), R"({"n":-32768,"list":[0,2147483647,null,true,false,["a","b"]],)"
                           R"("none":null,"some":"s"})"_ba);
+}
+
+// booleans() writes what value(bool) writes for each bit, wherever the list stands.
+void TestJsonWriter::booleans_data()
+{
+    QTest::addColumn<quint64>("bits");
+    QTest::addColumn<int>("count");
+
+    QTest::newRow("none") << quint64(0xFF) << 0;
+    QTest::newRow("one true") << quint64(1) << 1;
+    QTest::newRow("one false") << quint64(0) << 1;
+    QTest::newRow("eight") << quint64(0xA5) << 8;
+    QTest::newRow("nine") << quint64(0x1A5) << 9;
+    QTest::newRow("bits above the count ignored") << ~quint64(0) << 13;
+    QTest::newRow("63") << quint64(0x8000'0000'0000'0001) << 63;
+    QTest::newRow("64, all true") << ~quint64(0) << 64;
+    QTest::newRow("64, all false") << quint64(0) << 64;
+    QTest::newRow("64, mixed") << quint64(0xF0E1'D2C3'B4A5'9687) << 64;
+}
+
+void TestJsonWriter::booleans()
+{
+    QFETCH(quint64, bits);
+    QFETCH(int, count);
+    for (const bool afterValue : {false, true}) {
+        JsonWriter one, each;
+        for (JsonWriter* json : {&one, &each}) {
+            json->beginArray();
+            if (afterValue)
+                json->value(7);
+        }
+        one.booleans(bits, count).booleans(bits, count).endArray();
+        for (int round = 0; round < 2; ++round)
+            for (int bit = 0; bit < count; ++bit)
+                each.value(bool((bits >> bit) & 1));
+        each.endArray();
+        QCOMPARE(one.text(), each.text());
+    }
+}
+
+// With a sink the same bytes come out, in blocks of a bounded size however long the document
+// and its texts.
+void TestJsonWriter::streamsInBlocks()
+{
+    const QString longText = QString(300'000, u'\u00E9') + u"\"\u0001\U0001F3B2"_s;
+    const auto document = [&](JsonWriter& json) {
+        json.beginObject().key("text").value(longText).key("flags").beginArray();
+        for (int i = 0; i < 20'000; ++i)
+            json.booleans(0x0123'4567'89AB'CDEF * quint64(i), 64);
+        json.endArray().key("names").beginArray();
+        for (int i = 0; i < 20'000; ++i)
+            json.value(QString::number(i)).value(i);
+        json.endArray().key("nested").beginArray();
+        for (int i = 0; i < 20'000; ++i)
+            json.beginArray().null().value(false).endArray();
+        json.endArray().endObject();
+    };
+    JsonWriter inMemory;
+    document(inMemory);
+
+    QByteArray streamed;
+    qsizetype largestBlock = 0;
+    JsonWriter json([&](QByteArrayView block) {
+        streamed += block;
+        largestBlock = std::max(largestBlock, block.size());
+    });
+    document(json);
+    QVERIFY(streamed.size() < inMemory.text().size()); // the rest waits for flush()
+    json.flush();
+    QCOMPARE(streamed, inMemory.text());
+    QCOMPARE_LE(largestBlock, qsizetype(64 * 1024));
 }
 
 QTEST_APPLESS_MAIN(TestJsonWriter)
