@@ -187,9 +187,19 @@ QString firstNames(const QStringList& names)
 void writeReport(Output& out, const FileCheck& check, const GameSystem& system)
 {
     const QString& file = check.file;
+    // A warning at a time, as a file may have one for each of 32,767 classes.
+    QString line;
+    for (const SystemFileWarning& warning : check.review.warnings) {
+        line = place(file, warning.line);
+        line += QStringLiteral("warning: ");
+        line += warning.message;
+        line += u'\n';
+        writeText(out, printable(std::move(line)));
+        line = QString();
+        if (out.failed())
+            return;
+    }
     QString report;
-    for (const SystemFileWarning& warning : check.review.warnings)
-        report += place(file, warning.line) + QStringLiteral("warning: ") + warning.message + u'\n';
     // The place gives the line, so the problem follows without it.
     if (check.failure)
         report += place(file, check.failure->line) + QStringLiteral("error: ") +

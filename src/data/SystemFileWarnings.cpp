@@ -75,7 +75,7 @@ void appendNamed(QString& text, QStringView name)
     text.append(u'\'');
     if (name.size() > longest) {
         text.append(name.left(longest));
-        text.append(u"...'");
+        text.append(QStringLiteral("...'"));
     } else {
         text.append(name);
         text.append(u'\'');
@@ -83,7 +83,7 @@ void appendNamed(QString& text, QStringView name)
 }
 
 // counted(), written at the end of `text`.
-void appendCounted(QString& text, qsizetype n, QStringView one, QStringView many)
+void appendCounted(QString& text, qsizetype n, const QString& one, const QString& many)
 {
     appendNumber(text, n);
     text.append(u' ');
@@ -131,7 +131,7 @@ public:
             warnUnknown(header);
         if (Listing* listing = listingOf(section)) {
             if (listing->firstListLine > 0)
-                warn(line, "repeated-section",
+                warn(line, QStringLiteral("repeated-section"),
                      QStringLiteral("section ") + named(m_key) +
                          QStringLiteral(" comes a second time (first in line ") +
                          number(listing->firstListLine) +
@@ -179,7 +179,7 @@ public:
                    int line) override
     {
         if (slot == 0 && m_skills.countLine == 0)
-            warn(m_headerLine, "count-carried-over",
+            warn(m_headerLine, QStringLiteral("count-carried-over"),
                  QStringLiteral("section 'Classes' has no 'SkillCount' before it in this "
                                 "file, so its class-skill flags follow the ") +
                      counted(m_parser.skillCount(), QStringLiteral("skill"),
@@ -205,7 +205,7 @@ public:
     {
         for (const Listing* listing : {&m_races, &m_skills, &m_classes})
             if (listing->countLine > 0 && listing->filled < listing->declared)
-                warn(listing->countLine, "count-mismatch",
+                warn(listing->countLine, QStringLiteral("count-mismatch"),
                      named(listing->countKey) + QStringLiteral(" declares ") +
                          counted(listing->declared, listing->entry, listing->entries) +
                          QStringLiteral(", but ") + named(listing->listKey) +
@@ -214,7 +214,7 @@ public:
         const bool noRaces = m_result.raceNames.isEmpty();
         const bool noClasses = m_result.classNames.isEmpty();
         if (noRaces || noClasses)
-            warn(0, "empty-system",
+            warn(0, QStringLiteral("empty-system"),
                  noRaces && noClasses
                      ? QStringLiteral("the system lists no races and no classes: Generate rolls "
                                       "the scores but shows no race and no class")
@@ -225,9 +225,9 @@ public:
     }
 
 private:
-    void warn(int line, const char* code, const QString& message)
+    void warn(int line, const QString& code, const QString& message)
     {
-        m_result.warnings.append({line, QString::fromLatin1(code), message});
+        m_result.warnings.append({line, code, message});
     }
 
     void warnUnknown(const QString& header)
@@ -245,7 +245,7 @@ private:
         else if (hint.isEmpty() && isEndLine(header))
             hint = QStringLiteral("; the line after an end line is read as a header, so a second "
                                   "end line opens a section");
-        warn(m_headerLine, "unknown-section",
+        warn(m_headerLine, QStringLiteral("unknown-section"),
              QStringLiteral("section ") + named(m_key) +
                  QStringLiteral(" is not known and its lines are skipped") + hint);
     }
@@ -282,7 +282,7 @@ private:
     {
         Listing& listing = listingOf(table);
         if (slot == 0 && listing.countLine == 0)
-            warn(m_headerLine, "count-carried-over",
+            warn(m_headerLine, QStringLiteral("count-carried-over"),
                  QStringLiteral("section ") + named(listing.listKey) + QStringLiteral(" has no ") +
                      named(listing.countKey) +
                      QStringLiteral(" before it in this file, so it fills the table of the "
@@ -290,7 +290,7 @@ private:
                      counted(m_parser.slots(table), listing.entry, listing.entries));
         const QString loose = folded(name);
         if (const auto earlier = listing.names.constFind(loose); earlier != listing.names.cend()) {
-            warn(line, "duplicate-name",
+            warn(line, QStringLiteral("duplicate-name"),
                  listing.entry + u' ' + named(name) +
                      (earlier->name == name
                           ? QStringLiteral(" is listed already, in line ")
@@ -314,7 +314,7 @@ private:
         // separator is skipped by its place, so the flags are read from one character early.
         const QChar after = text[third + 6];
         if (after != u';' && ((after >= u'0' && after <= u'9') || flags.startsWith(u';'))) {
-            warn(line, "skill-points-digit",
+            warn(line, QStringLiteral("skill-points-digit"),
                  QStringLiteral("class ") + named(name) + QStringLiteral(" has ") +
                      named(QStringView(text).mid(third + 5, 2)) +
                      QStringLiteral(" for its skill points, but skill points are one digit "
@@ -333,32 +333,33 @@ private:
         // message is made in one text, without the parts as texts of their own.
         QString message;
         message.reserve(160 + std::min<qsizetype>(name.size(), 64));
-        message.append(u"class ");
+        message.append(QStringLiteral("class "));
         appendNamed(message, name);
-        message.append(u" has ");
-        appendCounted(message, count, u"class-skill flag", u"class-skill flags");
-        message.append(u" for ");
-        appendCounted(message, skillCount, u"skill", u"skills");
-        message.append(u": ");
+        message.append(QStringLiteral(" has "));
+        appendCounted(message, count, QStringLiteral("class-skill flag"),
+                      QStringLiteral("class-skill flags"));
+        message.append(QStringLiteral(" for "));
+        appendCounted(message, skillCount, QStringLiteral("skill"), QStringLiteral("skills"));
+        message.append(QStringLiteral(": "));
         const qsizetype rest = std::abs(skillCount - count);
         if (count < skillCount) {
-            message.append(u"its last flag, ");
+            message.append(QStringLiteral("its last flag, "));
             appendNamed(message, flags.right(1));
-            message.append(u", stands for the remaining ");
-            appendCounted(message, rest, u"skill", u"skills");
+            message.append(QStringLiteral(", stands for the remaining "));
+            appendCounted(message, rest, QStringLiteral("skill"), QStringLiteral("skills"));
             message.append(flags.back() == u'O'
-                               ? QStringView(u" too, making them class skills")
-                               : QStringView(u" too, making none of them a class skill"));
-            warn(line, "flags-short", message);
+                               ? QStringLiteral(" too, making them class skills")
+                               : QStringLiteral(" too, making none of them a class skill"));
+            warn(line, QStringLiteral("flags-short"), message);
         } else {
-            message.append(u"the last ");
+            message.append(QStringLiteral("the last "));
             if (rest == 1) {
-                message.append(u"one is ignored");
+                message.append(QStringLiteral("one is ignored"));
             } else {
                 appendNumber(message, rest);
-                message.append(u" are ignored");
+                message.append(QStringLiteral(" are ignored"));
             }
-            warn(line, "flags-long", message);
+            warn(line, QStringLiteral("flags-long"), message);
         }
     }
 
@@ -372,7 +373,7 @@ private:
         const Section section = sectionOf(key);
         if ((section == Section::Unknown || section == Section::None) && key != commentKey)
             return;
-        warn(line, "missing-end",
+        warn(line, QStringLiteral("missing-end"),
              named(text) + QStringLiteral(" is read as a line of section ") + named(m_key) +
                  QStringLiteral(", not as a header: that section has no end line before it"));
     }
@@ -385,17 +386,18 @@ private:
         if (!m_link)
             return;
         if (m_link->isEmpty()) {
-            warn(m_linkLine, "link-missing", QStringLiteral("the link is empty and opens nothing"));
+            warn(m_linkLine, QStringLiteral("link-missing"),
+                 QStringLiteral("the link is empty and opens nothing"));
             return;
         }
         const LinkTarget target = linkTarget(*m_link, QFileInfo(m_path).absolutePath());
         if (target.refusal == LinkRefusal::Missing) {
             if (target.relative)
-                warn(m_linkLine, "link-missing",
+                warn(m_linkLine, QStringLiteral("link-missing"),
                      QStringLiteral("the link's file ") + named(*m_link) +
                          QStringLiteral(" does not exist beside the system file"));
         } else if (target.refused()) {
-            warn(m_linkLine, "link-refused",
+            warn(m_linkLine, QStringLiteral("link-refused"),
                  QStringLiteral("the link ") + named(*m_link) + QStringLiteral(" will not open: ") +
                      target.reason);
         }
