@@ -190,17 +190,41 @@ def profile(out, total, bin_dir, rows=10):
 
 
 def make_systems(folder, quick):
-    """(label, path, flags) of the generated files."""
-    counts = {"short": [1000, 32767], "long": [1000, 5745] if quick else [1000, 5745, 16000, 32767]}
+    """(label, path, flags) of the generated files: short flags are one a class line, long ones
+    one a skill, a number that many. The 1 GB file (32767 each, long flags) is left out when quick."""
+    counts = {"short": [1000, 32767], "1000": [32767],
+              "long": [1000] if quick else [1000, 16000, 32767]}
     files = [("default.stm", DEFAULT, "as shipped")]
     for flags, numbers in counts.items():
         for n in numbers:
             path = os.path.join(folder, "%s-%d.stm" % (flags, n))
-            subprocess.run([sys.executable, os.path.join(ROOT, "bench", "make-system.py"), "--races",
-                            str(n), "--skills", str(n), "--classes", str(n), "--flags", flags, path],
-                           check=True)
+            if not os.path.exists(path):
+                subprocess.run([sys.executable, os.path.join(ROOT, "bench", "make-system.py"),
+                                "--races", str(n), "--skills", str(n), "--classes", str(n),
+                                "--flags", flags, path], check=True)
             files.append(("%d each, %s flags" % (n, flags), path, flags))
     return files
+
+
+def check_json(kinsmith, cat, files, folder, env, pairs):
+    """`kinsmith check --json` on each file to /dev/null, paired with `cat` of its own output
+    saved to a file; the peak memory of the JSON and of the plain check."""
+    rows = []
+    for label, path in files:
+        print("  ", label, flush=True)
+        saved = os.path.join(folder, "check.json")
+        command = [kinsmith, "check", "--json", path]
+        with open(saved, "wb") as out:
+            spawn(command, env, stdout=out.fileno())
+        size = os.path.getsize(saved)
+        try:
+            times = paired(lambda: spawn([cat, saved], env), lambda: spawn(command, env),
+                           pairs if os.path.getsize(path) < 5e8 else max(3, pairs // 2))
+        finally:
+            os.remove(saved)
+        rows.append((label, size, times, peak_memory(command, env),
+                     peak_memory([kinsmith, "check", path], env)))
+    return rows
 
 
 def make_hostile(folder):
@@ -266,6 +290,9 @@ def main():
     parser.add_argument("--pairs", type=int, default=10)
     parser.add_argument("--quick", action="store_true", help="small files and few pairs, for a try run")
     parser.add_argument("--output", default=os.path.join(ROOT, "docs", "benchmarks.md"))
+    parser.add_argument("--only", choices=["check"],
+                        help="check: only the loading and `kinsmith check` figures and the profiles, "
+                             "their sections replaced in the output, the others kept")
     args = parser.parse_args()
     if args.quick:
         args.pairs = 3
@@ -277,6 +304,12 @@ def main():
     report = Report(args)
     folder = tempfile.mkdtemp(prefix="kinsmith-bench-")
     try:
+        if args.only == "check":
+            loading(report, args, kinsmith, bench, wc, cat, folder, offscreen)
+            report.notes()
+            report.profiles(profiles(bin_dir, folder, offscreen))
+            report.write_sections()
+            return
         print("start-up ...", flush=True)
         startups = {"offscreen": startup(bin_dir, offscreen, 4 * args.pairs)}
         with VirtualDisplay() as display:
@@ -288,24 +321,7 @@ def main():
                 xvfb, hostile_xvfb = None, False
             report.startup(startups)
 
-            print("loading ...", flush=True)
-            rows, plot = [], {}
-            for label, path, flags in make_systems(folder, args.quick):
-                print("  ", label, flush=True)
-                pairs = max(3, args.pairs // 2) if os.path.getsize(path) > 5e8 else args.pairs
-                check = paired(lambda: spawn([wc, "-l", path], offscreen),
-                               lambda: spawn([kinsmith, "check", path], offscreen), pairs)
-                window = paired(lambda: spawn([kinsmith, "check", path], offscreen),
-                                lambda: float(output_of([bench, "load", path], offscreen)) / 1000, pairs)
-                rows.append((label, path, check, window, peak_memory([kinsmith, "check", path], offscreen),
-                             peak_memory([bench, "load", path], offscreen)))
-                for family in (["short", "long"] if flags == "as shipped" else [flags]):
-                    for way, ms in (("wc -l", check.median_a()), ("kinsmith check", check.median_b()),
-                                    ("window", window.median_b())):
-                        plot.setdefault("%s, %s flags" % (way, family), []).append(
-                            (os.path.getsize(path), ms * 1000))
-            svg_plot(plot, os.path.join(os.path.dirname(args.output), "load-scaling.svg"))
-            report.loading(rows)
+            loading(report, args, kinsmith, bench, wc, cat, folder, offscreen)
 
             print("generate ...", flush=True)
             generate = []
@@ -338,6 +354,33 @@ def main():
         report.write()
     finally:
         shutil.rmtree(folder, ignore_errors=True)
+
+
+def loading(report, args, kinsmith, bench, wc, cat, folder, offscreen):
+    """The loading table, its plot and `kinsmith check --json`."""
+    print("loading ...", flush=True)
+    rows, plot = [], {}
+    systems = make_systems(folder, args.quick)
+    for label, path, flags in systems:
+        print("  ", label, flush=True)
+        pairs = max(3, args.pairs // 2) if os.path.getsize(path) > 5e8 else args.pairs
+        check = paired(lambda: spawn([wc, "-l", path], offscreen),
+                       lambda: spawn([kinsmith, "check", path], offscreen), pairs)
+        window = paired(lambda: spawn([kinsmith, "check", path], offscreen),
+                        lambda: float(output_of([bench, "load", path], offscreen)) / 1000, pairs)
+        rows.append((label, path, check, window, peak_memory([kinsmith, "check", path], offscreen),
+                     peak_memory([bench, "load", path], offscreen)))
+        for family in (["short", "long"] if flags == "as shipped" else [flags]):
+            for way, ms in (("wc -l", check.median_a()), ("kinsmith check", check.median_b()),
+                            ("window", window.median_b())):
+                plot.setdefault("%s, %s flags" % (way, family), []).append(
+                    (os.path.getsize(path), ms * 1000))
+    svg_plot(plot, os.path.join(os.path.dirname(args.output), "load-scaling.svg"))
+    report.loading(rows)
+    print("kinsmith check --json ...", flush=True)
+    report.check_json(check_json(kinsmith, cat, [(label, path) for label, path, _ in systems
+                                                 if label.startswith("32767 each")],
+                                 folder, offscreen, args.pairs))
 
 
 def npc(kinsmith, cat, folder, env, pairs):
@@ -414,7 +457,8 @@ class Report:
     def loading(self, rows):
         self.add("## Loading system files", "",
                  "Generated files (`bench/make-system.py`, none committed): N races, N skills and N "
-                 "classes; short flag strings hold one flag per class line, long ones one flag per skill. "
+                 "classes; short flag strings hold one flag per class line, long ones one flag per "
+                 "skill, 1000 flags a thousand. "
                  "`kinsmith check` is paired with `wc -l` on the same file; the window's load (Change, "
                  "to the lists filled and painted, timed inside `window_bench load`) with the whole "
                  "`kinsmith check` process.", "",
@@ -425,19 +469,40 @@ class Report:
                 label, os.path.getsize(path) / 1e6, check.text(), check_rss, window.text(), window_rss))
         self.add("", "![Load time against file size](load-scaling.svg)", "")
         by_label = {r[0]: r for r in rows}
-        for label, limit in (("32767 each, short flags", 10), ("5745 each, long flags", 5),
+        for label, limit in (("32767 each, short flags", 10), ("32767 each, 1000 flags", 5),
                              ("32767 each, long flags", 5)):
             if label in by_label:
                 self.add("- `kinsmith check`, %s (%.1f MB): %s" % (
                     label, os.path.getsize(by_label[label][1]) / 1e6,
                     verdict(by_label[label][2].ratio(), limit)))
-        if "32767 each, long flags" in by_label:
-            self.add("- peak memory of `kinsmith check` on the 1 GB file: %.0f MB, %s" % (
-                by_label["32767 each, long flags"][4],
-                verdict(by_label["32767 each, long flags"][4], 256, unit=" MB")))
+        for label in ("32767 each, 1000 flags", "32767 each, long flags"):
+            if label in by_label:
+                self.add("- peak memory of `kinsmith check`, %s (%.1f MB): %.0f MB, %s" % (
+                    label, os.path.getsize(by_label[label][1]) / 1e6, by_label[label][4],
+                    verdict(by_label[label][4], 256, unit=" MB")))
+        if "32767 each, long flags" not in by_label:
+            self.add("- the 1 GB file (32767 each, long flags) is measured without `--quick`.")
         if "32767 each, short flags" in by_label:
             self.add("- the window's load of the 3.3 MB file against `kinsmith check`: %s" %
                      verdict(by_label["32767 each, short flags"][3].ratio(), 1.5))
+        self.add("")
+
+    def check_json(self, rows):
+        self.add("## kinsmith check --json", "",
+                 "`kinsmith check --json` on the files of 32767 classes to /dev/null, paired with "
+                 "`cat` of the same output saved to a file; every class lists one flag per skill, so "
+                 "the output is some 6 GB. The JSON is written a block at a time: its peak is set "
+                 "against that of the plain `kinsmith check` on the same file.", "",
+                 "| file | output (GB) | check --json / cat | JSON peak (MB) | check peak (MB) |",
+                 "|---|---:|---|---:|---:|")
+        for label, size, times, json_rss, plain_rss in rows:
+            self.add("| %s | %.2f | %s | %.1f | %.1f |" % (label, size / 1e9, times.text(), json_rss,
+                                                          plain_rss))
+        self.add("")
+        for label, size, times, json_rss, plain_rss in rows:
+            self.add("- %s: against `cat` %s; peak %s" % (
+                label, verdict(times.ratio(), 3),
+                verdict(json_rss - plain_rss, 64, unit=" MB above the plain check")))
         self.add("")
 
     def generate(self, generate):
@@ -538,11 +603,48 @@ class Report:
                  "memory becomes the race's abilities) and stays below three times its file.",
                  "")
 
-    def write(self):
+    def write_sections(self):
+        """Replaces the sections written here ("## " headings) in the output, keeping the others;
+        a new one goes after the section before it here."""
+        self.reproducing()
+        def split(lines):
+            sections, title = {"": []}, ""
+            order = [""]
+            for line in lines:
+                if line.startswith("## "):
+                    title = line
+                    order.append(title)
+                    sections[title] = []
+                sections[title].append(line)
+            return order, sections
+        with open(self.args.output) as f:
+            order, sections = split(f.read().split("\n"))
+        new_order, new = split(self.lines)
+        previous = None
+        for title in new_order[1:]:
+            if title not in sections:
+                order.insert(order.index(previous) + 1 if previous in order else len(order), title)
+            sections[title] = new[title]
+            previous = title
+        head = sections[""]
+        for i, line in enumerate(head):
+            if line.startswith("Machine: "):
+                head[i] = new[""][[l.startswith("Machine: ") for l in new[""]].index(True)] + \
+                    " (" + ", ".join(t[3:] for t in new_order[1:]) + "; the rest from an earlier run)"
         with open(self.args.output, "w") as f:
-            f.write("\n".join(self.lines + ["## Reproducing", "",
-                                            "    make bench                     # builds build-bench (Release) and runs everything",
-                                            "    python3 bench/run.py --quick   # small files, three pairs", ""]))
+            f.write("\n".join(line for title in order for line in sections[title]))
+        print("wrote", self.args.output)
+
+    def reproducing(self):
+        self.add("## Reproducing", "",
+                 "    make bench                     # builds build-bench (Release) and runs everything",
+                 "    python3 bench/run.py --quick   # small files, three pairs, no 1 GB file",
+                 "    python3 bench/run.py --only check   # loading, check and the profiles, some minutes", "")
+
+    def write(self):
+        self.reproducing()
+        with open(self.args.output, "w") as f:
+            f.write("\n".join(self.lines))
         print("wrote", self.args.output)
 
 

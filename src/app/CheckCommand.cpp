@@ -4,6 +4,8 @@
 #include "generation/JsonWriter.h"
 #include "generation/PrintableText.h"
 
+#include <charconv>
+
 namespace {
 const QString command = QStringLiteral("kinsmith check");
 const char* const help =
@@ -187,18 +189,31 @@ QString firstNames(const QStringList& names)
 void writeReport(Output& out, const FileCheck& check, const GameSystem& system)
 {
     const QString& file = check.file;
-    // A warning at a time, as a file may have one for each of 32,767 classes.
-    QString line;
+    // The warnings a block at a time, as a file may have one for each of 32,767 classes; each
+    // block ends with a whole line, so that no character is cut.
+    constexpr qsizetype block = 32 * 1024;
+    QString lines;
+    lines.reserve(block + 1024);
+    char digits[16];
     for (const SystemFileWarning& warning : check.review.warnings) {
-        line = place(file, warning.line);
-        line += QStringLiteral("warning: ");
-        line += warning.message;
-        line += u'\n';
-        writeText(out, printable(std::move(line)));
-        line = QString();
-        if (out.failed())
-            return;
+        lines.append(file);
+        lines.append(u':');
+        if (warning.line > 0) {
+            const char* end = std::to_chars(digits, digits + sizeof digits, warning.line).ptr;
+            lines.append(QLatin1StringView(digits, end - digits));
+            lines.append(u':');
+        }
+        lines.append(QStringLiteral(" warning: "));
+        lines.append(warning.message);
+        lines.append(u'\n');
+        if (lines.size() >= block) {
+            writeText(out, printable(lines));
+            lines.resize(0);
+            if (out.failed())
+                return;
+        }
     }
+    writeText(out, printable(lines));
     QString report;
     // The place gives the line, so the problem follows without it.
     if (check.failure)

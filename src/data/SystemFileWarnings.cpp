@@ -5,6 +5,7 @@
 
 #include <QFileInfo>
 #include <QHash>
+#include <QVarLengthArray>
 #include <algorithm>
 #include <charconv>
 #include <climits>
@@ -31,17 +32,25 @@ QString named(QStringView text)
 // letter for an upper-case one, done here without the full Unicode tables.
 QString folded(const QString& name)
 {
-    QString result = name;
-    QChar* characters = nullptr;
-    for (qsizetype i = 0; i < name.size(); ++i) {
-        const char16_t c = name[i].unicode();
+    const char16_t* units = reinterpret_cast<const char16_t*>(name.constData());
+    const qsizetype size = name.size();
+    qsizetype first = 0; // the first upper-case letter
+    for (; first < size; ++first) {
+        if (units[first] >= 0x80)
+            return name.toCaseFolded();
+        if (units[first] >= u'A' && units[first] <= u'Z')
+            break;
+    }
+    if (first == size)
+        return name;
+    QString result(size, Qt::Uninitialized);
+    auto* out = reinterpret_cast<char16_t*>(result.data());
+    std::copy_n(units, first, out);
+    for (qsizetype i = first; i < size; ++i) {
+        const char16_t c = units[i];
         if (c >= 0x80)
             return name.toCaseFolded();
-        if (c >= u'A' && c <= u'Z') {
-            if (!characters)
-                characters = result.data();
-            characters[i] = QChar(char16_t(c + (u'a' - u'A')));
-        }
+        out[i] = c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
     }
     return result;
 }
@@ -61,34 +70,52 @@ QString number(qsizetype n)
     return QString::number(n);
 }
 
-void appendNumber(QString& text, qsizetype n)
-{
-    char digits[24];
-    const char* end = std::to_chars(digits, digits + sizeof digits, n).ptr;
-    text.append(QLatin1StringView(digits, end - digits));
-}
-
-// named(), written at the end of `text`.
-void appendNamed(QString& text, QStringView name)
-{
-    constexpr qsizetype longest = 60;
-    text.append(u'\'');
-    if (name.size() > longest) {
-        text.append(name.left(longest));
-        text.append(QStringLiteral("...'"));
-    } else {
-        text.append(name);
-        text.append(u'\'');
+// A message made in place, as one text at the end: a file may hold a class line with a
+// warning for each of 32,767 slots.
+class MessageText {
+public:
+    template <qsizetype size> MessageText& operator<<(const char16_t (&literal)[size])
+    {
+        m_units.append(literal, size - 1);
+        return *this;
     }
-}
+    MessageText& operator<<(QStringView text)
+    {
+        m_units.append(text.utf16(), text.size());
+        return *this;
+    }
+    MessageText& number(qsizetype n)
+    {
+        char digits[24];
+        for (const char* at = digits; at != std::to_chars(digits, digits + sizeof digits, n).ptr;
+             ++at)
+            m_units.append(char16_t(*at));
+        return *this;
+    }
+    // As named() writes it.
+    MessageText& named(QStringView text)
+    {
+        constexpr qsizetype longest = 60;
+        if (text.size() > longest)
+            return *this << u"'" << text.left(longest) << u"...'";
+        return *this << u"'" << text << u"'";
+    }
+    // As counted() writes it.
+    template <qsizetype oneSize, qsizetype manySize>
+    MessageText& counted(qsizetype n, const char16_t (&one)[oneSize],
+                         const char16_t (&many)[manySize])
+    {
+        number(n) << u" ";
+        return n == 1 ? *this << one : *this << many;
+    }
+    QString text() const
+    {
+        return QString(reinterpret_cast<const QChar*>(m_units.constData()), m_units.size());
+    }
 
-// counted(), written at the end of `text`.
-void appendCounted(QString& text, qsizetype n, const QString& one, const QString& many)
-{
-    appendNumber(text, n);
-    text.append(u' ');
-    text.append(n == 1 ? one : many);
-}
+private:
+    QVarLengthArray<char16_t, 384> m_units;
+};
 
 // "1 race", "3 races".
 QString counted(qsizetype n, const QString& one, const QString& many)
@@ -108,7 +135,7 @@ struct Listing {
     qsizetype filled = 0;  // slots filled since that count line
     int firstListLine = 0; // the header of this file's first list section of the table
     struct Named {
-        int line;
+        int line = 0;
         QString name;
     };
     QHash<QString, Named> names{}; // by the name without letter case
@@ -288,17 +315,18 @@ private:
                      QStringLiteral(" before it in this file, so it fills the table of the "
                                     "system loaded before, of ") +
                      counted(m_parser.slots(table), listing.entry, listing.entries));
-        const QString loose = folded(name);
-        if (const auto earlier = listing.names.constFind(loose); earlier != listing.names.cend()) {
+        // One look-up: a name not listed yet gets an entry of line 0, filled here.
+        Listing::Named& earlier = listing.names[folded(name)];
+        if (earlier.line > 0) {
             warn(line, QStringLiteral("duplicate-name"),
                  listing.entry + u' ' + named(name) +
-                     (earlier->name == name
+                     (earlier.name == name
                           ? QStringLiteral(" is listed already, in line ")
                           : QStringLiteral(" differs only in letter case from ") +
-                                named(earlier->name) + QStringLiteral(" in line ")) +
-                     number(earlier->line));
+                                named(earlier.name) + QStringLiteral(" in line ")) +
+                     number(earlier.line));
         } else {
-            listing.names.insert(loose, {line, name});
+            earlier = {line, name};
         }
         listing.filled = std::max(listing.filled, qsizetype(slot) + 1);
     }
@@ -329,37 +357,28 @@ private:
         const qint16 skillCount = m_parser.skillCount();
         if (count == 0 || count == skillCount)
             return;
-        // A file may hold a class line for each of 32,767 slots, each with this warning: the
-        // message is made in one text, without the parts as texts of their own.
-        QString message;
-        message.reserve(160 + std::min<qsizetype>(name.size(), 64));
-        message.append(QStringLiteral("class "));
-        appendNamed(message, name);
-        message.append(QStringLiteral(" has "));
-        appendCounted(message, count, QStringLiteral("class-skill flag"),
-                      QStringLiteral("class-skill flags"));
-        message.append(QStringLiteral(" for "));
-        appendCounted(message, skillCount, QStringLiteral("skill"), QStringLiteral("skills"));
-        message.append(QStringLiteral(": "));
+        MessageText message;
+        message << u"class ";
+        message.named(name) << u" has ";
+        message.counted(count, u"class-skill flag", u"class-skill flags") << u" for ";
+        message.counted(skillCount, u"skill", u"skills") << u": ";
         const qsizetype rest = std::abs(skillCount - count);
         if (count < skillCount) {
-            message.append(QStringLiteral("its last flag, "));
-            appendNamed(message, flags.right(1));
-            message.append(QStringLiteral(", stands for the remaining "));
-            appendCounted(message, rest, QStringLiteral("skill"), QStringLiteral("skills"));
-            message.append(flags.back() == u'O'
-                               ? QStringLiteral(" too, making them class skills")
-                               : QStringLiteral(" too, making none of them a class skill"));
-            warn(line, QStringLiteral("flags-short"), message);
+            message << u"its last flag, ";
+            message.named(flags.right(1)) << u", stands for the remaining ";
+            message.counted(rest, u"skill", u"skills");
+            if (flags.back() == u'O')
+                message << u" too, making them class skills";
+            else
+                message << u" too, making none of them a class skill";
+            warn(line, QStringLiteral("flags-short"), message.text());
         } else {
-            message.append(QStringLiteral("the last "));
-            if (rest == 1) {
-                message.append(QStringLiteral("one is ignored"));
-            } else {
-                appendNumber(message, rest);
-                message.append(QStringLiteral(" are ignored"));
-            }
-            warn(line, QStringLiteral("flags-long"), message);
+            message << u"the last ";
+            if (rest == 1)
+                message << u"one is ignored";
+            else
+                message.number(rest) << u" are ignored";
+            warn(line, QStringLiteral("flags-long"), message.text());
         }
     }
 

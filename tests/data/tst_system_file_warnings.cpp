@@ -148,6 +148,13 @@ void TestSystemFileWarnings::warnings_data()
                .replace("//RaceCount\n1", "//RaceCount\n2")
         << QStringList{u"duplicate-name:6"_s}
         << u"race 'az' differs only in letter case from 'AZ' in line 5"_s;
+    QTest::newRow("race name repeats but for letter case after its first letter")
+        << fresh
+        << changed("A;+0,+0,+0,+0,+0,+0,\n",
+                   "elfQueen;+0,+0,+0,+0,+0,+0,\nelfqueen;+0,+0,+0,+0,+0,+0,\n")
+               .replace("//RaceCount\n1", "//RaceCount\n2")
+        << QStringList{u"duplicate-name:6"_s}
+        << u"race 'elfqueen' differs only in letter case from 'elfQueen' in line 5"_s;
     QTest::newRow("race name repeats but for letter case outside ASCII")
         << fresh
         << changed("A;+0,+0,+0,+0,+0,+0,\n",
