@@ -627,10 +627,12 @@ class Report:
             sections[title] = new[title]
             previous = title
         head = sections[""]
+        machine = next(line for line in new[""] if line.startswith("Machine: "))
+        measured = [t[3:] for t in new_order[1:] if t != "## Reproducing"]
         for i, line in enumerate(head):
             if line.startswith("Machine: "):
-                head[i] = new[""][[l.startswith("Machine: ") for l in new[""]].index(True)] + \
-                    " (" + ", ".join(t[3:] for t in new_order[1:]) + "; the rest from an earlier run)"
+                head[i] = machine[:-1] + " for " + ", ".join("*%s*" % t for t in measured) + \
+                    "; the other sections are from an earlier run."
         with open(self.args.output, "w") as f:
             f.write("\n".join(line for title in order for line in sections[title]))
         print("wrote", self.args.output)

@@ -5,7 +5,7 @@
 #include <array>
 
 // The kinds of line and the section keys of a system file, shared by the loader and by the
-// check tool's second read, so that both tell lines apart in the same way.
+// check tool's warnings review, so that both tell lines apart in the same way.
 
 // The section a header opens.
 enum class Section {

@@ -27,6 +27,7 @@ private Q_SLOTS:
     void freshOrInSequence();
     void jsonOfFailureInSequence();
     void compilerForm();
+    void manyWarningsWholeAndInOrder();
     void longListsShortened_data();
     void longListsShortened();
     void encodingNoteInJsonOnly();
@@ -46,6 +47,8 @@ private:
     QString misspelt;
     // Fails alone (its races have no count) but loads after sample.stm, on sample's count.
     QString racesOnly;
+    // 800 classes of one flag for two skills, a warning each; each name holds an ESC.
+    QString manyWarnings;
 };
 
 QString TestCheckCommand::write(const QString& name, const QByteArray& lines)
@@ -66,6 +69,12 @@ void TestCheckCommand::initTestCase()
     misspelt = write(u"misspelt.stm"_s,
                      sampleFile.readAll().replace("\r\n", "\n").replace("//Races\n", "//races\n"));
     racesOnly = write(u"races-only.stm"_s, "//Races\nNew;+1,+1,+1,+1,+1,+1,\n//End\n//EOF\n");
+    QByteArray classes = "//SkillCount\n2\n//End\n//Skills\nA;Str\nB;Dex\n//End\n"
+                         "//RaceCount\n1\n//End\n//Races\nR;+0,+0,+0,+0,+0,+0,\n//End\n"
+                         "//ClassCount\n800\n//End\n//Classes\n";
+    for (int i = 0; i < 800; ++i)
+        classes += "Class\x1b" + QByteArray::number(i) + ";d8;1:1;OMM;4;O\n";
+    manyWarnings = write(u"many-warnings.stm"_s, classes + "//End\n//EOF\n");
 }
 
 void TestCheckCommand::exitStatus_data()
@@ -217,6 +226,9 @@ void TestCheckCommand::writeErrorFails_data()
     QTest::newRow("check") << QStringList{u"check"_s, sample};
     QTest::newRow("check --json") << QStringList{u"check"_s, u"--json"_s, sample};
     QTest::newRow("check, more than the buffer holds") << manyFiles;
+    QTest::newRow("check, many warnings") << QStringList{u"check"_s, manyWarnings};
+    QTest::newRow("check --json, many classes")
+        << QStringList{u"check"_s, u"--json"_s, manyWarnings};
     QTest::newRow("--help") << QStringList{u"--help"_s};
     QTest::newRow("help check") << QStringList{u"help"_s, u"check"_s};
     QTest::newRow("npc --help") << QStringList{u"npc"_s, u"--help"_s};
@@ -368,6 +380,22 @@ void TestCheckCommand::compilerForm()
     QVERIFY(out.contains(latin + u": warning: the system lists no races and no classes"_s));
     QVERIFY(out.contains(u"  System: Caf\u00e9\n"_s));
     QVERIFY(!out.contains(u"Please open"_s));
+}
+
+// A report of more warnings than are written at once has every one whole and in order, with
+// the control characters of the file replaced, then its summary.
+void TestCheckCommand::manyWarningsWholeAndInOrder()
+{
+    const KinsmithRun result = runKinsmith({u"check"_s, manyWarnings});
+    QCOMPARE(result.status, 0);
+    const QStringList lines = QString::fromUtf8(result.out).split(u'\n');
+    QCOMPARE_GE(lines.size(), 801);
+    for (int i = 0; i < 800; ++i)
+        QCOMPARE(lines[i], manyWarnings + u':' + QString::number(18 + i) +
+                               u": warning: class 'Class\uFFFD"_s + QString::number(i) +
+                               u"' has 1 class-skill flag for 2 skills: its last flag, 'O', "
+                               "stands for the remaining 1 skill too, making them class skills"_s);
+    QCOMPARE(lines[800], manyWarnings + u": OK (800 warnings)"_s);
 }
 
 // The report shows the first twenty names of a list and how many more there are; the JSON

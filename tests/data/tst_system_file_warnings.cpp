@@ -405,7 +405,8 @@ void TestSystemFileWarnings::agreesWithLoad_data()
         << minimal + "//SkillCount\n0\n//End\n" + endOfFile << "//Classes\nC;d6;1:2;OOO;2;O\n"_ba;
 }
 
-// The second read finds the load's failure, kind and line, and the names the lists show.
+// The review finds the load's failure, kind and line, and the names the lists show, and the
+// load and review of one read give what the two reads give.
 void TestSystemFileWarnings::agreesWithLoad()
 {
     QFETCH(QByteArray, before);
