@@ -193,7 +193,7 @@ def make_systems(folder, quick):
     """(label, path, flags) of the generated files: short flags are one a class line, long ones
     one a skill, a number that many. The 1 GB file (32767 each, long flags) is left out when quick."""
     counts = {"short": [1000, 32767], "1000": [32767],
-              "long": [1000] if quick else [1000, 16000, 32767]}
+              "long": [1000, 5745] if quick else [1000, 5745, 16000, 32767]}
     files = [("default.stm", DEFAULT, "as shipped")]
     for flags, numbers in counts.items():
         for n in numbers:
@@ -470,12 +470,12 @@ class Report:
         self.add("", "![Load time against file size](load-scaling.svg)", "")
         by_label = {r[0]: r for r in rows}
         for label, limit in (("32767 each, short flags", 10), ("32767 each, 1000 flags", 5),
-                             ("32767 each, long flags", 5)):
+                             ("5745 each, long flags", 5), ("32767 each, long flags", 5)):
             if label in by_label:
                 self.add("- `kinsmith check`, %s (%.1f MB): %s" % (
                     label, os.path.getsize(by_label[label][1]) / 1e6,
                     verdict(by_label[label][2].ratio(), limit)))
-        for label in ("32767 each, 1000 flags", "32767 each, long flags"):
+        for label in ("32767 each, 1000 flags", "5745 each, long flags", "32767 each, long flags"):
             if label in by_label:
                 self.add("- peak memory of `kinsmith check`, %s (%.1f MB): %.0f MB, %s" % (
                     label, os.path.getsize(by_label[label][1]) / 1e6, by_label[label][4],
@@ -572,24 +572,30 @@ class Report:
                  "the first frame is much closer than to the window mapped. Meeting 1.1 x to the window "
                  "mapped means fitting the captions after the window is shown, at the price of laying "
                  "them out again once the faces are known.",
-                 "- **`kinsmith check` on the short-flag file.** A QtCore process that loads an empty "
-                 "file already takes more than twice `wc -l` on this file. The tables hold every name, "
-                 "ability list and key ability as a text of its own: about five heap blocks for a race, a "
-                 "skill and a class together, some 160,000 in all and some 25 MB of heap at the peak, "
-                 "whose first touch (page faults) costs about as much as the parsing; then the check tool joins 65,534 names into "
-                 "its summary and releases the tables at exit. The loader itself no longer copies a line "
-                 "it keeps, reuses its line buffer and shares the hit dice and attack progressions that "
-                 "classes repeat; going further means other tables (one block of text per table) rather "
-                 "than one text per field.",
+                 "- **`kinsmith check` on the files of 32,767 classes with short or 1,000 flags.** "
+                 "`check` reads each file once: the warnings review follows the load's own read "
+                 "(`loadAndReviewSystemFile`), where it used to read the file a second time before the "
+                 "load (then about 60 % of the run). A QtCore process that loads an empty file takes "
+                 "some twice `wc -l` on the 3.3 MB file. What is left, by callgrind: the review of a "
+                 "class line (about a quarter), nearly all of it the `flags-short` warning that each of "
+                 "the 32,767 classes gets (one or 1,000 flags for 32,767 skills), a message of some 150 "
+                 "characters kept until the report is written; the duplicate-name table (about a "
+                 "seventh), a copy of every name without its letter case in a hash; malloc and free "
+                 "(about a fifth), some 300,000 blocks, about five for each race, skill and class line "
+                 "(name, ability list, key ability, the folded name, the warning); the first touch of "
+                 "the 50 MB or so that these take (some 12,500 page faults); "
+                 "and their release at the end. Reaching 10× would take tables that are not a text per "
+                 "field, warnings kept as their parts and written only when reported, and a name table "
+                 "of hashes into the lists in place of copies.",
+                 "- **`kinsmith check --json`.** The JSON is written a 64 KB block at a time straight to "
+                 "standard output (it was built whole in one buffer and copied twice: gigabytes for these files), "
+                 "and a class's flags go out 64 at a time from a table of the 256 runs of eight "
+                 "values, so the peak is the plain check's and the time that of `cat`.",
                  "- **`kinsmith npc`, text.** The stat block keeps the parts that follow from a class "
                  "or a race alone (attack columns, class skills, abilities) and is built without `arg` "
                  "chains; what is left is the filter that keeps a file's control characters from the "
                  "terminal (one look at every character) and the conversion of each block to UTF-8, "
                  "about a third of the run together, and the Generate itself.",
-                 "- **`kinsmith check`, warnings.** `check` now reads every file twice: the warnings pass "
-                 "reads it with the loader's rules before the load, and folds every name for the "
-                 "duplicate-name check; on the short-flag file it also writes a warning for each of its "
-                 "32,767 classes (one flag for 32,767 skills). About two thirds of the run is that pass.",
                  "- **Hostile skill key.** A class summary that holds a 50 MB key ability is a text of "
                  "100 MB; such a summary is not kept per class (six classes would hold 600 MB), so "
                  "selecting another such class makes it anew, one copy into fresh memory, and the page "
