@@ -6,6 +6,7 @@
 #include "window/AccessKeyLabel.h"
 #include "window/CharacterActions.h"
 #include "window/LabelAccessibility.h"
+#include "window/PersonBand.h"
 #include "window/ProgramInfo.h"
 #include "window/WindowLook.h"
 
@@ -87,17 +88,25 @@ void MainWindow::connectCommands()
     connect(m_layout.linkLabel, &AccessKeyLabel::clicked, this, &MainWindow::openLink);
 }
 
+// The system file is read before the window is shown, so that the window takes the room of the
+// band that the system's names and traits need and does not grow once it is on the screen;
+// what was read is shown, and a failure's message given, with the window shown.
 void MainWindow::start(const QString& systemFile)
 {
     setWindowIcon(QIcon(m_layout.iconPicture->pixmap()));
     setWindowTitle(
         versionedTitle(KINSMITH_VERSION_MAJOR, KINSMITH_VERSION_MINOR, KINSMITH_VERSION_PATCH));
+    const QString path =
+        systemFile.isEmpty() ? defaultSystemPath(m_services.programDirectory) : systemFile;
+    LoadResult read = loadSystemFile(path, std::move(m_system));
+    const PersonBandRows band = personBandRows(read.system);
+    fitWindowToBand(placePersonBand(m_layout, band.name, band.traitLines));
     if (QScreen* screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
     show();
     m_layout.generateButton->setFocus();
     m_services.chooser.prepare();
-    loadSystem(systemFile.isEmpty() ? defaultSystemPath(m_services.programDirectory) : systemFile);
+    loadSystem(path, std::move(read));
     m_layout.methodOptions[0]->setChecked(true);
 }
 
@@ -146,10 +155,17 @@ void MainWindow::showAgain(Shown&& kept)
     }
     if (hasCharacter() || m_character.race.index >= 0)
         showScores();
+    showPerson();
     m_layout.rerollButton->setEnabled(hasCharacter());
 }
 
 std::optional<LoadFailure> MainWindow::loadSystem(const QString& path)
+{
+    return loadSystem(path, std::nullopt);
+}
+
+std::optional<LoadFailure> MainWindow::loadSystem(const QString& path,
+                                                  std::optional<LoadResult> read)
 {
     std::optional<Shown> before;
     if (m_loadedBefore)
@@ -164,7 +180,9 @@ std::optional<LoadFailure> MainWindow::loadSystem(const QString& path)
     // carries over the tables of the one before, as kinsmith check --sequence reads them.
     std::optional<LoadFailure> first;
     for (;;) {
-        LoadResult load = loadSystemFile(m_systemFile, std::move(m_system));
+        LoadResult load =
+            read ? std::move(*read) : loadSystemFile(m_systemFile, std::move(m_system));
+        read.reset();
         m_system = std::move(load.system);
         m_loaded = !load.failure;
         showLoad(QFileInfo(m_systemFile).absolutePath());
@@ -186,6 +204,8 @@ std::optional<LoadFailure> MainWindow::loadSystem(const QString& path)
     // the classes looked up before are forgotten.
     m_character.race = PickedRace();
     m_character.characterClass = PickedClass();
+    m_character.name.clear();
+    m_character.traits.clear();
     return first;
 }
 
@@ -223,6 +243,7 @@ void MainWindow::generate()
             selectClass(m_character.characterClass.index);
     }
     showScores();
+    showPerson();
     m_history.record(m_character);
 }
 
@@ -253,10 +274,17 @@ void MainWindow::selectClass(int index)
 }
 
 // A pick by hand is recorded once a character is on screen; the same pick again records
-// nothing new, the history keeping one of the same character.
+// nothing new, the history keeping one of the same character. Another race picked by hand is
+// given a name of its own, the traits staying; the same race again keeps its name, as the
+// history keeps the character.
 void MainWindow::racePicked()
 {
+    const int before = m_character.race.index;
     selectRace(m_layout.raceList->currentIndex());
+    if (m_character.race.index != before) {
+        m_character = m_generator.withNameDrawn(std::move(m_character));
+        showPerson();
+    }
     if (hasCharacter())
         m_history.record(m_character);
 }
@@ -295,6 +323,7 @@ void MainWindow::restoreCharacter(const Character& recorded)
     if (recorded.characterClass.index >= 0)
         selectClass(recorded.characterClass.index);
     showScores();
+    showPerson();
 }
 
 // After a load: the character's texts and scores emptied, the lists, the name, the notes and
@@ -321,6 +350,7 @@ void MainWindow::showLoad(const QString& linkFolder)
     showLists();
     if (m_system.link)
         showLink(*m_system.link, linkFolder);
+    showPersonBand();
     m_layout.generateButton->setEnabled(m_loaded);
 }
 
@@ -371,6 +401,36 @@ void MainWindow::showScores()
         m_layout.scoreBoxes.at(size_t(i))->setText(scoreNumberText(score));
         m_layout.modifierBoxes.at(size_t(i))->setText(modifierText(score));
     }
+}
+
+void MainWindow::showPersonBand()
+{
+    m_layout.nameCaption->setCaption(QString());
+    m_layout.traitsCaption->setCaption(QString());
+    const PersonBandRows rows = personBandRows(m_system);
+    const int height = placePersonBand(m_layout, rows.name, rows.traitLines);
+    // A failed load shows what it read only until the next file or a cancel: the window keeps
+    // its size meanwhile.
+    if (m_loaded || !isVisible())
+        fitWindowToBand(height);
+}
+
+// The window takes the height that the band needs, before it is first shown and after each
+// load that changes the band. A height the user gave it stays, unless the band needs more.
+void MainWindow::fitWindowToBand(int height)
+{
+    if (isMaximized() || isFullScreen())
+        return;
+    if (isVisible() && this->height() != m_bandFittedHeight && this->height() >= height)
+        return;
+    m_bandFittedHeight = height;
+    resize(width(), height);
+}
+
+void MainWindow::showPerson()
+{
+    m_layout.nameCaption->setCaption(personNameCaption(m_character));
+    m_layout.traitsCaption->setCaption(personTraitsCaption(m_character));
 }
 
 void MainWindow::openLink()

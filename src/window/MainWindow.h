@@ -60,6 +60,9 @@ protected:
 
 private:
     void connectCommands();
+    // The load of loadSystem, whose first file may have been read already (the window start
+    // reads it before the window is shown).
+    std::optional<LoadFailure> loadSystem(const QString& path, std::optional<LoadResult> read);
     // The commands.
     void generate();
     void rerollScores();
@@ -87,6 +90,11 @@ private:
     void showRace();
     void showClass();
     void showScores();
+    // The band of the name and traits: its rows placed for the system, and the window given
+    // the room they take; the character's name and traits shown in it.
+    void showPersonBand();
+    void fitWindowToBand(int height);
+    void showPerson();
 
     WindowServices m_services;
     WindowLayout m_layout;
@@ -99,6 +107,7 @@ private:
     Character m_character;
     CharacterHistory m_history;
     bool m_scoresDeferred = false; // inside Generate, which shows the scores once, at its end
+    int m_bandFittedHeight = 0;    // the window's height that fitWindowToBand set last
 
     // The texts the three boxes were last given, whole (a box lays out only a long text's
     // head).
