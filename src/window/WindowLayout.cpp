@@ -37,6 +37,24 @@ protected:
     }
 };
 
+// A label whose text the user selected copies that selection with Ctrl+C, as a text box does,
+// rather than leaving the key to the window's Copy Character.
+class SelectionCopiedByItsKey final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::ShortcutOverride)
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->matches(QKeySequence::Copy) && static_cast<QLabel*>(watched)->hasSelectedText())
+            key->accept();
+        return false;
+    }
+};
+
 // The layout is given in twips; 15 twips are one pixel at 96 dots per inch.
 QRect twips(int left, int top, int width, int height)
 {
@@ -232,11 +250,14 @@ void buildLowerPart(QWidget& window, WindowLayout& layout)
 void buildPersonBand(QWidget& window, WindowLayout& layout)
 {
     QWidget* w = &window;
-    const auto row = [w](const char* headingName, const QString& heading, const char* textName) {
+    auto* copiesSelection = new SelectionCopiedByItsKey(w);
+    const auto row = [w, copiesSelection](const char* headingName, const QString& heading,
+                                          const char* textName) {
         QLabel* caption = fixedLabel(w, headingName, heading, twips(120, 7920, 975, 255));
         AccessKeyLabel* text = systemLabel(w, textName, twips(1200, 7920, 6015, 255));
         text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         text->setFocusPolicy(Qt::StrongFocus);
+        text->installEventFilter(copiesSelection);
         caption->hide();
         text->hide();
         return std::pair(caption, text);
