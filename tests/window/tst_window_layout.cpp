@@ -189,6 +189,8 @@ void TestWindowLayout::captionsFitTheirBoxes_data()
         {"Label16", "Racial Abilities:"},
         {"Label18", "Class Skills:"},
         {"Label20", "System Notes:"},
+        {"Label24", "Name:"},
+        {"Label25", "Traits:"},
         {"cmdChange", "&Change"},
         {"cmdGenerate", "&Generate"},
         {"cmdReroll", "Reroll Scores"},
