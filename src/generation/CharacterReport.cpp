@@ -184,6 +184,52 @@ QByteArray savesJson(const QString& saves)
     return json.text();
 }
 
+// The racial abilities as a JSON array.
+QByteArray abilitiesJson(const QString& abilities)
+{
+    JsonWriter json;
+    json.beginArray();
+    forEachAbility(abilities, [&](QStringView ability) { json.value(ability); });
+    json.endArray();
+    return json.text();
+}
+
+// The class skills as a JSON array of objects.
+QByteArray skillsJson(const QList<Skill>& skills)
+{
+    JsonWriter json;
+    json.beginArray();
+    for (const Skill& skill : skills) {
+        json.beginObject().key("name").value(skill.name);
+        json.key("keyAbility").value(skill.keyAbility).endObject();
+    }
+    json.endArray();
+    return json.text();
+}
+
+// A text or a list is the same one when it shares its data, as the texts of one record do; a
+// kept one holds on to its data, so no other can take its place in memory while it is kept.
+struct SharedData {
+    template <typename List> bool operator()(const List& one, const List& other) const
+    {
+        return one.size() == other.size() && one.constData() == other.constData();
+    }
+};
+
+// What a race or a class shares with every character of it is written once for the last few
+// of them; a part longer than a few pages, which only a hostile file holds, is written anew.
+template <typename Key>
+const QByteArray& sharedJson(LastResults<Key, QByteArray, SharedData>& kept, const Key& key,
+                             qsizetype length, QByteArray (*write)(const Key&))
+{
+    constexpr qsizetype longestKept = 64 * 1024;
+    if (length <= longestKept)
+        return kept(key);
+    static QByteArray written;
+    written = write(key);
+    return written;
+}
+
 // Text of the system file in HTML: the five characters that could start markup or an entity,
 // or end an attribute, as references.
 QString htmlEscaped(const QString& text)
@@ -279,6 +325,8 @@ QByteArray characterJson(const Character& character)
 {
     static const QByteArray noSaves = savesJson(QString());
     static LastResults<QString, QByteArray> goodSaves(savesJson), moderateSaves(savesJson);
+    static LastResults<QString, QByteArray, SharedData> abilityLists(abilitiesJson);
+    static LastResults<QList<Skill>, QByteArray, SharedData> skillLists(skillsJson);
     const PickedRace& race = character.race;
     const PickedClass& characterClass = character.characterClass;
     const bool hasClass = characterClass.index >= 0;
@@ -305,10 +353,10 @@ QByteArray characterJson(const Character& character)
     json.endArray().key("modifiers").beginArray();
     for (int i = 0; i < AbilityScores::count; ++i)
         json.value(abilityModifier(character.scores.score(i)));
-    json.endArray().key("racialAbilities").beginArray();
-    forEachAbility(racialAbilitiesText(character),
-                   [&](QStringView ability) { json.value(ability); });
-    json.endArray().key("hitDie");
+    json.endArray().key("racialAbilities");
+    const QString abilities = racialAbilitiesText(character);
+    json.written(sharedJson(abilityLists, abilities, abilities.size(), abilitiesJson));
+    json.key("hitDie");
     if (hasClass)
         json.value(hitDieText(character));
     else
@@ -327,12 +375,12 @@ QByteArray characterJson(const Character& character)
         json.value(int(characterClass.record ? characterClass.record->skillPoints() : 0));
     else
         json.null();
-    json.key("classSkills").beginArray();
-    for (const Skill& skill : characterClass.skills) {
-        json.beginObject().key("name").value(skill.name);
-        json.key("keyAbility").value(skill.keyAbility).endObject();
-    }
-    json.endArray().key("traits").beginArray();
+    qsizetype skillsLength = 0;
+    for (const Skill& skill : characterClass.skills)
+        skillsLength += skill.name.size() + skill.keyAbility.size();
+    json.key("classSkills")
+        .written(sharedJson(skillLists, characterClass.skills, skillsLength, skillsJson));
+    json.key("traits").beginArray();
     for (const PickedTrait& trait : character.traits) {
         json.beginObject().key("label").value(trait.label);
         json.key("option").value(trait.option).endObject();

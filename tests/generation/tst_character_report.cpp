@@ -1,6 +1,7 @@
 #include "generation/CharacterReport.h"
 #include "support/ControlCharacters.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
@@ -346,8 +347,9 @@ void TestCharacterReport::csvGuardsFormulas()
                       traits + u"\r\n"_s);
 }
 
-// A batch alternates between characters; each stat block shows that character's own class
-// skills, abilities and attack table, an empty one as "none", however many came before.
+// A batch alternates between characters; each stat block and JSON object shows that
+// character's own class skills, abilities and attack table, an empty one as "none", however
+// many came before.
 void TestCharacterReport::statBlockFollowsEachCharacter()
 {
     const QString progressions[] = {u"1:1"_s, u"3:4"_s, u"1:2"_s};
@@ -364,6 +366,13 @@ void TestCharacterReport::statBlockFollowsEachCharacter()
     plain.race.record.reset(); // an entry without a slot
     plain.characterClass = PickedClass();
     characters.insert(10, plain);
+    // Parts longer than a few pages, written anew each time.
+    const auto longText = [](int number) { return QString(70000, QChar(u'a' + number % 20)); };
+    for (int number : {21, 22}) {
+        Character large = characterWith(u"Race %1"_s.arg(number), longText(number), u"d8"_s);
+        large.characterClass.skills = {{longText(number), u"Int"_s}};
+        characters.insert(5, large);
+    }
     for (int round = 0; round < 2; ++round) {
         for (const Character& character : characters) {
             const QString block = statBlock(character);
@@ -374,6 +383,16 @@ void TestCharacterReport::statBlockFollowsEachCharacter()
                 continue;
             }
             const int number = character.race.name.mid(5).toInt();
+            const QJsonObject json = QJsonDocument::fromJson(characterJson(character)).object();
+            if (number > 20) {
+                QCOMPARE(json[u"racialAbilities"_s].toArray(), QJsonArray{longText(number)});
+                QCOMPARE(json[u"classSkills"_s][0][u"name"_s].toString(), longText(number));
+                continue;
+            }
+            QCOMPARE(json[u"racialAbilities"_s].toArray(), QJsonArray{u"Ability %1"_s.arg(number)});
+            QCOMPARE(json[u"classSkills"_s].toArray().size(), 2);
+            QCOMPARE(json[u"classSkills"_s][0][u"name"_s].toString(), u"Skill %1"_s.arg(number));
+            QCOMPARE(json[u"baseAttack"_s][2][0].toInt(), 3 - number % 3);
             QVERIFY2(block.contains(u"Class skills: Skill %1 (Int), Lore (Wis)\n"_s.arg(number)),
                      qPrintable(block));
             QVERIFY2(block.endsWith(u"\n  \u00B7 Ability %1\n"_s.arg(number)), qPrintable(block));
