@@ -25,6 +25,7 @@ private Q_SLOTS:
     void usageErrorNamesEntries();
     void picksByName_data();
     void picksByName();
+    void seedRepeatsBatch_data();
     void seedRepeatsBatch();
     void jsonKeys_data();
     void jsonKeys();
@@ -227,9 +228,19 @@ void TestNpcCommand::picksByName()
     }
 }
 
+void TestNpcCommand::seedRepeatsBatch_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("the default system") << defaultSystem;
+    // The names and traits repeat with the seed too.
+    QTest::newRow("a system with names and traits")
+        << QStringLiteral(KINSMITH_FIXTURES "/names-traits.stm");
+}
+
 void TestNpcCommand::seedRepeatsBatch()
 {
-    const QStringList arguments{u"--json"_s, u"--count"_s, u"1000"_s, defaultSystem};
+    QFETCH(QString, file);
+    const QStringList arguments{u"--json"_s, u"--count"_s, u"1000"_s, file};
     const Run first = run(arguments + QStringList{u"--seed"_s, u"7"_s});
     const Run again = run(arguments + QStringList{u"--seed"_s, u"7"_s});
     const Run other = run(arguments + QStringList{u"--seed"_s, u"8"_s});
