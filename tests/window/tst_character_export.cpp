@@ -32,8 +32,8 @@ using namespace Qt::StringLiterals;
 class TestCharacterExport final : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void copyPutsTheStatBlockAndTheJsonOnTheClipboard_data();
-    void copyPutsTheStatBlockAndTheJsonOnTheClipboard();
+    void copyPutsTheStatBlockHtmlAndJsonOnTheClipboard_data();
+    void copyPutsTheStatBlockHtmlAndJsonOnTheClipboard();
     void ctrlCInATextBoxCopiesItsSelection();
     void nothingToTakeOutWithoutACharacter_data();
     void nothingToTakeOutWithoutACharacter();
@@ -158,14 +158,14 @@ struct Program {
 };
 } // namespace
 
-void TestCharacterExport::copyPutsTheStatBlockAndTheJsonOnTheClipboard_data()
+void TestCharacterExport::copyPutsTheStatBlockHtmlAndJsonOnTheClipboard_data()
 {
     QTest::addColumn<bool>("fromMenu");
     QTest::newRow("Ctrl+C") << false;
     QTest::newRow("the context menu") << true;
 }
 
-void TestCharacterExport::copyPutsTheStatBlockAndTheJsonOnTheClipboard()
+void TestCharacterExport::copyPutsTheStatBlockHtmlAndJsonOnTheClipboard()
 {
     QFETCH(bool, fromMenu);
 
