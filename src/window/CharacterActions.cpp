@@ -80,6 +80,7 @@ void CharacterActions::copyCharacter()
     const Character character = m_window.character();
     auto* data = new QMimeData;
     data->setText(statBlock(character));
+    data->setHtml(characterHtml(character));
     data->setData(QStringLiteral("application/vnd.kinsmith.npc+json"), characterJson(character));
     QGuiApplication::clipboard()->setMimeData(data);
 }
