@@ -91,21 +91,26 @@ void saveByRename(const QString& path, const QByteArray& content)
         qFatal("cannot rename over %s", qPrintable(path));
 }
 
-// As an editor that empties the file and then writes it in several pieces.
-void saveInPlace(const QString& path, const QByteArray& content)
+// As an editor that empties the file and then writes it in pieces, a moment apart.
+void saveInPlace(const QString& path, const QByteArray& content, int pause = 0)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         qFatal("cannot write %s", qPrintable(path));
     file.flush();
-    QTest::qWait(5);
-    for (qsizetype at = 0; at < content.size(); at += 16) {
-        file.write(content.mid(at, 16));
+    const qsizetype piece = content.size() / 8 + 1;
+    for (qsizetype at = 0; at < content.size(); at += piece) {
+        QTest::qWait(pause);
+        file.write(content.mid(at, piece));
         file.flush();
     }
 }
 
 using Save = void (*)(const QString&, const QByteArray&);
+void saveInPlaceAtOnce(const QString& path, const QByteArray& content)
+{
+    saveInPlace(path, content);
+}
 
 // A program folder whose default.stm is the first system, the fake services and the window,
 // started, with a short quiet time.
@@ -165,27 +170,41 @@ void waitLongerThanQuiet()
 
 void TestSystemReload::watchTellsOfEachSaveOnce_data()
 {
-    QTest::addColumn<Save>("save");
-    QTest::newRow("written in place in pieces") << Save(saveInPlace);
-    QTest::newRow("saved by rename") << Save(saveByRename);
+    QTest::addColumn<QString>("saves"); // r: by rename (R: the old file held open), p: in place
+    QTest::newRow("in place") << u"ppp"_s;
+    QTest::newRow("by rename") << u"rrr"_s;
+    QTest::newRow("in place after a rename") << u"rpp"_s;
+    QTest::newRow("by rename after one in place") << u"prp"_s;
+    // Another program reading the old file keeps it alive after the rename.
+    QTest::newRow("in place after a rename, the old file held open") << u"Rpp"_s;
 }
 
-// A second save of the same kind is seen too: after a rename the watch is on the new file.
+// Each save is told of once, after its last piece: the pieces are written closer together than
+// the quiet time, but take longer than it in all. After a rename the watch is on the new file.
 void TestSystemReload::watchTellsOfEachSaveOnce()
 {
-    QFETCH(Save, save);
+    QFETCH(QString, saves);
+    constexpr auto quiet = 150ms;
     QTemporaryDir folder;
     const QString path = folder.filePath(u"mine.stm"_s);
     writeFile(path, firstSystem());
-    SystemFileWatch watch(quietTime);
+    SystemFileWatch watch(quiet);
     QSignalSpy changed(&watch, &SystemFileWatch::changed);
     watch.watch(path);
 
-    for (int saves = 1; saves <= 3; ++saves) {
-        save(path, systemText(u"Saved %1"_s.arg(saves), {folk}, {fighter}));
-        QTRY_COMPARE(changed.size(), saves);
-        waitLongerThanQuiet();
-        QCOMPARE(changed.size(), saves);
+    QFile reader(path);
+    for (int i = 0; i < saves.size(); ++i) {
+        const QByteArray content = systemText(u"Saved %1"_s.arg(i), {folk}, {fighter});
+        if (saves[i] == u'R')
+            QVERIFY(reader.open(QIODevice::ReadOnly));
+        if (saves[i].toLower() == u'r')
+            saveByRename(path, content);
+        else
+            saveInPlace(path, content, 30);
+        QCOMPARE(changed.size(), i);
+        QTRY_COMPARE(changed.size(), i + 1);
+        QTest::qWait(int(quiet.count()) * 2);
+        QCOMPARE(changed.size(), i + 1);
     }
 }
 
@@ -306,7 +325,9 @@ void TestSystemReload::reloadKeepsTheCharacter()
 
 void TestSystemReload::saveReloadsTheWindow_data()
 {
-    watchTellsOfEachSaveOnce_data();
+    QTest::addColumn<Save>("save");
+    QTest::newRow("in place") << Save(saveInPlaceAtOnce);
+    QTest::newRow("by rename") << Save(saveByRename);
 }
 
 void TestSystemReload::saveReloadsTheWindow()
