@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QMap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -111,8 +112,7 @@ Kinds kateTrace(const QString& path)
     return kateKinds(output, lines);
 }
 
-// Vim's file type and, for each line, the syntax group of each column (one a line: empty lines
-// get the group of none, "").
+// Vim's file type and, for each line, the syntax group of each column ("" for none).
 struct VimView {
     QString fileType;
     Kinds kinds;
@@ -144,8 +144,14 @@ VimView vimView(const QString& path)
         qFatal("vim wrote nothing");
     QStringList rows = QString::fromUtf8(result.readAll()).split(u'\n');
     VimView view{rows.takeFirst(), {}};
-    for (const QString& row : rows)
-        view.kinds.append(row.split(u' '));
+    // A group numbered by its place in the line is of the kind its name says.
+    static const QRegularExpression place(u"[0-9]+$"_s);
+    for (const QString& row : rows) {
+        QStringList groups = row.split(u' ');
+        for (QString& group : groups)
+            group.remove(place);
+        view.kinds.append(groups);
+    }
     return view;
 }
 

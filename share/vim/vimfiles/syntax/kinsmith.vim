@@ -36,41 +36,60 @@ syntax match kinsmithError /^.\+$/ contained
 syntax match kinsmithCount /^[ \t]*+\=\%(\d\+\%(\.\d*\)\=\|\.\d\+\)[ \t]*$/ contained
 syntax cluster kinsmithCounts contains=kinsmithError,kinsmithCount
 
+" The pieces of a list line follow one another (nextgroup), each where the one before ended;
+" groups of one kind are numbered by their place in the line.
+
 " Name;Str,Dex,Con,Int,Wis,Cha,ability\ability: six fields of two characters after the first
 " ";", each followed by one separator.
-syntax match kinsmithEntryName /^[^;]*/ contained
-syntax match kinsmithSeparator /\%(^[^;]*\)\@<=;/ contained
-syntax match kinsmithError /\%(^[^;]*;\%(...\)\{0,5}\)\@<=../ contained
-syntax match kinsmithAdjustment /\%(^[^;]*;\%(...\)\{0,5}\)\@<=\%([+-]\d\|\d\d\)/ contained
-syntax match kinsmithSeparator /\%(^[^;]*;\%(...\)\{0,5}..\)\@<=./ contained
-syntax match kinsmithRacialAbility /\%(^[^;]*;.\{18}\)\@<=.*/ contained
-      \ contains=kinsmithAbilitySeparator
+syntax match kinsmithEntryName1 /^[^;]*/ contained nextgroup=kinsmithSeparator0
+syntax match kinsmithSeparator0 /;/ contained nextgroup=kinsmithError1,kinsmithAdjustment1
+for s:field in range(1, 6)
+  let s:next = s:field < 6
+        \ ? printf('kinsmithError%d,kinsmithAdjustment%d', s:field + 1, s:field + 1)
+        \ : 'kinsmithRacialAbility'
+  execute printf('syntax match kinsmithError%d /..\=/ contained nextgroup=kinsmithSeparator%d',
+        \ s:field, s:field)
+  execute printf('syntax match kinsmithAdjustment%d /[+-]\d\|\d\d/ contained '
+        \ . 'nextgroup=kinsmithSeparator%d', s:field, s:field)
+  execute printf('syntax match kinsmithSeparator%d /./ contained nextgroup=%s', s:field, s:next)
+endfor
+syntax match kinsmithRacialAbility /.*/ contained contains=kinsmithAbilitySeparator
 syntax match kinsmithAbilitySeparator /\\/ contained
-syntax cluster kinsmithRaces contains=kinsmithEntryName,kinsmithSeparator,kinsmithError,
-      \kinsmithAdjustment,kinsmithRacialAbility
+syntax cluster kinsmithRaces contains=kinsmithEntryName1
 
 " Name;key ability
-syntax match kinsmithKeyAbility /\%(^[^;]*;\)\@<=.*/ contained
-syntax cluster kinsmithSkills contains=kinsmithEntryName,kinsmithSeparator,kinsmithKeyAbility
+syntax match kinsmithEntryName2 /^[^;]*/ contained nextgroup=kinsmithSeparator7
+syntax match kinsmithSeparator7 /;/ contained nextgroup=kinsmithKeyAbility
+syntax match kinsmithKeyAbility /.*/ contained
+syntax cluster kinsmithSkills contains=kinsmithEntryName2
 
 " Name;HitDie;BAB;FRW;S;Flags: three save letters after the third ";", a separator, the skill
 " points' one digit, a separator, then one flag a skill.
-let s:saves = '\%(^[^;]*;[^;]*;[^;]*;'
-syntax match kinsmithClassSeparator /\%(^[^;]*\%(;[^;]*\)\{0,2}\)\@<=;/ contained
-syntax match kinsmithHitDie /\%(^[^;]*;\)\@<=[^;]\+/ contained
-syntax match kinsmithAttackProgression /\%(^[^;]*;[^;]*;\)\@<=[^;]\+/ contained
-execute 'syntax match kinsmithPoorSave /' . s:saves . '.\{0,2}\)\@<=./ contained'
-execute 'syntax match kinsmithGoodSave /' . s:saves . '.\{0,2}\)\@<=O/ contained'
-execute 'syntax match kinsmithModerateSave /' . s:saves . '.\{0,2}\)\@<=M/ contained'
-execute 'syntax match kinsmithClassSeparator /' . s:saves . '\%(...\|.....\)\)\@<=./ contained'
-execute 'syntax match kinsmithError /' . s:saves . '....\)\@<=./ contained'
-execute 'syntax match kinsmithSkillPoints /' . s:saves . '....\)\@<=\d/ contained'
-execute 'syntax match kinsmithFlag /' . s:saves . '......\)\@<=.*/ contained'
-      \ 'contains=kinsmithClassSkillFlag'
+syntax match kinsmithEntryName3 /^[^;]*/ contained nextgroup=kinsmithClassSeparator1
+syntax match kinsmithClassSeparator1 /;/ contained nextgroup=kinsmithHitDie,kinsmithClassSeparator2
+syntax match kinsmithHitDie /[^;]\+/ contained nextgroup=kinsmithClassSeparator2
+syntax match kinsmithClassSeparator2 /;/ contained
+      \ nextgroup=kinsmithAttackProgression,kinsmithClassSeparator3
+syntax match kinsmithAttackProgression /[^;]\+/ contained nextgroup=kinsmithClassSeparator3
+syntax match kinsmithClassSeparator3 /;/ contained
+      \ nextgroup=kinsmithPoorSave1,kinsmithGoodSave1,kinsmithModerateSave1
+for s:save in range(1, 3)
+  let s:next = s:save < 3
+        \ ? printf('kinsmithPoorSave%d,kinsmithGoodSave%d,kinsmithModerateSave%d',
+        \          s:save + 1, s:save + 1, s:save + 1)
+        \ : 'kinsmithClassSeparator4'
+  for [s:grade, s:letter] in [['Poor', '.'], ['Good', 'O'], ['Moderate', 'M']]
+    execute printf('syntax match kinsmith%sSave%d /%s/ contained nextgroup=%s',
+          \ s:grade, s:save, s:letter, s:next)
+  endfor
+endfor
+syntax match kinsmithClassSeparator4 /./ contained nextgroup=kinsmithError7,kinsmithSkillPoints
+syntax match kinsmithError7 /./ contained nextgroup=kinsmithClassSeparator5
+syntax match kinsmithSkillPoints /\d/ contained nextgroup=kinsmithClassSeparator5
+syntax match kinsmithClassSeparator5 /./ contained nextgroup=kinsmithFlag
+syntax match kinsmithFlag /.*/ contained contains=kinsmithClassSkillFlag
 syntax match kinsmithClassSkillFlag /O/ contained
-syntax cluster kinsmithClasses contains=kinsmithEntryName,kinsmithClassSeparator,kinsmithHitDie,
-      \kinsmithAttackProgression,kinsmithPoorSave,kinsmithGoodSave,kinsmithModerateSave,
-      \kinsmithError,kinsmithSkillPoints,kinsmithFlag
+syntax cluster kinsmithClasses contains=kinsmithEntryName3
 
 " A header inside a section whose end line is missing is read as a line of it.
 execute 'syntax match kinsmithMisplacedHeader /^[ \t]*\/\/' . s:headers . '[ \t]*$/ contained'
@@ -83,16 +102,8 @@ syntax cluster kinsmithLink contains=NONE
 syntax match kinsmithEnd /^\/\/.*End$/
 syntax region kinsmithNotRead matchgroup=kinsmithEndOfFile start=/^\/\/EOF$/ end=/\%$/
 
-" A section is found from its header above; a long one is searched for that far.
-for s:key in ['System', 'RaceCount', 'Races', 'SkillCount', 'Skills', 'ClassCount', 'Classes',
-      \ 'Notes', 'NotesLink']
-  let s:group = {'System': 'SystemName', 'Notes': 'Notes', 'NotesLink': 'Link',
-        \ 'Races': 'Races', 'Skills': 'Skills', 'Classes': 'Classes'}->get(s:key, 'Counts')
-  execute 'syntax sync match kinsmithSync' . s:key . ' grouphere kinsmith' . s:group
-        \ '/^\/\/' . s:key . '$/'
-endfor
-syntax sync match kinsmithSyncEnd groupthere NONE /^\/\/.*End$/
-syntax sync maxlines=5000
+" Read from the start, as the program does: a section's lines are known only by its header.
+syntax sync fromstart
 
 highlight default link kinsmithHeader Statement
 highlight default link kinsmithUnknownHeader WarningMsg
@@ -104,16 +115,17 @@ highlight default link kinsmithComment Comment
 highlight default link kinsmithSystemName String
 highlight default link kinsmithLink Underlined
 highlight default link kinsmithCount Number
-highlight default link kinsmithSeparator Delimiter
-highlight default link kinsmithClassSeparator Delimiter
 highlight default link kinsmithAbilitySeparator Delimiter
-highlight default link kinsmithEntryName Identifier
-highlight default link kinsmithAdjustment Number
+for s:number in range(0, 7)
+  for [s:group, s:kind] in [['Separator', 'Delimiter'], ['ClassSeparator', 'Delimiter'],
+        \ ['EntryName', 'Identifier'], ['Adjustment', 'Number'], ['Error', 'Error'],
+        \ ['GoodSave', 'Special'], ['ModerateSave', 'Character']]
+    execute printf('highlight default link kinsmith%s%d %s', s:group, s:number, s:kind)
+  endfor
+endfor
 highlight default link kinsmithKeyAbility Type
 highlight default link kinsmithHitDie Constant
 highlight default link kinsmithAttackProgression Special
-highlight default link kinsmithGoodSave Special
-highlight default link kinsmithModerateSave Character
 highlight default link kinsmithSkillPoints Number
 highlight default link kinsmithClassSkillFlag Special
 highlight default link kinsmithError Error
