@@ -30,7 +30,8 @@ void SystemFileWatch::watch(const QString& path)
     m_seen = versionOf(m_path);
     if (m_path.isEmpty())
         return;
-    m_watcher.addPath(QFileInfo(m_path).absolutePath());
+    if (const QString folder = QFileInfo(m_path).absolutePath(); QFileInfo(folder).isDir())
+        m_watcher.addPath(folder);
     watchFileAgain();
 }
 

@@ -33,6 +33,7 @@ private Q_SLOTS:
     void saveReloadsTheWindow();
     void failedReloadKeepsTheSystemShown_data();
     void failedReloadKeepsTheSystemShown();
+    void startThatFailedLoadsWhenMended();
     void changeWaitsForAnOpenDialog_data();
     void changeWaitsForAnOpenDialog();
     void watchFollowsTheSystemShown_data();
@@ -405,6 +406,23 @@ void TestSystemReload::failedReloadKeepsTheSystemShown()
     QTRY_COMPARE(program.systemName(), u"Mended Rules"_s);
     QCOMPARE(program.race(), race);
     QCOMPARE(program.fakes.messages.shown.size(), 1);
+}
+
+// At the start the failed file stays shown, once the chooser is cancelled: its next good save
+// loads.
+void TestSystemReload::startThatFailedLoadsWhenMended()
+{
+    Program program("//System\r\nBroken\r\n//End\r\n//RaceCount\r\nmany\r\n//End\r\n//EOF");
+    QCOMPARE(program.fakes.messages.shown.size(), 1);
+    QCOMPARE(program.fakes.chooser.calls.size(), 1);
+    QVERIFY(!program.find<QPushButton>("cmdGenerate")->isEnabled());
+
+    saveInPlace(program.file(), firstSystem());
+    QTRY_COMPARE(program.systemName(), u"First Rules"_s);
+    QVERIFY(program.find<QPushButton>("cmdGenerate")->isEnabled());
+    QCOMPARE(program.window->system().raceNames, (QStringList{u"Folk"_s, u"Dwarf"_s}));
+    QCOMPARE(program.fakes.messages.shown.size(), 1);
+    QCOMPARE(program.fakes.chooser.calls.size(), 1);
 }
 
 void TestSystemReload::changeWaitsForAnOpenDialog_data()
