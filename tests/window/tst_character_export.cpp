@@ -232,9 +232,11 @@ void TestCharacterExport::nothingToTakeOutWithoutACharacter()
     QCOMPARE(program.fakes.characterFiles.calls, 0);
     QCOMPARE(program.find<QComboBox>("cmbRace")->currentIndex(), -1);
 
+    // The system can always be read again.
     QMenu* menu = program.openContextMenu();
     for (QAction* entry : menu->actions())
-        QVERIFY2(entry->isSeparator() || !entry->isEnabled(), qPrintable(entry->text()));
+        QVERIFY2(entry->isSeparator() || !entry->isEnabled() || entry->text() == u"Reload System"_s,
+                 qPrintable(entry->text()));
     menu->close();
 }
 
@@ -255,10 +257,11 @@ void TestCharacterExport::contextMenuOffersTheCommandsWithTheirKeys()
         enabled.append(entry->isEnabled());
         QVERIFY(entry->isShortcutVisibleInContextMenu());
     }
-    QCOMPARE(entries, (QStringList{u"Copy Character"_s, u"Save Character..."_s,
-                                   u"Previous Character"_s, u"Next Character"_s}));
-    QCOMPARE(keys, (QStringList{u"Ctrl+C"_s, u"Ctrl+S"_s, u"Alt+Left"_s, u"Alt+Right"_s}));
-    QCOMPARE(enabled, (QList<bool>{true, true, true, false}));
+    QCOMPARE(entries,
+             (QStringList{u"Copy Character"_s, u"Save Character..."_s, u"Previous Character"_s,
+                          u"Next Character"_s, u"Reload System"_s}));
+    QCOMPARE(keys, (QStringList{u"Ctrl+C"_s, u"Ctrl+S"_s, u"Alt+Left"_s, u"Alt+Right"_s, u"F5"_s}));
+    QCOMPARE(enabled, (QList<bool>{true, true, true, false, true}));
 
     menu->close();
     program.menuEntry(u"Previous Character"_s)->trigger();
