@@ -18,10 +18,11 @@ QString tooMany(const QString& entries)
            QStringLiteral("; a list holds at most 32,767");
 }
 
-QString tooLong(const QString& field)
+// "race is", "given names are".
+QString tooLong(const QString& fieldIs)
 {
-    return QStringLiteral("its ") + field +
-           QStringLiteral(" is longer than 32,766 characters; shorten it");
+    return QStringLiteral("its ") + fieldIs +
+           QStringLiteral(" longer than 32,766 characters; shorten it");
 }
 
 template <typename List> PersonLine<List> misfit(QString why)
@@ -56,13 +57,13 @@ PersonLine<NameList> readNamesLine(QStringView line)
     if (first == 0)
         return misfit<NameList>(QStringLiteral("it names no race before its ';'; ") + namesForm);
     if (first > longestField)
-        return misfit<NameList>(tooLong(QStringLiteral("race")));
+        return misfit<NameList>(tooLong(QStringLiteral("race is")));
     const qsizetype second = line.indexOf(u';', first + 1);
     if (second >= 0 && line.indexOf(u';', second + 1) >= 0)
         return misfit<NameList>(QStringLiteral("it has a third ';'; ") + namesForm);
     const QStringView givenPart = line.mid(first + 1, second < 0 ? -1 : second - first - 1);
     if (second >= 0 && givenPart.size() > longestField)
-        return misfit<NameList>(tooLong(QStringLiteral("given names")));
+        return misfit<NameList>(tooLong(QStringLiteral("given names are")));
     const QStringView familyPart = second < 0 ? QStringView() : line.mid(second + 1);
 
     std::optional<QStringList> given = splitList(givenPart);
@@ -89,7 +90,7 @@ PersonLine<TraitTable> readTraitsLine(QStringView line)
     if (separator == 0)
         return misfit<TraitTable>(QStringLiteral("it has no label before its ';'; ") + traitsForm);
     if (separator > longestField)
-        return misfit<TraitTable>(tooLong(QStringLiteral("label")));
+        return misfit<TraitTable>(tooLong(QStringLiteral("label is")));
     std::optional<QStringList> options = splitList(line.mid(separator + 1));
     if (!options)
         return misfit<TraitTable>(tooMany(QStringLiteral("options")));
