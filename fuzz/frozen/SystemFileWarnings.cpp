@@ -2,7 +2,7 @@
 
 #include "data/CountLine.h"
 #include "data/LineReading.h"
-#include "data/SystemFileFormat.h"
+#include "frozen/SystemFileFormat.h"
 #include "data/SystemFileReader.h"
 #include "data/SystemLink.h"
 

@@ -67,6 +67,7 @@ private Q_SLOTS:
     void namesAndTraitsBelongToOneLoad();
     void namesAndTraitsChangeNothingElse_data();
     void namesAndTraitsChangeNothingElse();
+    void shippedSystemNamesEveryRace();
     void shortensLink_data();
     void shortensLink();
     void missingFile_data();
@@ -628,6 +629,26 @@ void TestLoadSystem::namesAndTraitsChangeNothingElse()
     QCOMPARE(allButNamesAndTraits(named.system), allButNamesAndTraits(plain.system));
     QCOMPARE(namesOf(named.system), (QStringList{u"Lowlander:Ann|Bo:Hill"_s, u"*:Cy:"_s}));
     QVERIFY(plain.system.names.empty());
+}
+
+// Every race of the shipped system has a names line of its own, with at least 24 given names and
+// none or at least 16 family names; its traits lines have at least 12 options each.
+void TestLoadSystem::shippedSystemNamesEveryRace()
+{
+    LoaderFixture fixture;
+    QVERIFY(!fixture.loadPath(QStringLiteral(KINSMITH_DEFAULT_SYSTEM)));
+    const GameSystem& system = fixture.system;
+    QCOMPARE(system.raceNames.size(), 7);
+    QCOMPARE(system.names.size(), size_t(7));
+    for (const QString& race : system.raceNames) {
+        const NameList* names = system.namesFor(race);
+        QVERIFY2(names && names->race == race, qPrintable(race));
+        QVERIFY2(names->given.size() >= 24, qPrintable(race));
+        QVERIFY2(names->family.isEmpty() || names->family.size() >= 16, qPrintable(race));
+    }
+    QVERIFY(system.traits.size() >= 3);
+    for (const TraitTable& table : system.traits)
+        QVERIFY2(table.options.size() >= 12, qPrintable(table.label));
 }
 
 void TestLoadSystem::shortensLink_data()
