@@ -365,10 +365,17 @@ void TestNpcCommand::formatsAgree()
         QCOMPARE(row[22], joined("moderateSaves", u", "_s));
         QCOMPARE(row[23], u"%1 + Int modifier"_s.arg(character[u"skillPoints"_s].toInt()));
         QCOMPARE(row[24], joined("classSkills", u"; "_s));
-        QCOMPARE(row.mid(25), (QStringList{QString(), QString()}));
+        // The shipped system names every character and gives it its traits.
+        const QString name = character[u"name"_s].toString();
+        QVERIFY(!name.isEmpty());
+        QStringList traits;
+        for (const QJsonValue& trait : character[u"traits"_s].toArray())
+            traits.append(trait[u"label"_s].toString() + u": "_s + trait[u"option"_s].toString());
+        QVERIFY(!traits.isEmpty());
+        QCOMPARE(row.mid(25), (QStringList{name, traits.join(u"; "_s)}));
 
-        QCOMPARE(headings[i], u"## "_s + race + u' ' + characterClass);
-        QCOMPARE(blocks[i].section(u'\n', 0, 0), race + u' ' + characterClass);
+        QCOMPARE(headings[i], u"## "_s + name + u", "_s + race + u' ' + characterClass);
+        QCOMPARE(blocks[i].section(u'\n', 0, 0), name + u", "_s + race + u' ' + characterClass);
     }
     const QString firstMarkdown = QString::fromUtf8(markdown.out).section(u"\n\n"_s, 1, 1);
     const QStringList table = firstMarkdown.split(u'\n');
