@@ -68,6 +68,13 @@ bool SystemFileParser::open(const QString& path)
     return m_reader.open(path);
 }
 
+void SystemFileParser::openBytes(const QByteArray& bytes)
+{
+    m_section = Section::None;
+    m_counter = 0;
+    m_reader.openBytes(bytes);
+}
+
 std::optional<ReadFailure> SystemFileParser::read(SystemFileConsumer& consumer)
 {
     try {
