@@ -245,10 +245,11 @@ SystemDocument::SystemDocument(QByteArray text, const QString& path) : m_text(st
 {
     Outline outline(*this);
     m_review = reviewSystemText(m_text, path, GameSystem(), &outline);
-    m_lineCount = 1 +
-                  int(std::count_if(m_text.cbegin(), m_text.cend(),
-                                    [](char c) { return c == '\n' || c == '\r'; })) -
-                  int(m_text.count("\r\n"));
+    // As the reader counts them: a line end after the last line starts no new one.
+    m_lineCount = int(std::count_if(m_text.cbegin(), m_text.cend(),
+                                    [](char c) { return c == '\n' || c == '\r'; }) -
+                      m_text.count("\r\n")) +
+                  (m_text.isEmpty() || m_text.endsWith('\n') || m_text.endsWith('\r') ? 0 : 1);
 }
 
 QString SystemDocument::lineText(int line) const
@@ -363,9 +364,10 @@ QJsonValue SystemDocument::hover(int line, int character) const
                                sectionDescription(section.section)),
                        line, 0, text.size());
     if (const CountEntry* count = countEntryAt(fileLine)) {
-        QString value = counted(count->count, count->table) + QStringLiteral(": the \"") +
-                        listKey(count->table) + QStringLiteral("\" after it lists ") +
-                        QString::number(count->listed);
+        const QString value = counted(count->count, count->table) +
+                              QStringLiteral("; the section \"") + listKey(count->table) +
+                              QStringLiteral("\" after it lists ") +
+                              QString::number(count->listed);
         return hoverOf(value, line, 0, text.size());
     }
     const ListEntry* entry = listEntryAt(fileLine);

@@ -17,6 +17,8 @@ private Q_SLOTS:
     void longTextShortened();
     void links_data();
     void links();
+    void columns_data();
+    void columns();
     void agreesWithLoad_data();
     void agreesWithLoad();
     void shippedSystemHasNone();
@@ -320,6 +322,50 @@ void TestSystemFileWarnings::links()
                  qPrintable(review.warnings.first().message));
 }
 
+// Each row: a file (after `minimal`), the warning's code and the text it is about in its line,
+// as the column from 0 and the length, -1 for the rest of the line.
+void TestSystemFileWarnings::columns_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("length");
+
+    const auto changed = [](const char* from, const char* to) {
+        return QByteArray(minimal).replace(from, to);
+    };
+    QTest::newRow("unknown section: the key") << minimal + "//Extras\n1\n//End\n"
+                                              << u"unknown-section"_s << 2 << -1;
+    QTest::newRow("duplicate name: the name")
+        << changed("1\n//End\n//Races\nA;+0,+0,+0,+0,+0,+0,\n",
+                   "2\n//End\n//Races\nA;+0,+0,+0,+0,+0,+0,\nA;+0,+0,+0,+0,+0,+0,\n")
+        << u"duplicate-name"_s << 0 << 1;
+    QTest::newRow("two-digit skill points: both digits")
+        << changed("OOO;2;O", "OOO;12;O") << u"skill-points-digit"_s << 13 << 2;
+    QTest::newRow("flags short: all flags")
+        << changed("1\n//End\n//Skills\nClimb;Str\n", "2\n//End\n//Skills\nClimb;Str\nLore;Int\n")
+        << u"flags-short"_s << 15 << -1;
+    QTest::newRow("flags long: the flags past the count")
+        << changed("OOO;2;O", "OOO;2;O--") << u"flags-long"_s << 16 << -1;
+    QTest::newRow("missing end: the whole line") << minimal + "//Notes\n//Races\n//End\n"
+                                                 << u"missing-end"_s << 0 << -1;
+}
+
+void TestSystemFileWarnings::columns()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, code);
+    QFETCH(int, column);
+    QFETCH(int, length);
+    LoaderFixture fixture;
+    const SystemFileReview review =
+        reviewSystemFile(fixture.write(file + endOfFile), fixture.system);
+    QCOMPARE(codesAndLines(review).size(), 1);
+    QCOMPARE(review.warnings.first().code, code);
+    QCOMPARE(review.warnings.first().column, column);
+    QCOMPARE(review.warnings.first().length, length);
+}
+
 void TestSystemFileWarnings::agreesWithLoad_data()
 {
     QTest::addColumn<QByteArray>("before");
@@ -363,14 +409,21 @@ void TestSystemFileWarnings::agreesWithLoad()
         fixture.load(before);
     const QString path = fixture.write(file.replace("\n", "\r\n"));
     const SystemFileReview review = reviewSystemFile(path, fixture.system);
+    // The same bytes reviewed from memory, as an editor holds them.
+    const SystemFileReview fromText = reviewSystemText(file, path, fixture.system);
     const std::optional<LoadFailure> failure = fixture.loadPath(path);
     QCOMPARE(bool(review.failure), bool(failure));
     if (failure) {
         QCOMPARE(int(*review.failure), int(failure->kind));
         QCOMPARE(review.failureLine, failure->line);
+        QCOMPARE(review.failureProblem, failure->problem);
     }
     QCOMPARE(review.raceNames, fixture.system.raceNames);
     QCOMPARE(review.classNames, fixture.system.classNames);
+
+    QCOMPARE(fromText.failureLine, review.failureLine);
+    QCOMPARE(fromText.failureProblem, review.failureProblem);
+    QCOMPARE(codesAndLines(fromText), codesAndLines(review));
 }
 
 void TestSystemFileWarnings::shippedSystemHasNone()
