@@ -1,5 +1,7 @@
 #include "lsp/LanguageServer.h"
 
+#include "lsp/LongString.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QUrl>
@@ -30,15 +32,6 @@ QJsonObject capabilities()
 }
 
 // A whole number of at least 0 from a position's field, or -1.
-// A document's text, with the JSON value that held it let go once it is read: the message's
-// other objects are gone by then, so the text is held once as JSON and once as text at most.
-QString textOf(QJsonValue& text)
-{
-    QString read = text.toString();
-    text = QJsonValue();
-    return read;
-}
-
 int count(const QJsonValue& value)
 {
     const double number = value.toDouble(-1);
@@ -53,9 +46,16 @@ LanguageServer::LanguageServer(std::function<void(const QByteArray&)> send)
 
 void LanguageServer::handle(QByteArray body)
 {
+    m_longString = takeLongString(body);
     QJsonParseError error;
     QJsonDocument document = QJsonDocument::fromJson(body, &error);
     body = QByteArray();
+    handleParsed(document, error);
+    m_longString = QByteArray();
+}
+
+void LanguageServer::handleParsed(QJsonDocument& document, const QJsonParseError& error)
+{
     if (error.error != QJsonParseError::NoError) {
         fail(QJsonValue::Null, parseError,
              QStringLiteral("the message is not JSON: ") + error.errorString());
@@ -225,14 +225,22 @@ void LanguageServer::notification(const QString& method, QJsonObject params)
     }
 }
 
-void LanguageServer::check(const QString& uri, QString text)
+// A document's text as UTF-8, with the JSON value that held it let go once it is read: the
+// message's other objects are gone by then. A long text was taken out of the message before.
+QByteArray LanguageServer::textOf(QJsonValue& text)
+{
+    if (!m_longString.isNull() && text.toString() == QString(QChar(u'\0')))
+        return std::exchange(m_longString, QByteArray());
+    QString read = text.toString();
+    text = QJsonValue();
+    return read.size() > largestChecked ? QByteArray(largestChecked + 1, Qt::Uninitialized)
+                                        : read.toUtf8();
+}
+
+void LanguageServer::check(const QString& uri, QByteArray bytes)
 {
     m_documents.remove(uri); // the old outline goes before the new one is made
-    QByteArray bytes;
-    if (text.size() <= largestChecked)
-        bytes = text.toUtf8();
-    if (text.size() > largestChecked || bytes.size() > largestChecked) {
-        text = QString();
+    if (bytes.size() > largestChecked) {
         bytes = QByteArray();
         m_documents.insert(uri, nullptr);
         const QJsonObject start{{QStringLiteral("line"), 0}, {QStringLiteral("character"), 0}};
@@ -248,7 +256,6 @@ void LanguageServer::check(const QString& uri, QString text)
                      }});
         return;
     }
-    text = QString();
     const QUrl url(uri);
     const QString path = url.isLocalFile() ? url.toLocalFile() : QString();
     auto document = std::make_shared<SystemDocument>(std::move(bytes), path);

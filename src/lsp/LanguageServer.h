@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <functional>
@@ -36,11 +37,14 @@ private:
     void answer(const QJsonValue& id, const QJsonValue& result);
     void fail(const QJsonValue& id, int code, const QString& message);
     void notify(const QString& method, const QJsonObject& params);
-    void check(const QString& uri, QString text);
+    void handleParsed(QJsonDocument& document, const QJsonParseError& error);
+    QByteArray textOf(QJsonValue& text);
+    void check(const QString& uri, QByteArray bytes);
     void publish(const QString& uri, const QJsonArray& diagnostics);
     QJsonValue answerFor(const QString& method, const QJsonObject& params, bool& known);
 
     std::function<void(const QByteArray&)> m_send;
+    QByteArray m_longString; // the long string of the message being handled, taken out of it
     bool m_initialized = false;
     bool m_shutdown = false;
     bool m_exited = false;

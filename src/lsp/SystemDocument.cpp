@@ -366,8 +366,7 @@ QJsonValue SystemDocument::hover(int line, int character) const
     if (const CountEntry* count = countEntryAt(fileLine)) {
         const QString value = counted(count->count, count->table) +
                               QStringLiteral("; the section \"") + listKey(count->table) +
-                              QStringLiteral("\" after it lists ") +
-                              QString::number(count->listed);
+                              QStringLiteral("\" after it lists ") + QString::number(count->listed);
         return hoverOf(value, line, 0, text.size());
     }
     const ListEntry* entry = listEntryAt(fileLine);

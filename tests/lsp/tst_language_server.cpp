@@ -290,6 +290,10 @@ void TestLanguageServer::diagnostics_data()
     QTest::newRow("failure: characters counted in UTF-16")
         << "//RaceCount\n\xC3\xA9\xF0\x9F\x8E\xB2x\n//End\n//EOF\n"_ba
         << QStringList{u"1:0-1:4 1 type-mismatch"_s};
+    QTest::newRow("a long document, taken out of its message")
+        << "//Notes\n\"" + QByteArray(70000, 'x') +
+               "\\\t\n//End\n//RaceCount\n\xC3\xA9\xF0\x9F\x8E\xB2x\n//End\n//EOF\n"
+        << QStringList{u"4:0-4:4 1 type-mismatch"_s};
     QTest::newRow("lines end in CR LF, CR or LF")
         << "//System\r\nX\r//End\n//Racez\r\n//End\r\n//RaceCount\rx\r\n"_ba
         << QStringList{u"3:2-3:7 2 unknown-section"_s, u"6:0-6:1 1 type-mismatch"_s};
