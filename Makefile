@@ -4,7 +4,7 @@
 BUILD ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
-PACKAGES = cmake make g++ qt6-base-dev libgl-dev fonts-dejavu-core fonts-liberation2 xdg-utils
+PACKAGES = cmake make g++ qt6-base-dev libgl-dev fonts-dejavu-core fonts-liberation2 xdg-utils neovim
 
 .PHONY: all deps configure build run test package sanitize fuzz bench format clean
 
