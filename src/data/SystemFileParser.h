@@ -62,6 +62,8 @@ struct ReadFailure {
     FailureKind kind;
     int line = 0;
     QString detail;
+    int column = 0; // the text of the line it is about (see LoadError)
+    int length = -1;
 };
 
 class SystemFileParser {

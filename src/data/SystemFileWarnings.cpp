@@ -473,6 +473,8 @@ void reviewOpened(SystemFileParser& parser, const QString& path, SystemFileRevie
         result.failure = failure->kind;
         result.failureLine = failure->line;
         result.failureProblem = failure->detail;
+        result.failureColumn = failure->column;
+        result.failureLength = failure->length;
     }
     try {
         result.readsUtf8 = parser.readsUtf8();

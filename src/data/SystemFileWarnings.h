@@ -30,6 +30,8 @@ struct SystemFileReview {
     std::optional<FailureKind> failure;
     int failureLine = 0;
     QString failureProblem; // what is wrong there, in the author's words
+    int failureColumn = 0;  // the text of the line it is about (see SystemFileWarning)
+    int failureLength = -1;
 
     // The names the race and class lists show after the load.
     QStringList raceNames;

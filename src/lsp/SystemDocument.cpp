@@ -273,8 +273,9 @@ QJsonArray SystemDocument::diagnostics() const
         found.push_back({std::max(warning.line - 1, 0), warning.line > 0 ? warning.column : 0,
                          warning.line > 0 ? warning.length : 0, 2, warning.code, warning.message});
     if (m_review.failure)
-        found.push_back({std::max(m_review.failureLine - 1, 0), 0, -1, 1,
-                         failureKindName(*m_review.failure), m_review.failureProblem});
+        found.push_back({std::max(m_review.failureLine - 1, 0), m_review.failureColumn,
+                         m_review.failureLength, 1, failureKindName(*m_review.failure),
+                         m_review.failureProblem});
     std::stable_sort(found.begin(), found.end(),
                      [](const Found& a, const Found& b) { return a.line < b.line; });
     // One pass over the text finds the lengths of the lines the diagnostics are on.

@@ -19,6 +19,8 @@ private Q_SLOTS:
     void links();
     void columns_data();
     void columns();
+    void failureColumns_data();
+    void failureColumns();
     void agreesWithLoad_data();
     void agreesWithLoad();
     void shippedSystemHasNone();
@@ -364,6 +366,41 @@ void TestSystemFileWarnings::columns()
     QCOMPARE(review.warnings.first().code, code);
     QCOMPARE(review.warnings.first().column, column);
     QCOMPARE(review.warnings.first().length, length);
+}
+
+// Each row: a file that fails, and the text of the failing line the failure is about.
+void TestSystemFileWarnings::failureColumns_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("length");
+
+    const QByteArray races = "//RaceCount\n1\n//End\n//Races\n";
+    const QByteArray classes = "//SkillCount\n1\n//End\n//Skills\nClimb;Str\n//End\n"
+                               "//ClassCount\n1\n//End\n//Classes\n";
+    QTest::newRow("race adjustment: the field") << races + "A;+0,+x,+0,+0,+0,+0,\n" << 5 << 2;
+    QTest::newRow("race adjustment at the line's end") << races + "A;+0,-\n" << 5 << 1;
+    QTest::newRow("race line ends after an adjustment") << races + "A;+0,+0\n" << 5 << -1;
+    QTest::newRow("race name without ';': the line") << races + "Alone\n" << 0 << -1;
+    QTest::newRow("hit die without ';': from the hit die") << classes + "C;d6\n" << 2 << -1;
+    QTest::newRow("skill points not a digit") << classes + "C;d6;1:2;OOO;x;O\n" << 13 << 1;
+    QTest::newRow("line ends after the skill points") << classes + "C;d6;1:2;OOO;2\n" << 13 << 1;
+    QTest::newRow("count not a number: the line") << "//RaceCount\nmany\n"_ba << 0 << -1;
+    QTest::newRow("header read as a list line: the line")
+        << races + "A;+0,+0,+0,+0,+0,+0,\n//SkillCount\n"
+        << 0 << -1;
+}
+
+void TestSystemFileWarnings::failureColumns()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(int, column);
+    QFETCH(int, length);
+    LoaderFixture fixture;
+    const SystemFileReview review = reviewSystemFile(fixture.write(file), fixture.system);
+    QVERIFY(review.failure);
+    QCOMPARE(review.failureColumn, column);
+    QCOMPARE(review.failureLength, length);
 }
 
 void TestSystemFileWarnings::agreesWithLoad_data()
