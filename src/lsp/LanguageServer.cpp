@@ -67,29 +67,34 @@ void LanguageServer::handleParsed(QJsonDocument& document, const QJsonParseError
     }
     QJsonObject message = document.object();
     document = QJsonDocument();
-    const QJsonValue id = message.value(QStringLiteral("id"));
-    const QJsonValue method = message.value(QStringLiteral("method"));
+    // The id and the method are copied out, so that nothing but the parameters holds on to the
+    // message's memory (a value read from a JSON object keeps all of that object alive).
     const bool hasId = message.contains(QStringLiteral("id"));
-    if (!method.isString()) {
+    QJsonValue id = message.value(QStringLiteral("id"));
+    if (id.isString())
+        id = QJsonValue(id.toString());
+    const bool hasMethod = message.value(QStringLiteral("method")).isString();
+    const QString method = message.value(QStringLiteral("method")).toString();
+    const bool isResponse =
+        message.contains(QStringLiteral("result")) || message.contains(QStringLiteral("error"));
+    QJsonObject params = message.value(QStringLiteral("params")).toObject();
+    message = QJsonObject();
+    if (!hasMethod) {
         // A response (the server sends no requests) is passed over; anything else is wrong.
-        if (!hasId || (!message.contains(QStringLiteral("result")) &&
-                       !message.contains(QStringLiteral("error"))))
+        if (!hasId || !isResponse)
             fail(hasId && (id.isString() || id.isDouble()) ? id : QJsonValue::Null, invalidRequest,
                  QStringLiteral("the message has no method"));
         return;
     }
-    QJsonObject params = message.value(QStringLiteral("params")).toObject();
-    // The parameters alone hold a document's text from here on, and only until it is read.
-    message = QJsonObject();
     if (hasId && !id.isString() && !id.isDouble()) {
         fail(QJsonValue::Null, invalidRequest,
              QStringLiteral("a request's id is a number or a string"));
         return;
     }
     if (hasId)
-        request(id, method.toString(), params);
+        request(id, method, params);
     else
-        notification(method.toString(), std::move(params));
+        notification(method, std::move(params));
 }
 
 void LanguageServer::handleUnreadable(const QString& problem)
