@@ -390,12 +390,13 @@ QJsonValue SystemDocument::hover(int line, int character) const
                        line, 0, text.size());
     }
     if (entry->table == Table::Skills) {
-        const qsizetype separator = text.indexOf(u';');
-        return hoverOf(QStringLiteral("Skill %1 of %2, key ability ")
-                               .arg(entry->slot + 1)
-                               .arg(m_skillTables[size_t(entry->skillTable)].size()) +
-                           text.mid(separator + 1),
-                       line, 0, text.size());
+        if (entry->skillTable < 0)
+            return QJsonValue::Null;
+        const std::vector<SkillEntry>& skills = m_skillTables[size_t(entry->skillTable)];
+        return hoverOf(
+            QStringLiteral("Skill %1 of %2, key ability ").arg(entry->slot + 1).arg(skills.size()) +
+                skills[size_t(entry->slot)].keyAbility,
+            line, 0, text.size());
     }
     CharacterClass record;
     try {

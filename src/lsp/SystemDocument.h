@@ -27,7 +27,7 @@ public:
     // DocumentSymbol objects: the sections, with their races, skills and classes.
     QJsonArray symbols() const;
     QJsonArray foldingRanges() const;
-    // A Location, or null.
+    // The range of a Location in this document (without its address), or null.
     QJsonValue definition(int line, int character) const;
 
 private:
@@ -43,7 +43,7 @@ private:
         qint16 slot;
         QString name;
         qint16 skillCount = 0; // a class line's: the skill count it is read with
-        int skillTable = -1;   // a class line's: its skills, in m_skillTables
+        int skillTable = -1;   // a skill or class line's: its skills, in m_skillTables
     };
     struct CountEntry {
         int line;
