@@ -119,6 +119,7 @@ void CharacterClass::parseLine(const QString& line, qint16 skillCount)
                             QStringLiteral("; write \";\" and the class-skill flags after them"),
                         int(position) - 2, 1};
 
+    m_flagsColumn = int(position);
     readFlags(QStringView(line).mid(position), skillCount);
 }
 

@@ -334,22 +334,14 @@ const SystemDocument::CountEntry* SystemDocument::countEntryAt(int line) const
     return at != m_counts.end() && at->line == line ? &*at : nullptr;
 }
 
-// The flags of a class line start after its third ";", the three save letters, the digit and
-// the two separators, by place as the class line is read.
-int SystemDocument::flagSkill(const ListEntry& entry, const QString& text, int character,
-                              qsizetype* flagsStart) const
+// The skill that the flag at `character` stands for: -1 off the flags, -2 past the skill count.
+int SystemDocument::flagSkill(const ListEntry& entry, const CharacterClass& record,
+                              const QString& text, int character)
 {
-    qsizetype third = -1;
-    for (int i = 0; i < 3 && (i == 0 || third >= 0); ++i)
-        third = text.indexOf(u';', third + 1);
-    if (third < 0)
-        return -1;
-    const qsizetype start = third + 7;
-    if (flagsStart)
-        *flagsStart = start;
+    const int start = record.flagsColumn();
     if (character < start || character >= text.size())
         return -1;
-    return character - int(start) < entry.skillCount ? character - int(start) : -2;
+    return character - start < entry.skillCount ? character - start : -2;
 }
 
 QJsonValue SystemDocument::hover(int line, int character) const
@@ -411,8 +403,8 @@ QJsonValue SystemDocument::hover(int line, int character) const
             return (*skills)[size_t(skill)].name;
         return QStringLiteral("skill %1").arg(skill + 1);
     };
-    qsizetype flagsStart = 0;
-    const int flag = flagSkill(*entry, text, character, &flagsStart);
+    const qsizetype flagsStart = record.flagsColumn();
+    const int flag = flagSkill(*entry, record, text, character);
     if (flag == -2)
         return hoverOf(QStringLiteral("Flag %1 is past the %2 and is ignored")
                            .arg(character - flagsStart + 1)
@@ -544,7 +536,14 @@ QJsonValue SystemDocument::definition(int line, int character) const
     const ListEntry* entry = listEntryAt(line + 1);
     if (!entry || entry->table != Table::Classes || entry->skillTable < 0)
         return QJsonValue::Null;
-    const int flag = flagSkill(*entry, lineText(line), character);
+    const QString text = lineText(line);
+    CharacterClass record;
+    try {
+        record.parseLine(text, entry->skillCount);
+    } catch (const LoadError&) {
+        return QJsonValue::Null;
+    }
+    const int flag = flagSkill(*entry, record, text, character);
     const std::vector<SkillEntry>& skills = m_skillTables[size_t(entry->skillTable)];
     if (flag < 0 || size_t(flag) >= skills.size() || skills[size_t(flag)].line == 0)
         return QJsonValue::Null;

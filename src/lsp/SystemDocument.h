@@ -63,9 +63,8 @@ private:
     int sectionEnd(size_t index) const; // the last line of the section, for folding
     const ListEntry* listEntryAt(int line) const;
     const CountEntry* countEntryAt(int line) const;
-    // The skill that the flag at `character` of a class line stands for, -1 for none.
-    int flagSkill(const ListEntry& entry, const QString& text, int character,
-                  qsizetype* flagsStart = nullptr) const;
+    static int flagSkill(const ListEntry& entry, const CharacterClass& record, const QString& text,
+                         int character);
 
     QByteArray m_text;
     int m_lineCount = 0;
