@@ -226,7 +226,7 @@ void LanguageServer::notification(const QString& method, QJsonObject params)
         }
     } else if (method == u"textDocument/didClose") {
         m_documents.remove(uri);
-        publish(uri, {});
+        publish(uri, "[]");
     }
 }
 
@@ -249,16 +249,18 @@ void LanguageServer::check(const QString& uri, QByteArray bytes)
         bytes = QByteArray();
         m_documents.insert(uri, nullptr);
         const QJsonObject start{{QStringLiteral("line"), 0}, {QStringLiteral("character"), 0}};
-        publish(uri, {QJsonObject{
-                         {QStringLiteral("range"), QJsonObject{{QStringLiteral("start"), start},
-                                                               {QStringLiteral("end"), start}}},
-                         {QStringLiteral("severity"), 2},
-                         {QStringLiteral("code"), QStringLiteral("too-large")},
-                         {QStringLiteral("source"), QStringLiteral("kinsmith")},
-                         {QStringLiteral("message"),
-                          QStringLiteral("the file is larger than 64 MB and too large to check "
-                                         "while typing; check it with \"kinsmith check\"")},
-                     }});
+        publish(uri, QJsonDocument(
+                         QJsonArray{QJsonObject{
+                             {QStringLiteral("range"), QJsonObject{{QStringLiteral("start"), start},
+                                                                   {QStringLiteral("end"), start}}},
+                             {QStringLiteral("severity"), 2},
+                             {QStringLiteral("code"), QStringLiteral("too-large")},
+                             {QStringLiteral("source"), QStringLiteral("kinsmith")},
+                             {QStringLiteral("message"),
+                              QStringLiteral("the file is larger than 64 MB and too large to check "
+                                             "while typing; check it with \"kinsmith check\"")},
+                         }})
+                         .toJson(QJsonDocument::Compact));
         return;
     }
     const QUrl url(uri);
@@ -268,10 +270,12 @@ void LanguageServer::check(const QString& uri, QByteArray bytes)
     m_documents.insert(uri, std::move(document));
 }
 
-void LanguageServer::publish(const QString& uri, const QJsonArray& diagnostics)
+// The diagnostics come as JSON already; the address is written by the JSON classes.
+void LanguageServer::publish(const QString& uri, const QByteArray& diagnostics)
 {
-    notify(QStringLiteral("textDocument/publishDiagnostics"),
-           {{QStringLiteral("uri"), uri}, {QStringLiteral("diagnostics"), diagnostics}});
+    const QByteArray address = QJsonDocument(QJsonArray{uri}).toJson(QJsonDocument::Compact);
+    m_send(R"({"jsonrpc":"2.0","method":"textDocument/publishDiagnostics","params":{"uri":)" +
+           address.mid(1, address.size() - 2) + R"(,"diagnostics":)" + diagnostics + "}}");
 }
 
 void LanguageServer::answer(const QJsonValue& id, const QJsonValue& result)

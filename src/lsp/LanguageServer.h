@@ -40,7 +40,7 @@ private:
     void handleParsed(QJsonDocument& document, const QJsonParseError& error);
     QByteArray textOf(QJsonValue& text);
     void check(const QString& uri, QByteArray bytes);
-    void publish(const QString& uri, const QJsonArray& diagnostics);
+    void publish(const QString& uri, const QByteArray& diagnostics);
     QJsonValue answerFor(const QString& method, const QJsonObject& params, bool& known);
 
     std::function<void(const QByteArray&)> m_send;

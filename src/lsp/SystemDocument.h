@@ -19,8 +19,9 @@ public:
     // Reads `text` (UTF-8) as the content of the file at path; the path places a relative link.
     SystemDocument(QByteArray text, const QString& path);
 
-    // The load's failure and every warning, as the protocol's Diagnostic objects.
-    QJsonArray diagnostics() const;
+    // The load's failure and every warning, as a JSON array of the protocol's Diagnostic
+    // objects, written directly: a file may warn on each of its tens of thousands of lines.
+    QByteArray diagnostics() const;
     // A Hover object, or null where there is nothing to tell.
     QJsonValue hover(int line, int character) const;
     QJsonArray completion(int line, int character) const;

@@ -293,6 +293,9 @@ void TestLanguageServer::diagnostics_data()
     QTest::newRow("failure: the field, in UTF-16")
         << "//RaceCount\n1\n//End\n//Races\n\xF0\x9F\x8E\xB2;+0,+x,+0,+0,+0,+0,\n"_ba
         << QStringList{u"4:6-4:8 1 type-mismatch"_s};
+    QTest::newRow("quote, backslash and control character in the message")
+        << "//A\"\\\x01\x7f\xc3\xa9\n//End\n//EOF\n"_ba
+        << QStringList{u"0:2-0:8 2 unknown-section"_s, u"0:0-0:0 2 empty-system"_s};
     QTest::newRow("a long document, taken out of its message")
         << "//Notes\n\"" + QByteArray(70000, 'x') +
                "\\\t\n//End\n//RaceCount\n\xC3\xA9\xF0\x9F\x8E\xB2x\n//End\n//EOF\n"
