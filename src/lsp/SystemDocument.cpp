@@ -163,6 +163,29 @@ QJsonObject hoverOf(const QString& text, int line, qsizetype from, qsizetype to)
             {QStringLiteral("range"), range(line, from, to)}};
 }
 
+// Text as a JSON string: UTF-8, with the quote, the backslash and the control characters
+// escaped.
+void appendJsonString(QByteArray& out, const QString& text)
+{
+    static const char hex[] = "0123456789abcdef";
+    const QByteArray bytes = text.toUtf8();
+    out += '"';
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte == '"' || byte == '\\') {
+            out += '\\';
+            out += c;
+        } else if (byte < 0x20) {
+            out += "\\u00";
+            out += hex[byte >> 4];
+            out += hex[byte & 15];
+        } else {
+            out += c;
+        }
+    }
+    out += '"';
+}
+
 QString shown(const QString& name)
 {
     return name.isEmpty() ? QStringLiteral("(no name)") : name;
@@ -258,7 +281,7 @@ QString SystemDocument::lineText(int line) const
     return QString::fromUtf8(m_text.constData() + start, lineEnd(m_text, start) - start);
 }
 
-QJsonArray SystemDocument::diagnostics() const
+QByteArray SystemDocument::diagnostics() const
 {
     struct Found {
         int line; // from 0
@@ -279,7 +302,7 @@ QJsonArray SystemDocument::diagnostics() const
     std::stable_sort(found.begin(), found.end(),
                      [](const Found& a, const Found& b) { return a.line < b.line; });
     // One pass over the text finds the lengths of the lines the diagnostics are on.
-    QJsonArray diagnostics;
+    QByteArray diagnostics = "[";
     qsizetype start = 0;
     int startLine = 0;
     for (const Found& diagnostic : found) {
@@ -290,15 +313,19 @@ QJsonArray SystemDocument::diagnostics() const
         const qsizetype from = std::min<qsizetype>(diagnostic.column, length);
         const qsizetype to =
             diagnostic.length < 0 ? length : std::min<qsizetype>(from + diagnostic.length, length);
-        diagnostics.append(QJsonObject{
-            {QStringLiteral("range"), range(diagnostic.line, from, to)},
-            {QStringLiteral("severity"), diagnostic.severity},
-            {QStringLiteral("code"), diagnostic.code},
-            {QStringLiteral("source"), QStringLiteral("kinsmith")},
-            {QStringLiteral("message"), diagnostic.message},
-        });
+        const QByteArray line = QByteArray::number(diagnostic.line);
+        if (diagnostics.size() > 1)
+            diagnostics += ',';
+        diagnostics += "{\"range\":{\"start\":{\"line\":" + line +
+                       ",\"character\":" + QByteArray::number(from) +
+                       "},\"end\":{\"line\":" + line + ",\"character\":" + QByteArray::number(to) +
+                       "}},\"severity\":" + QByteArray::number(diagnostic.severity) + ",\"code\":";
+        appendJsonString(diagnostics, diagnostic.code);
+        diagnostics += ",\"source\":\"kinsmith\",\"message\":";
+        appendJsonString(diagnostics, diagnostic.message);
+        diagnostics += '}';
     }
-    return diagnostics;
+    return diagnostics + ']';
 }
 
 int SystemDocument::sectionIndexAt(int line) const
