@@ -37,6 +37,9 @@ public:
     Session()
         : server([this](const QByteArray& body) {
               sent.append(QJsonDocument::fromJson(body).object());
+              // Strict JSON, which Qt's reader does not insist on: no raw control character.
+              if (std::any_of(body.begin(), body.end(), [](char c) { return uchar(c) < 0x20; }))
+                  qFatal("a control character in %s", body.constData());
           })
     {
     }
