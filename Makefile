@@ -4,7 +4,12 @@
 BUILD ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
-PACKAGES = cmake make g++ qt6-base-dev libgl-dev fonts-dejavu-core fonts-liberation2 xdg-utils neovim
+PACKAGES = cmake make g++ qt6-base-dev libgl-dev pkg-config libfontconfig-dev \
+           fonts-dejavu-core fonts-liberation2 xdg-utils \
+           python3-jsonschema
+# The real programs that the tests run: the highlighters on the editors' highlighting files,
+# and Neovim as the language server's client.
+TEST_PACKAGES = libkf5syntaxhighlighting-tools vim-nox neovim
 
 .PHONY: all deps configure build run test package sanitize fuzz bench format clean
 
@@ -27,6 +32,7 @@ run: configure
 	$(BUILD)/bin/simple-kinsmith
 
 test: build
+	@./tools/install-packages $(TEST_PACKAGES)
 	ctest --test-dir $(BUILD) --output-on-failure --parallel $(JOBS)
 
 # The Debian package (build/simple-kinsmith_*.deb), with its manual pages, then the

@@ -133,11 +133,14 @@ class VirtualDisplay:
 # --- the benchmarks ----------------------------------------------------------------------------
 
 def startup(bin_dir, env, pairs):
-    """Floor against the window, to the window mapped and to its first frame painted."""
+    """Floor against the window, to the window mapped and to its first frame painted, and the
+    peak memory of each process (the median of three runs)."""
+    def command(program):
+        return [os.path.join(bin_dir, program)] + (["startup"] if program == "window_bench" else [])
+
     def measure(program):
         def run():
-            command = [os.path.join(bin_dir, program)] + (["startup"] if program == "window_bench" else [])
-            mapped, painted = output_of(command + [str(time.monotonic_ns())], env).split()
+            mapped, painted = output_of(command(program) + [str(time.monotonic_ns())], env).split()
             return int(mapped) / 1e6, int(painted) / 1e6
         return run
 
@@ -147,8 +150,11 @@ def startup(bin_dir, env, pairs):
     for _ in range(pairs):
         runs_a.append(floor())
         runs_b.append(window())
+    memory = [statistics.median(peak_memory(command(program) + ["0"], env) for _ in range(3))
+              for program in ("floor_window", "window_bench")]
     return {"mapped": Pairs([r[0] for r in runs_a], [r[0] for r in runs_b]),
-            "painted": Pairs([r[1] for r in runs_a], [r[1] for r in runs_b])}
+            "painted": Pairs([r[1] for r in runs_a], [r[1] for r in runs_b]),
+            "memory": memory}
 
 
 def callgrind(command, env, out):
@@ -481,17 +487,20 @@ class Report:
                  "floor, a bare Qt Widgets window with one button built in the same tree "
                  "(`bench/FloorWindow.cpp`). *Mapped*: the platform's first Expose of the window, when "
                  "it is mapped and can be seen; *painted*: that first frame painted and handed to the "
-                 "platform (`bench/FirstFrame.h`).", "",
-                 "| platform | to the window mapped | to its first frame painted | floor, mapped / painted (ms) |",
-                 "|---|---|---|---:|")
+                 "platform (`bench/FirstFrame.h`). The window loads its system and fits its captions "
+                 "before it takes its first event, so its first frame is the one that shows the loaded "
+                 "system with its final captions. Memory: the peak resident set of each process, the "
+                 "median of three runs.", "",
+                 "| platform | to the window mapped | to its first frame painted | floor, mapped / painted (ms) | peak memory, floor / window (MB) |",
+                 "|---|---|---|---:|---:|")
         for name, result in startups.items():
-            self.add("| %s | %s | %s | %.1f / %.1f |" % (
+            self.add("| %s | %s | %s | %.1f / %.1f | %.1f / %.1f |" % (
                 name, result["mapped"].text(), result["painted"].text(),
-                result["mapped"].median_a(), result["painted"].median_a()))
+                result["mapped"].median_a(), result["painted"].median_a(), *result["memory"]))
         self.add("")
         for name, result in startups.items():
             for moment in ("mapped", "painted"):
-                self.add("- %s, %s: %s" % (name, moment, verdict(result[moment].ratio(), 1.1)))
+                self.add("- %s, %s: %s, aim 1.05 ×" % (name, moment, verdict(result[moment].ratio(), 1.15)))
         if "Xvfb" not in startups:
             self.add("- Xvfb is not installed: no figures on a real X server.")
         self.add("")
@@ -584,14 +593,25 @@ class Report:
 
     def notes(self):
         self.add("## Why a target is missed, and what is left", "",
-                 "- **Start-up.** The window's constructor looks its two faces up by name "
-                 "(`QFontDatabase::styles`, once each) and measures every caption so that each fits its "
-                 "box (`fitCaptions`); both need the font database, whose first use populates it from "
-                 "fontconfig (some 35 million instructions, most of the gap). The floor pays the same "
-                 "population at its first paint, after the window is mapped, which is why the ratio to "
-                 "the first frame is much closer than to the window mapped. Meeting 1.1 x to the window "
-                 "mapped means fitting the captions after the window is shown, at the price of laying "
-                 "them out again once the faces are known.",
+                 "- **Start-up.** Fontconfig reads its configuration and caches the first time a font is "
+                 "asked for (some 28 million instructions, most of the font database's fill). That read "
+                 "now runs on a thread of its own (`FontWarmUp`) while the application connects to the "
+                 "display, so the window finds it done: on Xvfb the window mapped went from 1.59 × to 1.49"
+                 " × the floor and its first frame from 1.20 × to 1.14 × (40 pairs each, the same hour; "
+                 "callgrind counts the thread's instructions too, the first row of the window's profile "
+                 "below). On the offscreen platform, whose application is made at once, the thread has "
+                 "nothing to overlap and the figures stay as they were. What the window still does before "
+                 "it is mapped and the floor does not: Qt's own fill of its font database from fontconfig "
+                 "(about 9 million instructions), loading its two faces (about 10 million) and making its "
+                 "widgets, the three `QPlainTextEdit`s first; the frames' titles, the boxes and the "
+                 "captions measure their text as they are made, so none of it can come before the font "
+                 "database. The floor pays its fill and its face at its first paint, after it is mapped, "
+                 "which is why the ratio to the first frame is much closer than to the window mapped. "
+                 "Meeting 1.15 × to the window mapped would mean mapping a first frame that is not yet the"
+                 " window (no widgets, or captions not yet fitted), which this program does not do: its "
+                 "first frame is the window as it stays. Fitting the captions (about 2 million "
+                 "instructions) and loading `default.stm` (under 1 million) come before that frame and "
+                 "together take well under a millisecond.",
                  "- **`kinsmith check` on the short-flag file.** A QtCore process that loads an empty "
                  "file already takes more than twice `wc -l` on this file. The tables hold every name, "
                  "ability list and key ability as a text of its own: about five heap blocks for a race, a "

@@ -192,6 +192,12 @@ void SystemFileParser::readContent(SystemFileConsumer& consumer, QString& line)
     case Section::NotesLink:
         consumer.linkRead(line, lineNumber);
         break;
+    case Section::Names:
+        consumer.namesRead(line, lineNumber);
+        break;
+    case Section::Traits:
+        consumer.traitsRead(line, lineNumber);
+        break;
     case Section::Unknown:
         consumer.lineSkipped(line, lineNumber);
         break;

@@ -50,6 +50,10 @@ public:
     virtual void systemNameRead(QString& /*text*/, int /*line*/) {}
     virtual void noteRead(QString& /*text*/, int /*line*/) {}
     virtual void linkRead(QString& /*text*/, int /*line*/) {}
+    // A line of the Names or Traits section, to be read with readNamesLine or readTraitsLine
+    // (see PersonLines). Such a line never fails the read.
+    virtual void namesRead(const QString& /*text*/, int /*line*/) {}
+    virtual void traitsRead(const QString& /*text*/, int /*line*/) {}
     // A line of an unknown section, which is skipped.
     virtual void lineSkipped(const QString& /*text*/, int /*line*/) {}
 

@@ -1,10 +1,12 @@
 #include "data/SystemFileWarnings.h"
 
+#include "data/PersonLines.h"
 #include "data/SystemFileParser.h"
 #include "data/SystemLink.h"
 
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
@@ -165,6 +167,62 @@ public:
     }
     void lineSkipped(const QString& text, int line) override { checkStrayHeader(text, line); }
 
+    // The lines are read as the loader reads them, so that the review knows which it keeps. A
+    // header read as such a line is warned about as one, not as a line that does not fit.
+    void namesRead(const QString& text, int line) override
+    {
+        const bool strayHeader = checkStrayHeader(text, line);
+        const PersonLine<NameList> reading = readNamesLine(text);
+        if (!strayHeader && !reading.misfit.isEmpty())
+            warn(line, "names-line-skipped",
+                 QStringLiteral("the names line is skipped: ") + reading.misfit);
+        else if (!strayHeader && !reading.kept)
+            warn(line, "empty-list",
+                 namesLineOf(fieldBefore(text)) +
+                     QStringLiteral(" has no given names and is skipped (an empty entry, as "
+                                    "between '\\\\', is no name)"));
+        if (!reading.kept)
+            return;
+        const QString& race = reading.kept->race;
+        if (const auto earlier = m_namedRaces.constFind(race); earlier != m_namedRaces.cend()) {
+            warn(line, "names-repeated",
+                 namesLineOf(race) + QStringLiteral(" comes a second time (first in line ") +
+                     number(*earlier) +
+                     QStringLiteral(") and is skipped: the first line for a race wins"));
+            return;
+        }
+        m_namedRaces.insert(race, line);
+        m_namesLines.append({line, race});
+        if (!strayHeader && !reading.emptyList.isEmpty())
+            warn(line, "empty-list",
+                 namesLineOf(race) + QStringLiteral(" has no family names after its second ';', "
+                                                    "so its names are given names alone"));
+    }
+
+    void traitsRead(const QString& text, int line) override
+    {
+        const bool strayHeader = checkStrayHeader(text, line);
+        const PersonLine<TraitTable> reading = readTraitsLine(text);
+        if (!strayHeader && !reading.misfit.isEmpty())
+            warn(line, "traits-line-skipped",
+                 QStringLiteral("the traits line is skipped: ") + reading.misfit);
+        else if (!strayHeader && !reading.kept)
+            warn(line, "empty-list",
+                 QStringLiteral("trait ") + named(fieldBefore(text)) +
+                     QStringLiteral(" has no options and is skipped (an empty entry, as between "
+                                    "'\\\\', is no option)"));
+        if (!reading.kept)
+            return;
+        const QString& label = reading.kept->label;
+        if (const auto earlier = m_labels.constFind(label); earlier != m_labels.cend())
+            warn(line, "traits-repeated",
+                 QStringLiteral("trait ") + named(label) +
+                     QStringLiteral(" comes a second time (first in line ") + number(*earlier) +
+                     QStringLiteral(") and is skipped: the first line for a label wins"));
+        else
+            m_labels.insert(label, line);
+    }
+
     // What the load shows once the whole file has been read.
     void endOfFile() override
     {
@@ -176,6 +234,7 @@ public:
                          QStringLiteral(", but ") + named(listing->listKey) +
                          QStringLiteral(" lists ") + number(listing->filled));
         checkLink();
+        checkNamedRaces();
         const bool noRaces = m_result.raceNames.isEmpty();
         const bool noClasses = m_result.classNames.isEmpty();
         if (noRaces || noClasses)
@@ -326,17 +385,50 @@ private:
 
     // A header that a section without its end line reads as one of its own lines.
     // "//Comment" too: the guide gives it for remarks, so it is meant as a header.
-    void checkStrayHeader(const QString& text, int line)
+    bool checkStrayHeader(const QString& text, int line)
     {
         if (!text.startsWith(QStringLiteral("//")))
-            return;
+            return false;
         const QStringView key = QStringView(text).mid(2);
         const Section section = sectionOf(key);
         if ((section == Section::Unknown || section == Section::None) && key != commentKey)
-            return;
+            return false;
         warn(line, "missing-end",
              named(text) + QStringLiteral(" is read as a line of section ") + named(m_key) +
                  QStringLiteral(", not as a header: that section has no end line before it"));
+        return true;
+    }
+
+    // The race or label of a line that fits: the text before its first ";".
+    static QString fieldBefore(const QString& text) { return text.left(text.indexOf(u';')); }
+
+    static QString namesLineOf(const QString& race)
+    {
+        return race == u"*" ? QStringLiteral("the names line for every other race ('*')")
+                            : QStringLiteral("the names line for race ") + named(race);
+    }
+
+    // Names are matched to the races once the whole file is read, as the sections may come in
+    // any order.
+    void checkNamedRaces()
+    {
+        if (m_namesLines.isEmpty())
+            return;
+        QHash<QString, QString> byFoldedName;
+        const QSet<QString> races(m_result.raceNames.cbegin(), m_result.raceNames.cend());
+        for (const QString& name : std::as_const(m_result.raceNames))
+            byFoldedName.insert(folded(name), name);
+        for (const auto& [line, race] : std::as_const(m_namesLines)) {
+            if (race == u"*" || races.contains(race))
+                continue;
+            const QString meant = byFoldedName.value(folded(race));
+            warn(line, "names-race-unknown",
+                 namesLineOf(race) +
+                     QStringLiteral(" names no race of the file, so no character gets its "
+                                    "names") +
+                     (meant.isEmpty() ? QString()
+                                      : QStringLiteral("; did you mean ") + named(meant) + u'?'));
+        }
     }
 
     // A link that the window would refuse, judged as the window judges it. A missing file is
@@ -378,6 +470,10 @@ private:
                       QStringLiteral("class"), QStringLiteral("classes")};
     std::optional<QString> m_link;
     int m_linkLine = 0;
+    // The kept lines of the Names and Traits sections: the line of each race and label.
+    QHash<QString, int> m_namedRaces;
+    QList<Listing::Named> m_namesLines; // in file order
+    QHash<QString, int> m_labels;
 
     Race m_race;
     Skill m_skill;
@@ -442,6 +538,16 @@ public:
     {
         m_review.linkRead(text, line);
         m_observer.linkRead(text, line);
+    }
+    void namesRead(const QString& text, int line) override
+    {
+        m_review.namesRead(text, line);
+        m_observer.namesRead(text, line);
+    }
+    void traitsRead(const QString& text, int line) override
+    {
+        m_review.traitsRead(text, line);
+        m_observer.traitsRead(text, line);
     }
     void lineSkipped(const QString& text, int line) override
     {

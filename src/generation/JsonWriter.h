@@ -15,12 +15,16 @@ public:
     JsonWriter& endArray();
     JsonWriter& key(const char* name);
 
-    JsonWriter& value(const QString& text);
+    JsonWriter& value(const QString& text) { return value(QStringView(text)); }
+    JsonWriter& value(QStringView text);
     JsonWriter& value(const std::optional<QString>& text);
     JsonWriter& value(bool flag);
     JsonWriter& value(int number);
     JsonWriter& null();
     JsonWriter& strings(const QStringList& texts);
+    // A value written before by a JsonWriter, put in as it is: a part that many objects share
+    // is written once.
+    JsonWriter& written(const QByteArray& json);
 
     QByteArray text() const { return QByteArray(m_buffer.get(), m_used); }
 

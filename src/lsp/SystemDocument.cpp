@@ -4,6 +4,7 @@
 #include "data/Race.h"
 
 #include <QJsonObject>
+#include <QSet>
 #include <algorithm>
 
 namespace {
@@ -144,6 +145,14 @@ QString sectionDescription(Section section)
         return QStringLiteral("One class a line: name; hit die; attack progression; the save "
                               "letters of Fortitude, Reflex and Will; skill points; one flag "
                               "per skill.");
+    case Section::Names:
+        return QStringLiteral("The names of one race a line: the race as the race list shows it "
+                              "(or \"*\" for every other race), \";\", the given names and, "
+                              "where the race has them, \";\" and the family names, each list "
+                              "separated by \"\\\".");
+    case Section::Traits:
+        return QStringLiteral("One trait a line: its label, \";\" and its options separated by "
+                              "\"\\\"; every character gets one option of each.");
     case Section::Notes:
         return QStringLiteral("Free notes, every line added to the notes box.");
     case Section::NotesLink:
@@ -239,6 +248,8 @@ public:
     void systemNameRead(QString& /*text*/, int line) override { read(line); }
     void noteRead(QString& /*text*/, int line) override { read(line); }
     void linkRead(QString& /*text*/, int line) override { read(line); }
+    void namesRead(const QString& /*text*/, int line) override { read(line); }
+    void traitsRead(const QString& /*text*/, int line) override { read(line); }
     void lineSkipped(const QString& /*text*/, int line) override { read(line); }
 
 private:
@@ -487,8 +498,23 @@ QJsonArray SystemDocument::completion(int line, int character) const
         return items;
     }
     const int sectionIndex = sectionIndexAt(line + 1);
-    if (sectionIndex >= 0 && m_sections[size_t(sectionIndex)].section == Section::Skills &&
-        m_sections[size_t(sectionIndex)].header != line + 1) {
+    if (sectionIndex < 0 || m_sections[size_t(sectionIndex)].header == line + 1)
+        return items;
+    const Section section = m_sections[size_t(sectionIndex)].section;
+    if (section == Section::Names && !typed.contains(u';')) {
+        // The races the file lists, each once, and "*" for every other race.
+        constexpr int enumMember = 20;
+        QSet<QString> offered;
+        for (const ListEntry& entry : m_entries)
+            if (entry.table == Table::Races && !entry.name.isEmpty() &&
+                !offered.contains(entry.name)) {
+                offered.insert(entry.name);
+                items.append(item(entry.name, 0, enumMember));
+            }
+        items.append(item(QStringLiteral("*"), 0, enumMember));
+        return items;
+    }
+    if (section == Section::Skills) {
         const qsizetype separator = typed.indexOf(u';');
         if (separator >= 0) {
             constexpr int value = 12;

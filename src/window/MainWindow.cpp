@@ -62,7 +62,8 @@ enum Box { AttackTableBox, RacialAbilitiesBox, ClassSkillsBox };
 } // namespace
 
 MainWindow::MainWindow(const WindowServices& services, QWidget* parent)
-    : QWidget(parent), m_services(services), m_generator(m_system, services.random)
+    : QWidget(parent), m_dialogs(services, [this] { reloadIfWaiting(); }),
+      m_services(m_dialogs.services()), m_generator(m_system, services.random)
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Simple Kinsmith"));
@@ -72,7 +73,8 @@ MainWindow::MainWindow(const WindowServices& services, QWidget* parent)
     installLabelAccessibility();
     m_layout = buildWindowLayout(*this);
     connectCommands();
-    m_characterActions = std::make_unique<CharacterActions>(*this, services);
+    connectReload();
+    m_characterActions = std::make_unique<CharacterActions>(*this, m_services);
 }
 
 MainWindow::~MainWindow() = default;
@@ -163,7 +165,9 @@ std::optional<LoadFailure> MainWindow::loadSystem(const QString& path)
     // inside the failed one, so a long run of bad files cannot exhaust the stack. Each load
     // carries over the tables of the one before, as kinsmith check --sequence reads them.
     std::optional<LoadFailure> first;
+    QString shown;
     for (;;) {
+        shown = m_systemFile;
         LoadResult load = loadSystemFile(m_systemFile, std::move(m_system));
         m_system = std::move(load.system);
         m_loaded = !load.failure;
@@ -182,11 +186,113 @@ std::optional<LoadFailure> MainWindow::loadSystem(const QString& path)
         showAgain(std::move(*before));
         return first;
     }
+    watchShownFile(shown);
     // The character keeps only its scores, for a race picked before the next Generate, and
     // the classes looked up before are forgotten.
     m_character.race = PickedRace();
     m_character.characterClass = PickedClass();
     return first;
+}
+
+void MainWindow::connectReload()
+{
+    connect(&m_watch, &SystemFileWatch::changed, this, &MainWindow::reloadAfterChange);
+}
+
+void MainWindow::watchShownFile(const QString& path)
+{
+    m_shownFile = path;
+    m_reloadWaiting = false;
+    m_watch.watch(path);
+}
+
+void MainWindow::reloadAfterChange()
+{
+    m_reloadWaiting = true;
+    reloadIfWaiting();
+}
+
+// Run once the dialog's call has returned, so that a dialog closed inside a command (the
+// chooser of Change) lets the command finish first; another dialog opened by then keeps it
+// waiting.
+void MainWindow::reloadIfWaiting()
+{
+    if (!m_reloadWaiting)
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_reloadWaiting && !m_dialogs.anyOpen())
+                reloadSystem();
+        },
+        Qt::QueuedConnection);
+}
+
+void MainWindow::reloadSystem()
+{
+    m_reloadWaiting = false;
+    if (m_shownFile.isEmpty())
+        return;
+    const QString path = m_shownFile;
+    Shown kept = keepShown();
+    LoadResult load = loadSystemFile(path, std::move(m_system));
+    const bool emptied = !load.failure && load.system.raceNames.isEmpty() &&
+                         load.system.classNames.isEmpty() &&
+                         !(kept.system.raceNames.isEmpty() && kept.system.classNames.isEmpty());
+    if (load.failure || emptied) {
+        showAgain(std::move(kept));
+        const QString problem = load.failure
+                                    ? load.failure->description
+                                    : QStringLiteral("the file lists no races and no classes");
+        m_services.messages.showMessageBox(
+            this,
+            problem + QStringLiteral(": \"") + path +
+                QStringLiteral("\"\r\n\r\nThe window keeps the system it shows; mend the file "
+                               "and save it again."),
+            QStringLiteral("Error"));
+        return;
+    }
+    m_history.clear();
+    m_system = std::move(load.system);
+    m_loaded = true;
+    m_systemFile = path;
+    m_generator.systemChanged();
+    showLoad(QFileInfo(path).absolutePath());
+    showCharacterAgain(kept.character, !kept.history.isEmpty());
+}
+
+// The character before a reload, with its race and class picked again by name where the lists
+// still hold them (at the same place first, for a name listed twice): the race's adjustments
+// as the file now gives them go onto the same base scores.
+void MainWindow::showCharacterAgain(const Character& before, bool recorded)
+{
+    const auto indexOf = [](const QStringList& entries, int index, const QString& name) {
+        if (index < 0)
+            return -1;
+        if (index < entries.size() && entries[index] == name)
+            return index;
+        return int(entries.indexOf(name));
+    };
+    m_character = before;
+    m_character.race = PickedRace();
+    m_character.characterClass = PickedClass();
+    m_character.scores = before.baseScores;
+    {
+        const QScopedValueRollback showAtTheEnd(m_scoresDeferred, true);
+        if (const int race = indexOf(m_system.raceNames, before.race.index, before.race.name);
+            race >= 0)
+            selectRace(race);
+        if (const int characterClass = indexOf(m_system.classNames, before.characterClass.index,
+                                               before.characterClass.name);
+            characterClass >= 0)
+            selectClass(characterClass);
+    }
+    if (recorded || m_character.race.index >= 0)
+        showScores();
+    if (recorded) {
+        m_history.record(m_character);
+        m_layout.rerollButton->setEnabled(true);
+    }
 }
 
 void MainWindow::changeSystem()

@@ -46,6 +46,8 @@ private:
     QString misspelt;
     // Fails alone (its races have no count) but loads after sample.stm, on sample's count.
     QString racesOnly;
+    // Loads, with warnings: its Names section holds remarks, no names lines.
+    QString remarks;
 };
 
 QString TestCheckCommand::write(const QString& name, const QByteArray& lines)
@@ -66,6 +68,11 @@ void TestCheckCommand::initTestCase()
     misspelt = write(u"misspelt.stm"_s,
                      sampleFile.readAll().replace("\r\n", "\n").replace("//Races\n", "//races\n"));
     racesOnly = write(u"races-only.stm"_s, "//Races\nNew;+1,+1,+1,+1,+1,+1,\n//End\n//EOF\n");
+    QVERIFY(sampleFile.seek(0));
+    remarks = write(u"remarks.stm"_s,
+                    sampleFile.readAll()
+                        .replace("\r\n", "\n")
+                        .replace("//EOF\n", "//Names\nNames we like: short ones\n//End\n//EOF\n"));
 }
 
 void TestCheckCommand::exitStatus_data()
@@ -85,6 +92,9 @@ void TestCheckCommand::exitStatus_data()
     QTest::newRow("loads in sequence") << QStringList{check, sequence, sample, racesOnly} << 0;
     QTest::newRow("warnings") << QStringList{check, misspelt} << 0;
     QTest::newRow("warnings, strict") << QStringList{check, u"--strict"_s, misspelt} << 1;
+    QTest::newRow("names line that does not fit") << QStringList{check, remarks} << 0;
+    QTest::newRow("names line that does not fit, strict")
+        << QStringList{check, u"--strict"_s, remarks} << 1;
     QTest::newRow("no command") << QStringList{} << 2;
     QTest::newRow("unknown command") << QStringList{u"frobnicate"_s} << 2;
     QTest::newRow("no files") << QStringList{check, u"--json"_s} << 2;

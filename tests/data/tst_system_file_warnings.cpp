@@ -185,6 +185,94 @@ void TestSystemFileWarnings::warnings_data()
         << u"'2 ' for its skill points"_s;
     QTest::newRow("another separator after the skill points")
         << fresh << changed(";2;O\n", ";2,O\n") << QStringList{} << QString();
+
+    // The Names and Traits sections: a line that does not fit, a list without entries, a second
+    // line for a race or a label, names for no race of the file.
+    const auto names = [](const char* lines) -> QByteArray { return minimal + "//Names\n" + lines + "//End\n"; };
+    const auto traits = [](const char* lines) -> QByteArray {
+        return minimal + "//Traits\n" + lines + "//End\n";
+    };
+    QTest::newRow("names and traits that fit")
+        << fresh << names("A;Ara\\Bel;Sun\n*;Tam;\n") + "//Traits\nQuirk;Hums; badly\n//End\n"
+        << QStringList{} << QString();
+    QTest::newRow("names before the races")
+        << fresh << "//Names\nA;Ara\n//End\n"_ba + minimal << QStringList{} << QString();
+    QTest::newRow("names line without a semicolon")
+        << fresh << names("Names I like\n") << QStringList{u"names-line-skipped:20"_s}
+        << u"the names line is skipped: it has no ';' after the race; a names line is the race "
+           "(or '*'), ';', the given names and, where the race has them, ';' and the family "
+           "names, each list apart by '\\', such as 'Dwarf;Borin\\Dagna;Ironhand\\Stone'"_s;
+    QTest::newRow("names line without a race")
+        << fresh << names(";Ara\n") << QStringList{u"names-line-skipped:20"_s}
+        << u"it names no race before its ';'"_s;
+    QTest::newRow("names line with a third semicolon")
+        << fresh << names("A;Ara;Sun;Moon\n") << QStringList{u"names-line-skipped:20"_s}
+        << u"it has a third ';'"_s;
+    QTest::newRow("blank names line")
+        << fresh << names("\n") << QStringList{u"names-line-skipped:20"_s} << u"no ';'"_s;
+    QTest::newRow("traits line without a semicolon")
+        << fresh << traits("Quirk\n") << QStringList{u"traits-line-skipped:20"_s}
+        << u"the traits line is skipped: it has no ';' after the label; a traits line is the "
+           "label, ';' and the options apart by '\\', such as "
+           "'Demeanour;Curt\\Cheerful\\Wary'"_s;
+    QTest::newRow("traits line without a label")
+        << fresh << traits(";Hums\n") << QStringList{u"traits-line-skipped:20"_s}
+        << u"it has no label before its ';'"_s;
+    QTest::newRow("names line without given names")
+        << fresh << names("A;\\\\;Sun\n") << QStringList{u"empty-list:20"_s}
+        << u"the names line for race 'A' has no given names and is skipped"_s;
+    QTest::newRow("names line for every race without given names")
+        << fresh << names("*;\n") << QStringList{u"empty-list:20"_s}
+        << u"the names line for every other race ('*') has no given names"_s;
+    QTest::newRow("family part without entries")
+        << fresh << names("A;Ara;\\\n") << QStringList{u"empty-list:20"_s}
+        << u"the names line for race 'A' has no family names after its second ';', so its names "
+           "are given names alone"_s;
+    QTest::newRow("traits line without options")
+        << fresh << traits("Quirk;\\\n") << QStringList{u"empty-list:20"_s}
+        << u"trait 'Quirk' has no options and is skipped"_s;
+    QTest::newRow("second names line for a race")
+        << fresh << names("A;Ara\nA;Bel\n") << QStringList{u"names-repeated:21"_s}
+        << u"the names line for race 'A' comes a second time (first in line 20) and is skipped: "
+           "the first line for a race wins"_s;
+    QTest::newRow("second names line for every race")
+        << fresh << names("*;Ara\nA;Cai\n*;Bel\n") << QStringList{u"names-repeated:22"_s}
+        << u"('*') comes a second time (first in line 20)"_s;
+    QTest::newRow("a line skipped is no race's first")
+        << fresh << names("A;\\\nA\nA;Ara\n")
+        << QStringList{u"empty-list:20"_s, u"names-line-skipped:21"_s} << QString();
+    QTest::newRow("second traits line for a label")
+        << fresh << traits("Quirk;Hums\nMotive;Gold\nQuirk;Taps\nquirk;Sings\n")
+        << QStringList{u"traits-repeated:22"_s}
+        << u"trait 'Quirk' comes a second time (first in line 20) and is skipped: the first line "
+           "for a label wins"_s;
+    QTest::newRow("names for a race the file does not list")
+        << fresh << names("B;Ara\n") << QStringList{u"names-race-unknown:20"_s}
+        << u"the names line for race 'B' names no race of the file, so no character gets its "
+           "names"_s;
+    QTest::newRow("names for a race in another letter case")
+        << fresh << names("a;Ara\n") << QStringList{u"names-race-unknown:20"_s}
+        << u"no race of the file, so no character gets its names; did you mean 'A'?"_s;
+    QTest::newRow("names for no race, before the races, among other warnings")
+        << fresh << "//Names\nB;Ara\n//End\n"_ba + minimal + "//Traits\nQuirk\n//End\n"
+        << QStringList{u"names-race-unknown:2"_s, u"traits-line-skipped:23"_s} << QString();
+    QTest::newRow("names for a race of the system loaded before")
+        << minimal << "//Names\nA;Ara\n//End\n"_ba
+        << QStringList{u"names-race-unknown:2"_s, u"empty-system:0"_s} << QString();
+    QTest::newRow("a header read as a names line")
+        << fresh << minimal + "//Names\nA;Ara\n//Notes\nx\n//End\n"
+        << QStringList{u"missing-end:21"_s, u"names-line-skipped:22"_s}
+        << u"'//Notes' is read as a line of section 'Names', not as a header"_s;
+    QTest::newRow("a header read as a traits line")
+        << fresh << minimal + "//Traits\nQuirk;Hums\n//Comment\nx\n//End\n"
+        << QStringList{u"missing-end:21"_s, u"traits-line-skipped:22"_s}
+        << u"'//Comment' is read as a line of section 'Traits'"_s;
+    QTest::newRow("names header read as a line of the notes")
+        << fresh << minimal + "//Notes\nx\n//Names\nA;Ara\n//End\n"
+        << QStringList{u"missing-end:21"_s} << u"'//Names' is read as a line of section 'Notes'"_s;
+    QTest::newRow("names header in other letter case")
+        << fresh << minimal + "//names\nA;Ara\n//End\n"
+        << QStringList{u"unknown-section:19"_s} << u"did you mean 'Names'?"_s;
     QTest::newRow("races section twice")
         << fresh << minimal + "//Races\nB;+0,+0,+0,+0,+0,+0,\n//End\n"
         << QStringList{u"repeated-section:19"_s} << u"first in line 4"_s;
@@ -432,6 +520,10 @@ void TestSystemFileWarnings::agreesWithLoad_data()
     QTest::newRow("whole file") << none << minimal + "//Notes\nx\n//End\n" + endOfFile;
     QTest::newRow("tables of the load before")
         << minimal + endOfFile << "//Races\nB;+0,+0,+0,+0,+0,+0,\n"_ba;
+    QTest::newRow("names and traits lines that do not fit, then a broken race line")
+        << none
+        << "//Names\nx\n;\n//End\n//Traits\n\\\n//End\n//RaceCount\n1\n//End\n//Races\n"
+           "A;+0,+x,+0,+0,+0,+0,\n"_ba;
     QTest::newRow("skill count of a failed load before")
         << minimal + "//SkillCount\n0\n//End\n" + endOfFile << "//Classes\nC;d6;1:2;OOO;2;O\n"_ba;
 }

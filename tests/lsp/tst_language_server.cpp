@@ -299,6 +299,10 @@ void TestLanguageServer::diagnostics_data()
     QTest::newRow("quote, backslash and control character in the message")
         << "//A\"\\\x01\x7f\xc3\xa9\n//End\n//EOF\n"_ba
         << QStringList{u"0:2-0:8 2 unknown-section"_s, u"0:0-0:0 2 empty-system"_s};
+    QTest::newRow("Names warnings too")
+        << QByteArray(systemText).replace("//EOF", "//Names\nGnome;Ann\n//End\n//EOF")
+        << QStringList{u"21:22-21:24 2 flags-short"_s, u"22:21-22:23 2 flags-long"_s,
+                       u"25:0-25:9 2 names-race-unknown"_s};
     QTest::newRow("a long document, taken out of its message")
         << "//Notes\n\"" + QByteArray(70000, 'x') +
                "\\\t\n//End\n//RaceCount\n\xC3\xA9\xF0\x9F\x8E\xB2x\n//End\n//EOF\n"
@@ -445,10 +449,10 @@ void TestLanguageServer::completion_data()
     QTest::addColumn<QStringList>("labels");
     QTest::addColumn<QString>("range");
 
-    const QStringList headers{u"//System"_s,     u"//RaceCount"_s, u"//Races"_s,
-                              u"//SkillCount"_s, u"//Skills"_s,    u"//ClassCount"_s,
-                              u"//Classes"_s,    u"//Notes"_s,     u"//NotesLink"_s,
-                              u"//End"_s,        u"//EOF"_s};
+    const QStringList headers{
+        u"//System"_s,     u"//RaceCount"_s, u"//Races"_s, u"//SkillCount"_s, u"//Skills"_s,
+        u"//ClassCount"_s, u"//Classes"_s,   u"//Notes"_s, u"//NotesLink"_s,  u"//Names"_s,
+        u"//Traits"_s,     u"//End"_s,       u"//EOF"_s};
     const QStringList abilities{u"Str"_s, u"Dex"_s, u"Con"_s, u"Int"_s,
                                 u"Wis"_s, u"Cha"_s, u"None"_s};
     QTest::newRow("header after //") << "//Ra"_ba << 0 << 4 << headers << u"0:0-0:4"_s;
@@ -462,6 +466,16 @@ void TestLanguageServer::completion_data()
     QTest::newRow("key ability right after ;")
         << systemText << 13 << 6 << abilities << u"13:6-13:6"_s;
     QTest::newRow("no key ability before ;") << systemText << 13 << 3 << QStringList{} << QString();
+    const QByteArray names = QByteArray(systemText)
+                                 .replace("//RaceCount\n1", "//RaceCount\n3")
+                                 .replace("Darkvision\n", "Darkvision\nElf;+0,+0,+0,+0,+0,+0,\n"
+                                                          "elf;+0,+0,+0,+0,+0,+0,\n")
+                                 .replace("//EOF", "//Names\nDw;Ann\\Bo\n//End\n//EOF");
+    QTest::newRow("race names in Names")
+        << names << 27 << 2 << QStringList{u"Dwarf"_s, u"Elf"_s, u"elf"_s, u"*"_s}
+        << u"27:0-27:2"_s;
+    QTest::newRow("no race name after ; in Names")
+        << names << 27 << 5 << QStringList{} << QString();
     QTest::newRow("no key ability in Races") << systemText << 7 << 6 << QStringList{} << QString();
 }
 

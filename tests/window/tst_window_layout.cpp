@@ -1,9 +1,11 @@
 #include "FakeServices.h"
 #include "window/AccessKeyLabel.h"
+#include "window/FontWarmUp.h"
 #include "window/MainWindow.h"
 
 #include <QAbstractButton>
 #include <QAbstractTextDocumentLayout>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -357,5 +359,14 @@ void TestWindowLayout::frameContentsClearTheLine()
     }
 }
 
-QTEST_MAIN(TestWindowLayout)
+// The window's faces are found as the program finds them: fontconfig's configuration read on
+// the warm-up's thread while the application is made.
+int main(int argc, char* argv[])
+{
+    FontWarmUp fonts;
+    QApplication application(argc, argv);
+    fonts.finish();
+    TestWindowLayout test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_window_layout.moc"
