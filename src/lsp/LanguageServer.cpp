@@ -232,21 +232,28 @@ void LanguageServer::notification(const QString& method, QJsonObject params)
 
 // A document's text as UTF-8, with the JSON value that held it let go once it is read: the
 // message's other objects are gone by then. A long text was taken out of the message before.
-QByteArray LanguageServer::textOf(QJsonValue& text)
+// None for a text too large to check.
+std::optional<QByteArray> LanguageServer::textOf(QJsonValue& text)
 {
-    if (!m_longString.isNull() && text.toString() == QString(QChar(u'\0')))
-        return std::exchange(m_longString, QByteArray());
-    QString read = text.toString();
-    text = QJsonValue();
-    return read.size() > largestChecked ? QByteArray(largestChecked + 1, Qt::Uninitialized)
-                                        : read.toUtf8();
+    QByteArray bytes;
+    if (!m_longString.isNull() && text.toString() == QString(QChar(u'\0'))) {
+        bytes = std::exchange(m_longString, QByteArray());
+    } else {
+        QString read = text.toString();
+        text = QJsonValue();
+        if (read.size() > largestChecked)
+            return std::nullopt;
+        bytes = read.toUtf8();
+    }
+    if (bytes.size() > largestChecked)
+        return std::nullopt;
+    return bytes;
 }
 
-void LanguageServer::check(const QString& uri, QByteArray bytes)
+void LanguageServer::check(const QString& uri, std::optional<QByteArray> text)
 {
     m_documents.remove(uri); // the old outline goes before the new one is made
-    if (bytes.size() > largestChecked) {
-        bytes = QByteArray();
+    if (!text) {
         m_documents.insert(uri, nullptr);
         const QJsonObject start{{QStringLiteral("line"), 0}, {QStringLiteral("character"), 0}};
         publish(uri, QJsonDocument(
@@ -265,7 +272,7 @@ void LanguageServer::check(const QString& uri, QByteArray bytes)
     }
     const QUrl url(uri);
     const QString path = url.isLocalFile() ? url.toLocalFile() : QString();
-    auto document = std::make_shared<SystemDocument>(std::move(bytes), path);
+    auto document = std::make_shared<SystemDocument>(std::move(*text), path);
     publish(uri, document->diagnostics());
     m_documents.insert(uri, std::move(document));
 }

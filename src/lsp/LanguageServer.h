@@ -9,6 +9,7 @@
 #include <QJsonValue>
 #include <functional>
 #include <memory>
+#include <optional>
 
 // The language server of system files: it takes the body of each message a client sends
 // (JSON-RPC 2.0, as the Language Server Protocol frames it) and answers through `send`, with
@@ -38,8 +39,8 @@ private:
     void fail(const QJsonValue& id, int code, const QString& message);
     void notify(const QString& method, const QJsonObject& params);
     void handleParsed(QJsonDocument& document, const QJsonParseError& error);
-    QByteArray textOf(QJsonValue& text);
-    void check(const QString& uri, QByteArray bytes);
+    std::optional<QByteArray> textOf(QJsonValue& text);
+    void check(const QString& uri, std::optional<QByteArray> text);
     void publish(const QString& uri, const QByteArray& diagnostics);
     QJsonValue answerFor(const QString& method, const QJsonObject& params, bool& known);
 
