@@ -5,8 +5,10 @@
 // server must answer every request with one message of its id, and never stop.
 
 #include "lsp/LanguageServer.h"
+#include "lsp/LongString.h"
 #include "lsp/MessageReader.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <cstdint>
@@ -19,6 +21,34 @@ struct Read {
     qint64 size;
     bool operator==(const Read&) const = default;
 };
+
+// A string taken out of a body, as the server does with a document's long text, reads as the
+// JSON reader reads that string, and the body is as valid or invalid JSON after as before.
+void checkLongString(const QByteArray& body)
+{
+    QByteArray rest = body;
+    QByteArray literal;
+    const QByteArray taken = takeLongString(rest, 1, &literal);
+    if (taken.isNull()) {
+        if (rest != body)
+            std::abort();
+        return;
+    }
+    QJsonParseError before, after, alone;
+    QJsonDocument::fromJson(body, &before);
+    QJsonDocument::fromJson(rest, &after);
+    if ((before.error == QJsonParseError::NoError) != (after.error == QJsonParseError::NoError))
+        std::abort();
+    const QJsonDocument read = QJsonDocument::fromJson("[" + literal + "]", &alone);
+    if (alone.error != QJsonParseError::NoError)
+        std::abort();
+    // Qt's reader drops a byte-order mark at a string's start; the server's reader of the
+    // document drops it there too.
+    const QByteArray expected = read.array().at(0).toString().toUtf8();
+    const QByteArray mark = "\xEF\xBB\xBF";
+    if (taken != expected && !(taken.startsWith(mark) && taken.mid(3) == expected))
+        std::abort();
+}
 
 std::vector<Read> framesOf(const uint8_t* data, size_t size, const std::vector<size_t>& pieces)
 {
@@ -59,6 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             server.handleUnreadable(QStringLiteral("unreadable"));
             continue;
         }
+        checkLongString(frame.body);
         const QJsonObject message = QJsonDocument::fromJson(frame.body).object();
         const bool isRequest = message.value(QStringLiteral("method")).isString() &&
                                (message.value(QStringLiteral("id")).isDouble() ||

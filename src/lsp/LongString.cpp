@@ -117,9 +117,9 @@ bool decode(const QByteArray& body, qsizetype from, qsizetype to, QByteArray& ou
 }
 } // namespace
 
-QByteArray takeLongString(QByteArray& body)
+QByteArray takeLongString(QByteArray& body, qsizetype least, QByteArray* literal)
 {
-    if (body.size() < longStringSize)
+    if (body.size() < least)
         return {};
     // The strings of the body, found by their quotes: outside a string a quote opens one, inside
     // a backslash escapes the next character.
@@ -140,11 +140,13 @@ QByteArray takeLongString(QByteArray& body)
             longestTo = at;
         }
     }
-    if (longestTo - longestFrom < longStringSize)
+    if (longestFrom < 0 || longestTo - longestFrom < least)
         return {};
     QByteArray text;
     if (!decode(body, longestFrom, longestTo, text))
         return {};
+    if (literal)
+        *literal = body.mid(longestFrom - 1, longestTo - longestFrom + 2);
     body = body.left(longestFrom - 1) + longStringPlaceholder + body.mid(longestTo + 1);
     return text;
 }

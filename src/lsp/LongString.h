@@ -12,6 +12,8 @@ constexpr qsizetype longStringSize = 64 * 1024;
 // What takes the place of the string taken out: a JSON string of one U+0000.
 inline constexpr char longStringPlaceholder[] = "\"\\u0000\"";
 
-// Takes the longest string out of `body`, if it is long, well formed and of valid UTF-8, and
-// gives it decoded as UTF-8; gives nothing and leaves the body as it was otherwise.
-QByteArray takeLongString(QByteArray& body);
+// Takes the longest string out of `body`, if it has at least `least` bytes, is well formed and
+// of valid UTF-8, and gives it decoded as UTF-8; gives nothing and leaves the body as it was
+// otherwise. `literal`, when given, is set to the string as it stood in the body, quotes and all.
+QByteArray takeLongString(QByteArray& body, qsizetype least = longStringSize,
+                          QByteArray* literal = nullptr);
