@@ -1,8 +1,9 @@
 // Feeds arbitrary bytes to the language server's message reader as what a client sends, whole
 // and in pieces whose sizes the input's first bytes choose, and checks that both give the same
-// frames; then hands every body read to a server that was initialized and has the bodies' JSON
-// to chew on, so that malformed messages, documents and positions meet the whole server. The
-// server must answer every request with one message of its id, and never stop.
+// frames. Each body's longest string is taken out as the server takes a document's long text,
+// and must read as Qt's JSON reader reads it. Then every body goes to a server that was
+// initialized, so that malformed messages, documents and positions meet the whole server: it
+// must answer every request with one message of its id, and never stop.
 
 #include "lsp/LanguageServer.h"
 #include "lsp/LongString.h"
