@@ -1,6 +1,7 @@
--- Neovim (0.7 and newer) as the language server's client: it opens a system file with two
--- mistakes, waits for the diagnostics, checks their lines and asks for a hover on a class line.
--- Run: KINSMITH=path/to/kinsmith STM=file.stm nvim --headless --clean -c "luafile neovim.lua"
+-- Neovim (0.7 and newer) as the language server's client: it opens a system file with three
+-- mistakes, waits for the diagnostics, checks their lines, asks for a hover on a class line, the
+-- outline, and the definition of the class's first flag.
+-- Run by ctest, which sets the environment: KINSMITH, STM, the EXPECTED_ values, HOVER_LINE.
 local function finish(problem)
   if problem then
     io.stderr:write('neovim.lua: ' .. problem .. '\n')
@@ -42,6 +43,20 @@ local ok, problem = pcall(function()
   assert(answer and answer.result, 'no hover: ' .. vim.inspect(answer))
   local text = answer.result.contents.value
   assert(text:find(os.getenv('EXPECTED_HOVER'), 1, true), 'hover: ' .. text)
+  -- The outline's sections, and the definition of the class's first flag: its skill's line.
+  local symbols = client.request_sync('textDocument/documentSymbol', {
+    textDocument = { uri = vim.uri_from_bufnr(buffer) },
+  }, 10000, buffer)
+  local names = {}
+  for _, symbol in ipairs(symbols.result) do table.insert(names, symbol.name) end
+  assert(table.concat(names, ' ') == os.getenv('EXPECTED_SECTIONS'),
+    'outline: ' .. table.concat(names, ' '))
+  local definition = client.request_sync('textDocument/definition', {
+    textDocument = { uri = vim.uri_from_bufnr(buffer) },
+    position = { line = tonumber(os.getenv('HOVER_LINE')) - 1, character = 22 },
+  }, 10000, buffer)
+  assert(definition.result and definition.result.range.start.line == 7,
+    'definition: ' .. vim.inspect(definition))
   client.stop()
 end)
 finish(not ok and tostring(problem) or nil)
