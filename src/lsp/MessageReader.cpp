@@ -86,8 +86,11 @@ void MessageReader::readHeader()
         return;
     }
     m_skipping = length > m_maxBody;
+    // Room for the whole body at once, so that it is not copied as it grows; but not more than
+    // a large document's message needs before a byte of it has come.
+    constexpr qint64 largestReserved = qint64(128) << 20;
     if (!m_skipping)
-        m_body.reserve(qsizetype(length));
+        m_body.reserve(qsizetype(std::min(length, largestReserved)));
     m_bodyLeft = m_length = length;
     if (length == 0) {
         m_frames.push_back({Frame::Kind::Body, {}, 0});
