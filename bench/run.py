@@ -337,6 +337,9 @@ def main():
                                     peak_memory([bench, "hostile", path], env)))
             report.hostile(hostile)
 
+        print("kinsmith lsp ...", flush=True)
+        report.language_server(language_servers(kinsmith, folder, offscreen, args.quick))
+
         report.notes()
         if shutil.which("valgrind") and shutil.which("callgrind_annotate"):
             print("profiles ...", flush=True)
@@ -379,6 +382,88 @@ def profiles(bin_dir, folder, env):
         runs.append((what, total) + profile(out, total, bin_dir))
     return runs
 
+
+
+# --- the language server -----------------------------------------------------------------------
+
+def language_server(kinsmith, path, env, changes):
+    """Times `kinsmith lsp` as an editor drives it: the file is opened, then changed `changes`
+    times (the system's name edited, the whole text sent, as the server asks), each time from
+    the change's first byte written to the diagnostics read. Gives the times in seconds and the
+    server's peak resident set in MB (through /usr/bin/time)."""
+    import json
+    with open(path, encoding="utf-8", errors="replace") as source:
+        text = source.read()
+    uri = "file://" + os.path.abspath(path)
+
+    def framed(message):
+        body = json.dumps(message).encode()
+        return b"Content-Length: %d\r\n\r\n" % len(body) + body
+
+    def receive(stream):
+        length = None
+        while True:
+            line = stream.readline()
+            if not line:
+                raise RuntimeError("kinsmith lsp ended")
+            if line == b"\r\n" and length is not None:
+                return json.loads(stream.read(length))
+            if line.lower().startswith(b"content-length:"):
+                length = int(line.split(b":")[1])
+
+    def until_diagnostics(stream):
+        while True:
+            message = receive(stream)
+            if message.get("method") == "textDocument/publishDiagnostics":
+                return message
+
+    with tempfile.NamedTemporaryFile("r", suffix=".rss") as report:
+        server = subprocess.Popen(["/usr/bin/time", "-f", "%M", "-o", report.name, kinsmith, "lsp"],
+                                  env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                  stderr=subprocess.DEVNULL)
+        server.stdin.write(framed({"jsonrpc": "2.0", "id": 1, "method": "initialize",
+                                   "params": {"capabilities": {}}}))
+        server.stdin.flush()
+        receive(server.stdout)
+        server.stdin.write(framed({"jsonrpc": "2.0", "method": "textDocument/didOpen", "params": {
+            "textDocument": {"uri": uri, "languageId": "kinsmith", "version": 1, "text": text}}}))
+        server.stdin.flush()
+        until_diagnostics(server.stdout)
+        times = []
+        for version in range(2, changes + 2):
+            name_end = text.index("\n", text.index("\n") + 1)
+            edited = text[:name_end] + " %d" % version + text[name_end:]
+            message = framed({"jsonrpc": "2.0", "method": "textDocument/didChange", "params": {
+                "textDocument": {"uri": uri, "version": version},
+                "contentChanges": [{"text": edited}]}})
+            start = time.monotonic()
+            server.stdin.write(message)
+            server.stdin.flush()
+            diagnostics = until_diagnostics(server.stdout)
+            times.append(time.monotonic() - start)
+        server.stdin.write(framed({"jsonrpc": "2.0", "id": 2, "method": "shutdown"}))
+        server.stdin.write(framed({"jsonrpc": "2.0", "method": "exit"}))
+        server.stdin.close()
+        if server.wait() != 0:
+            raise RuntimeError("kinsmith lsp failed")
+        return times, int(report.read().split()[-1]) / 1024, len(diagnostics["params"]["diagnostics"])
+
+
+def language_servers(kinsmith, folder, env, quick):
+    """(label, size, times, peak MB, diagnostics) of `kinsmith lsp` on the shipped system, the
+    3.3 MB file (32767 each, short flags) and files of 33.6 MB and of nearly 64 MB (the largest
+    it checks while typing), for the memory against the document's size."""
+    files = [("default.stm", DEFAULT, 20), ("32767 each, short flags", os.path.join(folder, "short-32767.stm"), 10)]
+    for n in ([] if quick else [5745, 8000]):
+        path = os.path.join(folder, "lsp-long-%d.stm" % n)
+        subprocess.run([sys.executable, os.path.join(ROOT, "bench", "make-system.py"), "--races", str(n),
+                        "--skills", str(n), "--classes", str(n), "--flags", "long", path], check=True)
+        files.append(("%d each, long flags" % n, path, 5))
+    rows = []
+    for label, path, changes in files:
+        times, peak, diagnostics = language_server(kinsmith, path, env, changes)
+        rows.append((label, os.path.getsize(path), times, peak, diagnostics))
+    return rows
 
 class Report:
     def __init__(self, args):
@@ -557,6 +642,30 @@ class Report:
                  "eight bytes a byte of the file. The 50 MB ability line loads in place (the line's own "
                  "memory becomes the race's abilities) and stays below three times its file.",
                  "")
+
+    def language_server(self, rows):
+        self.add("## kinsmith lsp", "",
+                 "A scripted client (`language_server` in `bench/run.py`) starts `kinsmith lsp`, opens the "
+                 "file and changes its system name again and again, sending the whole text as the server "
+                 "asks; each time is from the change's first byte written to the diagnostics read. Peak is "
+                 "the server's resident set over the whole run (the JSON message, the text and the outline).",
+                 "", "| file | size (MB) | change to diagnostics (ms), median (range) | diagnostics | peak (MB) | peak / size |",
+                 "|---|---|---|---|---|---|")
+        for label, size, times, peak, diagnostics in rows:
+            self.add("| %s | %.1f | %.1f (%.1f–%.1f, %d changes) | %d | %.0f | %s |" % (
+                label, size / 1e6, statistics.median(times) * 1000, min(times) * 1000, max(times) * 1000,
+                len(times), diagnostics, peak, "%.1f" % (peak * 1048576 / size) if size > 1e7 else "—"))
+        self.add("")
+        targets = {"default.stm": 0.010, "32767 each, short flags": 1.0}
+        for label, size, times, peak, _ in rows:
+            if label in targets:
+                self.add("- change to diagnostics, %s: %s" % (label, verdict(statistics.median(times) * 1000,
+                                                                             targets[label] * 1000, unit=" ms")))
+        for label, size, times, peak, _ in rows:
+            if size > 5e7:
+                self.add("- memory of the server on the %.0f MB file: %s" % (size / 1e6, verdict(
+                    peak * 1048576 / size, 4)))
+        self.add("")
 
     def write(self):
         with open(self.args.output, "w") as f:

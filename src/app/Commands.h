@@ -10,6 +10,8 @@
 int runCheck(const QStringList& arguments, Output& out, Output& err);
 // Without a FILE, npc loads the default system, looked up from programDirectory.
 int runNpc(const QStringList& arguments, const QString& programDirectory, Output& out, Output& err);
+// The language server, on standard input and output; `out` only for --help and --version.
+int runLsp(const QStringList& arguments, Output& out, Output& err);
 
 // Writes text as UTF-8.
 void writeText(Output& stream, const QString& text);

@@ -66,6 +66,8 @@ struct ReadFailure {
     FailureKind kind;
     int line = 0;
     QString detail;
+    int column = 0; // the text of the line it is about (see LoadError)
+    int length = -1;
 };
 
 class SystemFileParser {
@@ -76,6 +78,8 @@ public:
 
     // False, without reading anything, when the file cannot be opened (see SystemFileReader).
     bool open(const QString& path);
+    // Reads `bytes` as the content of a file, such as the text an editor holds.
+    void openBytes(const QByteArray& bytes);
     // Reads the open file to its end or its first failure, telling the consumer each line.
     std::optional<ReadFailure> read(SystemFileConsumer& consumer);
     void close() { m_reader.close(); }

@@ -249,9 +249,11 @@ public:
     }
 
 private:
-    void warn(int line, const char* code, const QString& message)
+    void warn(int line, const char* code, const QString& message, qsizetype column = 0,
+              qsizetype length = -1)
     {
-        m_result.warnings.append({line, QString::fromLatin1(code), message});
+        m_result.warnings.append(
+            {line, QString::fromLatin1(code), message, int(column), int(length)});
     }
 
     void warnUnknown(const QString& header)
@@ -271,7 +273,8 @@ private:
                                   "end line opens a section");
         warn(m_headerLine, "unknown-section",
              QStringLiteral("section ") + named(m_key) +
-                 QStringLiteral(" is not known and its lines are skipped") + hint);
+                 QStringLiteral(" is not known and its lines are skipped") + hint,
+             2);
     }
 
     Listing& listingOf(Table table)
@@ -320,7 +323,8 @@ private:
                           ? QStringLiteral(" is listed already, in line ")
                           : QStringLiteral(" differs only in letter case from ") +
                                 named(earlier->name) + QStringLiteral(" in line ")) +
-                     number(earlier->line));
+                     number(earlier->line),
+                 0, name.size());
         } else {
             listing.names.insert(loose, {line, name});
         }
@@ -346,7 +350,8 @@ private:
                      counted(text[third + 5].unicode() - u'0', QStringLiteral("skill point"),
                              QStringLiteral("skill points")) +
                      QStringLiteral(", and its class-skill flags start one character early, at ") +
-                     named(flags.left(1)));
+                     named(flags.left(1)),
+                 third + 5, 2);
             return;
         }
         const qsizetype count = flags.size();
@@ -368,12 +373,14 @@ private:
                      counted(rest, QStringLiteral("skill"), QStringLiteral("skills")) +
                      (flags.back() == u'O' ? QStringLiteral(" too, making them class skills")
                                            : QStringLiteral(" too, making none of them a class "
-                                                            "skill")));
+                                                            "skill")),
+                 third + 7);
         else
             warn(line, "flags-long",
                  opening + QStringLiteral("the last ") +
                      (rest == 1 ? QStringLiteral("one is ignored")
-                                : number(rest) + QStringLiteral(" are ignored")));
+                                : number(rest) + QStringLiteral(" are ignored")),
+                 third + 7 + skillCount);
     }
 
     // A header that a section without its end line reads as one of its own lines.
@@ -474,19 +481,106 @@ private:
 };
 } // namespace
 
-SystemFileReview reviewSystemFile(const QString& path, const GameSystem& before)
-{
-    SystemFileReview result;
-    SystemFileParser parser(before);
-    if (!parser.open(path)) {
-        result.failure = FailureKind::FileNotFound;
-        return result;
+namespace {
+// Hands each event of the read to the review, then to an observer; the records are the review's.
+class Relay final : public SystemFileConsumer {
+public:
+    Relay(SystemFileConsumer& review, SystemFileConsumer& observer)
+        : m_review(review), m_observer(observer)
+    {
     }
+
+    void sectionOpened(const QString& header, Section section, int line) override
+    {
+        m_review.sectionOpened(header, section, line);
+        m_observer.sectionOpened(header, section, line);
+    }
+    void countRead(Table table, qint16 count, int line) override
+    {
+        m_review.countRead(table, count, line);
+        m_observer.countRead(table, count, line);
+    }
+    void tableSized(Table table, qint16 slots, int line) override
+    {
+        m_review.tableSized(table, slots, line);
+        m_observer.tableSized(table, slots, line);
+    }
+    Race& raceRecord(qint16 slot) override { return m_review.raceRecord(slot); }
+    Skill& skillRecord(qint16 slot) override { return m_review.skillRecord(slot); }
+    CharacterClass& classRecord(qint16 slot) override { return m_review.classRecord(slot); }
+    void raceRead(const Race& race, qint16 slot, int line) override
+    {
+        m_review.raceRead(race, slot, line);
+        m_observer.raceRead(race, slot, line);
+    }
+    void skillRead(const Skill& skill, qint16 slot, int line) override
+    {
+        m_review.skillRead(skill, slot, line);
+        m_observer.skillRead(skill, slot, line);
+    }
+    void classRead(const CharacterClass& record, qint16 slot, const QString& text,
+                   int line) override
+    {
+        m_review.classRead(record, slot, text, line);
+        m_observer.classRead(record, slot, text, line);
+    }
+    void systemNameRead(QString& text, int line) override
+    {
+        m_review.systemNameRead(text, line);
+        m_observer.systemNameRead(text, line);
+    }
+    void noteRead(QString& text, int line) override
+    {
+        m_review.noteRead(text, line);
+        m_observer.noteRead(text, line);
+    }
+    void linkRead(QString& text, int line) override
+    {
+        m_review.linkRead(text, line);
+        m_observer.linkRead(text, line);
+    }
+    void namesRead(const QString& text, int line) override
+    {
+        m_review.namesRead(text, line);
+        m_observer.namesRead(text, line);
+    }
+    void traitsRead(const QString& text, int line) override
+    {
+        m_review.traitsRead(text, line);
+        m_observer.traitsRead(text, line);
+    }
+    void lineSkipped(const QString& text, int line) override
+    {
+        m_review.lineSkipped(text, line);
+        m_observer.lineSkipped(text, line);
+    }
+    void endOfFile() override
+    {
+        m_review.endOfFile();
+        m_observer.endOfFile();
+    }
+
+private:
+    SystemFileConsumer& m_review;
+    SystemFileConsumer& m_observer;
+};
+
+// The review of a file or of bytes the parser has opened.
+void reviewOpened(SystemFileParser& parser, const QString& path, SystemFileReview& result,
+                  SystemFileConsumer* observer)
+{
     result.opened = true;
     Review review(path, parser, result);
-    if (const std::optional<ReadFailure> failure = parser.read(review)) {
+    std::optional<Relay> relay;
+    if (observer)
+        relay.emplace(review, *observer);
+    SystemFileConsumer& consumer = relay ? static_cast<SystemFileConsumer&>(*relay) : review;
+    if (const std::optional<ReadFailure> failure = parser.read(consumer)) {
         result.failure = failure->kind;
         result.failureLine = failure->line;
+        result.failureProblem = failure->detail;
+        result.failureColumn = failure->column;
+        result.failureLength = failure->length;
     }
     try {
         result.readsUtf8 = parser.readsUtf8();
@@ -498,5 +592,27 @@ SystemFileReview reviewSystemFile(const QString& path, const GameSystem& before)
                      [](const SystemFileWarning& a, const SystemFileWarning& b) {
                          return (a.line > 0 ? a.line : INT_MAX) < (b.line > 0 ? b.line : INT_MAX);
                      });
+}
+} // namespace
+
+SystemFileReview reviewSystemFile(const QString& path, const GameSystem& before)
+{
+    SystemFileReview result;
+    SystemFileParser parser(before);
+    if (!parser.open(path)) {
+        result.failure = FailureKind::FileNotFound;
+        return result;
+    }
+    reviewOpened(parser, path, result, nullptr);
+    return result;
+}
+
+SystemFileReview reviewSystemText(const QByteArray& bytes, const QString& path,
+                                  const GameSystem& before, SystemFileConsumer* observer)
+{
+    SystemFileReview result;
+    SystemFileParser parser(before);
+    parser.openBytes(bytes);
+    reviewOpened(parser, path, result, observer);
     return result;
 }

@@ -13,6 +13,10 @@ struct SystemFileWarning {
     int line = 0; // from 1; 0 when it concerns the whole file
     QString code; // short and stable, such as "unknown-section"
     QString message;
+    // The text it is about within the line, in UTF-16 code units: from column (from 0), length
+    // of them, -1 for the rest of the line.
+    int column = 0;
+    int length = -1;
 };
 
 // What a second read of a system file finds, beside the load and without changing it.
@@ -25,6 +29,9 @@ struct SystemFileReview {
     // cannot be opened). The warnings stop there.
     std::optional<FailureKind> failure;
     int failureLine = 0;
+    QString failureProblem; // what is wrong there, in the author's words
+    int failureColumn = 0;  // the text of the line it is about (see SystemFileWarning)
+    int failureLength = -1;
 
     // The names the race and class lists show after the load.
     QStringList raceNames;
@@ -34,3 +41,10 @@ struct SystemFileReview {
 // Reads the file at path as the loader would read it into `before` (the tables and counts that
 // the previous loads left), and gathers the warnings. Nothing is changed.
 SystemFileReview reviewSystemFile(const QString& path, const GameSystem& before);
+
+class SystemFileConsumer;
+// The same for `bytes` read as the content of the file at path (an editor's unsaved text);
+// the path places a relative link. When `observer` is given, it is told every line the review
+// reads too, after the review; its records are never asked for.
+SystemFileReview reviewSystemText(const QByteArray& bytes, const QString& path,
+                                  const GameSystem& before, SystemFileConsumer* observer = nullptr);

@@ -17,6 +17,10 @@ private Q_SLOTS:
     void longTextShortened();
     void links_data();
     void links();
+    void columns_data();
+    void columns();
+    void failureColumns_data();
+    void failureColumns();
     void agreesWithLoad_data();
     void agreesWithLoad();
     void shippedSystemHasNone();
@@ -408,6 +412,85 @@ void TestSystemFileWarnings::links()
                  qPrintable(review.warnings.first().message));
 }
 
+// Each row: a file (after `minimal`), the warning's code and the text it is about in its line,
+// as the column from 0 and the length, -1 for the rest of the line.
+void TestSystemFileWarnings::columns_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("length");
+
+    const auto changed = [](const char* from, const char* to) {
+        return QByteArray(minimal).replace(from, to);
+    };
+    QTest::newRow("unknown section: the key") << minimal + "//Extras\n1\n//End\n"
+                                              << u"unknown-section"_s << 2 << -1;
+    QTest::newRow("duplicate name: the name")
+        << changed("1\n//End\n//Races\nA;+0,+0,+0,+0,+0,+0,\n",
+                   "2\n//End\n//Races\nA;+0,+0,+0,+0,+0,+0,\nA;+0,+0,+0,+0,+0,+0,\n")
+        << u"duplicate-name"_s << 0 << 1;
+    QTest::newRow("two-digit skill points: both digits")
+        << changed("OOO;2;O", "OOO;12;O") << u"skill-points-digit"_s << 13 << 2;
+    QTest::newRow("flags short: all flags")
+        << changed("1\n//End\n//Skills\nClimb;Str\n", "2\n//End\n//Skills\nClimb;Str\nLore;Int\n")
+        << u"flags-short"_s << 15 << -1;
+    QTest::newRow("flags long: the flags past the count")
+        << changed("OOO;2;O", "OOO;2;O--") << u"flags-long"_s << 16 << -1;
+    QTest::newRow("missing end: the whole line") << minimal + "//Notes\n//Races\n//End\n"
+                                                 << u"missing-end"_s << 0 << -1;
+}
+
+void TestSystemFileWarnings::columns()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, code);
+    QFETCH(int, column);
+    QFETCH(int, length);
+    LoaderFixture fixture;
+    const SystemFileReview review =
+        reviewSystemFile(fixture.write(file + endOfFile), fixture.system);
+    QCOMPARE(codesAndLines(review).size(), 1);
+    QCOMPARE(review.warnings.first().code, code);
+    QCOMPARE(review.warnings.first().column, column);
+    QCOMPARE(review.warnings.first().length, length);
+}
+
+// Each row: a file that fails, and the text of the failing line the failure is about.
+void TestSystemFileWarnings::failureColumns_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("length");
+
+    const QByteArray races = "//RaceCount\n1\n//End\n//Races\n";
+    const QByteArray classes = "//SkillCount\n1\n//End\n//Skills\nClimb;Str\n//End\n"
+                               "//ClassCount\n1\n//End\n//Classes\n";
+    QTest::newRow("race adjustment: the field") << races + "A;+0,+x,+0,+0,+0,+0,\n" << 5 << 2;
+    QTest::newRow("race adjustment at the line's end") << races + "A;+0,-\n" << 5 << 1;
+    QTest::newRow("race line ends after an adjustment") << races + "A;+0,+0\n" << 5 << -1;
+    QTest::newRow("race name without ';': the line") << races + "Alone\n" << 0 << -1;
+    QTest::newRow("hit die without ';': from the hit die") << classes + "C;d6\n" << 2 << -1;
+    QTest::newRow("skill points not a digit") << classes + "C;d6;1:2;OOO;x;O\n" << 13 << 1;
+    QTest::newRow("line ends after the skill points") << classes + "C;d6;1:2;OOO;2\n" << 13 << 1;
+    QTest::newRow("count not a number: the line") << "//RaceCount\nmany\n"_ba << 0 << -1;
+    QTest::newRow("header read as a list line: the line")
+        << races + "A;+0,+0,+0,+0,+0,+0,\n//SkillCount\n"
+        << 0 << -1;
+}
+
+void TestSystemFileWarnings::failureColumns()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(int, column);
+    QFETCH(int, length);
+    LoaderFixture fixture;
+    const SystemFileReview review = reviewSystemFile(fixture.write(file), fixture.system);
+    QVERIFY(review.failure);
+    QCOMPARE(review.failureColumn, column);
+    QCOMPARE(review.failureLength, length);
+}
+
 void TestSystemFileWarnings::agreesWithLoad_data()
 {
     QTest::addColumn<QByteArray>("before");
@@ -455,14 +538,21 @@ void TestSystemFileWarnings::agreesWithLoad()
         fixture.load(before);
     const QString path = fixture.write(file.replace("\n", "\r\n"));
     const SystemFileReview review = reviewSystemFile(path, fixture.system);
+    // The same bytes reviewed from memory, as an editor holds them.
+    const SystemFileReview fromText = reviewSystemText(file, path, fixture.system);
     const std::optional<LoadFailure> failure = fixture.loadPath(path);
     QCOMPARE(bool(review.failure), bool(failure));
     if (failure) {
         QCOMPARE(int(*review.failure), int(failure->kind));
         QCOMPARE(review.failureLine, failure->line);
+        QCOMPARE(review.failureProblem, failure->problem);
     }
     QCOMPARE(review.raceNames, fixture.system.raceNames);
     QCOMPARE(review.classNames, fixture.system.classNames);
+
+    QCOMPARE(fromText.failureLine, review.failureLine);
+    QCOMPARE(fromText.failureProblem, review.failureProblem);
+    QCOMPARE(codesAndLines(fromText), codesAndLines(review));
 }
 
 void TestSystemFileWarnings::shippedSystemHasNone()
