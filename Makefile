@@ -4,7 +4,12 @@
 BUILD ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
-PACKAGES = cmake make g++ qt6-base-dev libgl-dev fonts-dejavu-core fonts-liberation2 xdg-utils
+PACKAGES = cmake make g++ qt6-base-dev libgl-dev pkg-config libfontconfig-dev \
+           fonts-dejavu-core fonts-liberation2 xdg-utils \
+           python3-jsonschema
+# The real programs that the tests run: the highlighters on the editors' highlighting files,
+# and Neovim as the language server's client.
+TEST_PACKAGES = libkf5syntaxhighlighting-tools vim-nox neovim
 
 .PHONY: all deps configure build run test package sanitize fuzz bench format clean
 
@@ -27,6 +32,7 @@ run: configure
 	$(BUILD)/bin/simple-kinsmith
 
 test: build
+	@./tools/install-packages $(TEST_PACKAGES)
 	ctest --test-dir $(BUILD) --output-on-failure --parallel $(JOBS)
 
 # The Debian package (build/simple-kinsmith_*.deb), with its manual pages, then the
@@ -48,21 +54,30 @@ sanitize: deps
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure --parallel $(JOBS)
 
-# Fuzzes the loader for FUZZ_SECONDS; findings land in fuzz/findings/.
+# Fuzzes the loader for two thirds of FUZZ_SECONDS and the language server's message reader
+# for the rest; findings land in fuzz/findings/.
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
+FUZZ_MESSAGE_SECONDS = $(shell echo $$(( ($(FUZZ_SECONDS) + 2) / 3 )))
+FUZZ_LOADER_SECONDS = $(shell echo $$(( $(FUZZ_SECONDS) - $(FUZZ_MESSAGE_SECONDS) )))
 FUZZ_CORPUS ?= $(FUZZ_BUILD)/corpus
+FUZZ_MESSAGE_CORPUS ?= $(FUZZ_BUILD)/message-corpus
 fuzz: deps
 	@./tools/install-packages clang libclang-rt-dev
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
 	    -DKINSMITH_FUZZ=ON -DKINSMITH_BUILD_WINDOW=OFF -DKINSMITH_BUILD_TESTS=OFF
-	cmake --build $(FUZZ_BUILD) --parallel $(JOBS) --target fuzz_loader
-	mkdir -p $(FUZZ_CORPUS) fuzz/findings
+	cmake --build $(FUZZ_BUILD) --parallel $(JOBS) --target fuzz_loader fuzz_messages
+	mkdir -p $(FUZZ_CORPUS) $(FUZZ_MESSAGE_CORPUS) fuzz/findings
 	cp -n tests/fixtures/*.stm systems/*.stm fuzz/corpus/* fuzz/regressions/* $(FUZZ_CORPUS)/ 2>/dev/null || true
-	$(FUZZ_BUILD)/bin/fuzz_loader -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 \
+	cp -n fuzz/messages/* $(FUZZ_MESSAGE_CORPUS)/ 2>/dev/null || true
+	$(FUZZ_BUILD)/bin/fuzz_loader -max_total_time=$(FUZZ_LOADER_SECONDS) -timeout=10 -rss_limit_mb=2048 \
 	    -max_len=65536 -dict=fuzz/system-file.dict -artifact_prefix=fuzz/findings/ \
 	    -print_final_stats=1 $(FUZZ_CORPUS)
-	@echo "Regression inputs pass:"; $(FUZZ_BUILD)/bin/fuzz_loader -runs=0 fuzz/regressions
+	$(FUZZ_BUILD)/bin/fuzz_messages -max_total_time=$(FUZZ_MESSAGE_SECONDS) -timeout=10 \
+	    -rss_limit_mb=2048 -max_len=16384 -artifact_prefix=fuzz/findings/messages- \
+	    -print_final_stats=1 $(FUZZ_MESSAGE_CORPUS)
+	@echo "Regression inputs pass:"; $(FUZZ_BUILD)/bin/fuzz_loader -runs=0 fuzz/regressions; \
+	    $(FUZZ_BUILD)/bin/fuzz_messages -runs=0 fuzz/messages
 
 # Benchmarks in a Release tree of their own; writes docs/benchmarks.md.
 BENCH_BUILD ?= build-bench

@@ -10,6 +10,7 @@
 #include "FirstFrame.h"
 #include "generation/RandomSource.h"
 #include "window/DesktopServices.h"
+#include "window/FontWarmUp.h"
 #include "window/MainWindow.h"
 
 #include <QApplication>
@@ -77,7 +78,10 @@ void hostile(QWidget& window)
 
 int main(int argc, char* argv[])
 {
+    // As the program itself starts.
+    FontWarmUp fonts;
     QApplication application(argc, argv);
+    fonts.finish();
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() != 3)
         return 2;
@@ -85,7 +89,6 @@ int main(int argc, char* argv[])
     const bool startup = mode == u"startup";
     FirstFrame frame;
     if (startup) {
-        // As the program itself starts.
         QApplication::setApplicationName(QStringLiteral("Simple Kinsmith"));
         QGuiApplication::setDesktopFileName(QStringLiteral("simple-kinsmith"));
     }

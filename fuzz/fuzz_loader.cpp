@@ -1,9 +1,10 @@
 // Feeds arbitrary bytes to the loader as a system file, twice in a row so that the tables of the
 // first load carry over into the second, then what follows the input's first "//EOF" line as a
-// third file on those tables; then generates characters from what was loaded. Before each load
-// the warnings pass reads the same file; it must find the load's own outcome, and the load and
-// review of one read must give what the two reads give. Each load and each review must give
-// what the frozen copies of the earlier loader and review (in frozen/) give:
+// third file on those tables; then generates characters from what was loaded, with names and
+// traits from the system's lists. Before each load the warnings pass reads the same file; it
+// must find the load's own outcome, and the load and review of one read must give what the two
+// reads give. Each load and each review must give what the frozen copies of the earlier loader
+// and review (in frozen/) give:
 // the same failure (by kind and line: its wording has changed since), system, lists, tables and
 // warnings (but for the changes named at compareReviews). The reader's lines are checked against
 // a plain model of the line rules, read in blocks of several sizes so that lines, line ends and
@@ -192,12 +193,31 @@ void compareTables(const frozen::GameSystem& old, const GameSystem& system)
     }
 }
 
+// The warnings of the Names and Traits sections, which the frozen review read as unknown ones.
+const QSet<QString> personCodes = {
+    QStringLiteral("names-line-skipped"), QStringLiteral("traits-line-skipped"),
+    QStringLiteral("empty-list"),         QStringLiteral("names-race-unknown"),
+    QStringLiteral("names-repeated"),     QStringLiteral("traits-repeated"),
+};
+
+bool startsWithAny(const QString& text, std::initializer_list<const char*> starts)
+{
+    for (const char* start : starts)
+        if (text.startsWith(QLatin1String(start)))
+            return true;
+    return false;
+}
+
 // The warnings as the frozen review gives them, by line, code and message, but for those
 // changed on purpose since: a class line with two-digit skill points (or a character between
 // the digit and its ";") has skill-points-digit in place of a flags warning, and a "//Comment"
 // header swallowed by the section before it has missing-end, and empty-system says what Generate
-// does (its line and code still compared). (The frozen review judges links with the link rule of
-// today, so the links' warnings are compared whole.)
+// does (its line and code still compared). The Names and Traits sections are known now: their
+// headers are no unknown sections, and are missing-end where the section before swallows them,
+// their lines have warnings of their own (personCodes), and a key that differs from theirs
+// only by letter case or blanks is an unknown section whose warning names the one meant (its
+// line and code still compared). (The frozen review judges links with the link rule of today,
+// so the links' warnings are compared whole.)
 void compareReviews(const frozen::SystemFileReview& old, const SystemFileReview& review)
 {
     QList<SystemFileWarning> warnings;
@@ -206,19 +226,28 @@ void compareReviews(const frozen::SystemFileReview& old, const SystemFileReview&
         if (warning.code == u"skill-points-digit")
             pointsLines.insert(warning.line);
         else if (!(warning.code == u"missing-end" &&
-                   warning.message.startsWith(QStringLiteral("'//Comment' "))))
+                   startsWithAny(warning.message, {"'//Comment' ", "'//Names' ", "'//Traits' "})) &&
+                 !personCodes.contains(warning.code))
             warnings.append(warning);
     }
     QList<frozen::SystemFileWarning> oldWarnings;
     for (const frozen::SystemFileWarning& warning : old.warnings)
         if (!(warning.code.startsWith(QStringLiteral("flags-")) &&
-              pointsLines.contains(warning.line)))
+              pointsLines.contains(warning.line)) &&
+            !(warning.code == u"unknown-section" &&
+              startsWithAny(warning.message,
+                            {"section 'Names' is not known", "section 'Traits' is not known"})))
             oldWarnings.append(warning);
     same(oldWarnings.size() == warnings.size(), "the number of warnings");
     for (qsizetype i = 0; i < oldWarnings.size(); ++i) {
         same(oldWarnings[i].line == warnings[i].line, "a warning's line");
         same(oldWarnings[i].code == warnings[i].code, "a warning's code");
-        same(warnings[i].code == u"empty-system" || oldWarnings[i].message == warnings[i].message,
+        const bool namesTheNewKey =
+            warnings[i].code == u"unknown-section" &&
+            (warnings[i].message.endsWith(QStringLiteral("did you mean 'Names'?")) ||
+             warnings[i].message.endsWith(QStringLiteral("did you mean 'Traits'?")));
+        same(warnings[i].code == u"empty-system" || namesTheNewKey ||
+                 oldWarnings[i].message == warnings[i].message,
              "a warning's message");
     }
     same(old.opened == review.opened, "whether the review opened the file");
@@ -229,9 +258,64 @@ void compareReviews(const frozen::SystemFileReview& old, const SystemFileReview&
     same(old.classNames == review.classNames, "the review's class names");
 }
 
+// What the loader keeps of the Names and Traits sections: lists with entries, none empty, at
+// most 32,767 of them, and one line for each race and each label.
+void checkPersonLists(const GameSystem& system)
+{
+    const auto fits = [](const QStringList& list) {
+        return list.size() <= 32767 && !list.contains(QString());
+    };
+    QSet<QString> races;
+    for (const NameList& names : system.names) {
+        require(!names.race.isEmpty() && !races.contains(names.race), "a names line's race");
+        races.insert(names.race);
+        require(!names.given.isEmpty() && fits(names.given) && fits(names.family),
+                "a names line's lists");
+    }
+    QSet<QString> labels;
+    for (const TraitTable& table : system.traits) {
+        require(!table.label.isEmpty() && !labels.contains(table.label), "a traits line's label");
+        labels.insert(table.label);
+        require(!table.options.isEmpty() && fits(table.options), "a traits line's options");
+    }
+}
+
+void drawn(bool holds, const char* what)
+{
+    if (!holds) {
+        std::fprintf(stderr, "the generator drew %s outside the system's lists\n", what);
+        std::abort();
+    }
+}
+
+// A name and the traits drawn from the system's lists: a given name and, where the race's list
+// has them, a family name; one option of every traits line, in file order.
+void checkPerson(const GameSystem& system, const Character& character)
+{
+    const NameList* names =
+        character.race.index >= 0 ? system.namesFor(character.race.name) : nullptr;
+    const QString& name = character.name;
+    bool listed = !names && name.isEmpty();
+    if (names && names->family.isEmpty())
+        listed = names->given.contains(name);
+    else if (names)
+        for (const QString& given : names->given)
+            listed = listed || (name.startsWith(given + u' ') &&
+                                names->family.contains(name.mid(given.size() + 1)));
+    drawn(listed, "a name");
+    drawn(character.traits.size() == qsizetype(system.traits.size()), "a number of traits");
+    for (qsizetype i = 0; i < character.traits.size(); ++i) {
+        const TraitTable& table = system.traits[size_t(i)];
+        drawn(character.traits[i].label == table.label &&
+                  table.options.contains(character.traits[i].option),
+              "a trait");
+    }
+}
+
 void compare(const SystemFileReview& review, const std::optional<LoadFailure>& failure,
              const GameSystem& system)
 {
+    checkPersonLists(system);
     require(bool(review.failure) == bool(failure), "whether the load fails");
     if (failure) {
         require(*review.failure == failure->kind, "the kind of failure");
@@ -303,11 +387,16 @@ void compareOneRead(const ReviewedLoad& oneRead, const SystemFileReview& review,
     for (qsizetype i = 0; i < review.warnings.size(); ++i)
         check(other.warnings[i].line == review.warnings[i].line &&
                   other.warnings[i].code == review.warnings[i].code &&
-                  other.warnings[i].message == review.warnings[i].message,
+                  other.warnings[i].message == review.warnings[i].message &&
+                  other.warnings[i].column == review.warnings[i].column &&
+                  other.warnings[i].length == review.warnings[i].length,
               "a warning");
     check(other.opened == review.opened && other.readsUtf8 == review.readsUtf8 &&
               other.failure == review.failure && other.failureLine == review.failureLine &&
-              other.raceNames == review.raceNames && other.classNames == review.classNames,
+              other.failureProblem == review.failureProblem &&
+              other.failureColumn == review.failureColumn &&
+              other.failureLength == review.failureLength && other.raceNames == review.raceNames &&
+              other.classNames == review.classNames,
           "the review's outcome");
     const std::optional<LoadFailure>& failure = oneRead.load.failure;
     check(bool(failure) == bool(loaded.failure) &&
@@ -325,6 +414,17 @@ void compareOneRead(const ReviewedLoad& oneRead, const SystemFileReview& review,
               one.skills.size() == system.skills.size() &&
               one.classes.size() == system.classes.size(),
           "the system");
+    check(std::equal(one.names.cbegin(), one.names.cend(), system.names.cbegin(),
+                     system.names.cend(),
+                     [](const NameList& a, const NameList& b) {
+                         return a.race == b.race && a.given == b.given && a.family == b.family;
+                     }) &&
+              std::equal(one.traits.cbegin(), one.traits.cend(), system.traits.cbegin(),
+                         system.traits.cend(),
+                         [](const TraitTable& a, const TraitTable& b) {
+                             return a.label == b.label && a.options == b.options;
+                         }),
+          "the names and traits");
 }
 } // namespace
 
@@ -384,11 +484,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
             std::abort();
         }
         texts(character);
+        checkPerson(system, character);
     }
     character = generator.withScoresRolled(character, method, elite);
     for (int i = 0; i < std::min<int>(int(system.raceNames.size()), 4); ++i) {
-        character = generator.withRace(character, i);
+        character = generator.withNameDrawn(generator.withRace(character, i));
         texts(character);
+        checkPerson(system, character);
     }
     for (int i = 0; i < std::min<int>(int(system.classNames.size()), 4); ++i) {
         character = generator.withClass(character, i);

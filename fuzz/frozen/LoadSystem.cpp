@@ -2,8 +2,8 @@
 
 #include "data/CountLine.h"
 #include "data/LineReading.h"
-#include "data/SystemFileFormat.h"
 #include "data/SystemFileReader.h"
+#include "frozen/SystemFileFormat.h"
 
 namespace frozen {
 

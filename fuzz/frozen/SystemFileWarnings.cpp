@@ -2,9 +2,9 @@
 
 #include "data/CountLine.h"
 #include "data/LineReading.h"
-#include "data/SystemFileFormat.h"
 #include "data/SystemFileReader.h"
 #include "data/SystemLink.h"
+#include "frozen/SystemFileFormat.h"
 
 #include <QFileInfo>
 #include <QHash>

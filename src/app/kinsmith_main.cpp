@@ -13,6 +13,7 @@ const char* const help =
     "Commands:\n"
     "  check FILE...   check system files: every problem with its line, and warnings\n"
     "  npc [FILE]      generate characters from a system file (by default the default system)\n"
+    "  lsp             run the language server of system files for an editor\n"
     "  help [COMMAND]  show this help, or the help of a command\n"
     "\n"
     "Options:\n"
@@ -36,12 +37,16 @@ int runCommand(QStringList arguments, Output& out, Output& err)
         return runCheck(arguments, out, err);
     if (command == u"npc")
         return runNpc(arguments, QCoreApplication::applicationDirPath(), out, err);
+    if (command == u"lsp")
+        return runLsp(arguments, out, err);
     if (command == u"help" && !arguments.isEmpty()) {
         const QStringList asksHelp{QStringLiteral("--help")};
         if (arguments.first() == u"check")
             return runCheck(asksHelp, out, err);
         if (arguments.first() == u"npc")
             return runNpc(asksHelp, QString(), out, err);
+        if (arguments.first() == u"lsp")
+            return runLsp(asksHelp, out, err);
         return usageError(err, tool, QStringLiteral("no command '") + arguments.first() + u'\'');
     }
     if (writesHelpOrVersion({command == u"help" ? QStringLiteral("--help") : command}, help, out))

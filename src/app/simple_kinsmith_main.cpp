@@ -1,6 +1,7 @@
 #include "data/SystemFileReader.h"
 #include "generation/RandomSource.h"
 #include "window/DesktopServices.h"
+#include "window/FontWarmUp.h"
 #include "window/MainWindow.h"
 #include "window/StartOptions.h"
 
@@ -43,7 +44,9 @@ int main(int argc, char* argv[])
 
     // The arguments are read above; none is left for Qt to take as one of its own.
     int applicationArgc = 1;
+    FontWarmUp fonts;
     QApplication application(applicationArgc, argv);
+    fonts.finish();
     QApplication::setApplicationName(QStringLiteral("Simple Kinsmith"));
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.simplekinsmith.SimpleKinsmith"));
 

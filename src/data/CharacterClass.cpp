@@ -130,15 +130,18 @@ void CharacterClass::parseLine(const QString& line, qint16 skillCount)
             : digit == u';'
                 ? QString(QStringLiteral("\";\" where the skill points should be; ") + savesForm)
                 : QString(QStringLiteral("the skill points ") + quoted(QString(digit)) +
-                          QStringLiteral(" are not a digit; write one digit from 0 to 9"))};
+                          QStringLiteral(" are not a digit; write one digit from 0 to 9")),
+            int(position), 1};
     m_skillPoints = qint16(digit.unicode() - u'0');
     position += 2;
     if (position > line.size())
         throw LoadError{FailureKind::InvalidArgument,
                         QStringLiteral("the line ends right after the skill points ") +
                             quoted(QString(digit)) +
-                            QStringLiteral("; write \";\" and the class-skill flags after them")};
+                            QStringLiteral("; write \";\" and the class-skill flags after them"),
+                        int(position) - 2, 1};
 
+    m_flagsColumn = int(position);
     readFlags(QStringView(line).mid(position), skillCount);
 }
 

@@ -19,6 +19,8 @@ public:
     SaveGrade will() const { return m_will; }
     // Skill points per level before the Intelligence modifier, 0 to 9.
     qint16 skillPoints() const { return m_skillPoints; }
+    // Where the class-skill flags begin in the line read, in UTF-16 code units from 0.
+    int flagsColumn() const { return m_flagsColumn; }
 
     // Whether skill `skill` is a class skill; false outside 0 to the skill count - 1, and for
     // a record that no line has filled.
@@ -61,4 +63,5 @@ private:
     FlagWords m_flagBits; // bit i of word i / 64 is flag i
     qint16 m_flagsKept = 0;
     qint16 m_skillCount = 0;
+    int m_flagsColumn = 0;
 };

@@ -36,9 +36,10 @@ struct TraitTable {
 
 // A game system as a system file describes it.
 //
-// The name, the two lists, the notes and the link are what the last load read: each load starts
-// them afresh. The tables and their counts change only when a load reads their count line, so
-// they carry over from one load to the next. A slot holds no record until it is first used.
+// The name, the two lists, the notes, the link, the names and the traits are what the last load
+// read: each load starts them afresh. The tables and their counts change only when a load reads
+// their count line, so they carry over from one load to the next. A slot holds no record until it
+// is first used.
 struct GameSystem {
     QString name;
     // The entries of the race and class lists, in the order the load read them. Entry k stands

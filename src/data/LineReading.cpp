@@ -7,11 +7,14 @@ qsizetype findSeparator(const QString& line, qsizetype from, const QString& what
 {
     const qsizetype found = line.indexOf(u';', from);
     if (found < 0)
-        throw LoadError{FailureKind::InvalidArgument, QStringLiteral("no \";\" after ") +
-                                                          whatItEnds + QStringLiteral("; ") + form};
+        throw LoadError{FailureKind::InvalidArgument,
+                        QStringLiteral("no \";\" after ") + whatItEnds + QStringLiteral("; ") +
+                            form,
+                        int(from)};
     if (found - from + 1 > 32767)
         throw LoadError{FailureKind::Overflow,
                         whatItEnds +
-                            QStringLiteral(" is longer than 32,766 characters; shorten it")};
+                            QStringLiteral(" is longer than 32,766 characters; shorten it"),
+                        int(from), int(found - from)};
     return found;
 }

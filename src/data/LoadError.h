@@ -16,6 +16,10 @@ enum class FailureKind {
 struct LoadError {
     FailureKind kind;
     QString detail; // what is wrong, and how to mend it where that is plain, for the file's author
+    // The text of the line it is about, in UTF-16 code units: from column (from 0), length of
+    // them, -1 for the rest of the line. The whole line unless the thrower knows better.
+    int column = 0;
+    int length = -1;
 };
 
 // The short name of a kind as the check tool writes it, such as "type-mismatch".

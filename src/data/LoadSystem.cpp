@@ -1,7 +1,9 @@
 #include "data/LoadSystem.h"
 
+#include "data/PersonLines.h"
 #include "data/SystemFileParser.h"
 
+#include <QSet>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -65,8 +67,28 @@ public:
     }
     void linkRead(QString& text, int /*line*/) override { m_system.link = std::move(text); }
 
+    // The first line for a race or a label wins; a line that does not fit is skipped.
+    void namesRead(const QString& text, int /*line*/) override
+    {
+        PersonLine<NameList> reading = readNamesLine(text);
+        if (reading.kept && !m_namedRaces.contains(reading.kept->race)) {
+            m_namedRaces.insert(reading.kept->race);
+            m_system.names.push_back(std::move(*reading.kept));
+        }
+    }
+    void traitsRead(const QString& text, int /*line*/) override
+    {
+        PersonLine<TraitTable> reading = readTraitsLine(text);
+        if (reading.kept && !m_labels.contains(reading.kept->label)) {
+            m_labels.insert(reading.kept->label);
+            m_system.traits.push_back(std::move(*reading.kept));
+        }
+    }
+
 private:
     GameSystem& m_system;
+    QSet<QString> m_namedRaces;
+    QSet<QString> m_labels;
 };
 
 // A failure with what the window shows of it: the line and the problem, the path and the
@@ -109,6 +131,8 @@ LoadResult load(const QString& path, GameSystem carriedOver, LoadFollower* follo
     system.classNames.clear();
     system.notes.clear();
     system.link.reset();
+    system.names.clear();
+    system.traits.clear();
 
     SystemFileParser parser(system);
     if (!parser.open(path)) {

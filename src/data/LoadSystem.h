@@ -22,8 +22,8 @@ struct LoadResult {
 
 // Reads the system file at path on top of the system that the last load left (moved in, so that
 // large tables are not copied). The tables and their counts carry over unless a count line
-// replaces them; a list line is read into its slot in place. The name, the lists, the notes and
-// the link start empty and hold what this load read.
+// replaces them; a list line is read into its slot in place. The name, the lists, the notes,
+// the link, the names and the traits start empty and hold what this load read.
 LoadResult loadSystemFile(const QString& path, GameSystem carriedOver);
 
 class SystemFileConsumer;

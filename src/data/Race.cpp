@@ -92,7 +92,14 @@ void Race::parseLine(QString& line)
     m_name = line.left(separator);
     QStringView rest = QStringView(line).mid(separator + 1);
     for (size_t i = 0; i < m_adjustments.size(); ++i) {
-        m_adjustments[i] = readAdjustment(rest.left(2), abilities[i]);
+        const int column = int(line.size() - rest.size());
+        try {
+            m_adjustments[i] = readAdjustment(rest.left(2), abilities[i]);
+        } catch (LoadError& error) {
+            error.column = column;
+            error.length = int(std::min<qsizetype>(rest.size(), 2));
+            throw;
+        }
         if (rest.size() < 3)
             throw LoadError{FailureKind::InvalidArgument,
                             i + 1 < m_adjustments.size()
@@ -100,7 +107,8 @@ void Race::parseLine(QString& line)
                                       QStringLiteral(" adjustment; ") + raceForm
                                 : QStringLiteral("the line ends right after the Charisma "
                                                  "adjustment; write \",\" after it (the racial "
-                                                 "abilities follow the \",\")")};
+                                                 "abilities follow the \",\")"),
+                            column};
         rest = rest.mid(3);
     }
     const qsizetype backslashes = rest.count(u'\\');

@@ -1,11 +1,12 @@
 #include "data/SystemFileFormat.h"
 
-const std::array<QString, 9>& sectionKeys()
+const std::array<QString, 11>& sectionKeys()
 {
-    static const std::array<QString, 9> keys = {
+    static const std::array<QString, 11> keys = {
         QStringLiteral("System"),     QStringLiteral("RaceCount"), QStringLiteral("Races"),
         QStringLiteral("SkillCount"), QStringLiteral("Skills"),    QStringLiteral("ClassCount"),
         QStringLiteral("Classes"),    QStringLiteral("Notes"),     QStringLiteral("NotesLink"),
+        QStringLiteral("Names"),      QStringLiteral("Traits"),
     };
     return keys;
 }

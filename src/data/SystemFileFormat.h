@@ -19,11 +19,13 @@ enum class Section {
     Classes,
     Notes,
     NotesLink,
+    Names,
+    Traits,
     Unknown, // open, but its lines are skipped
 };
 
 // The keys that open a known section, in the order of Section from System on.
-const std::array<QString, 9>& sectionKeys();
+const std::array<QString, 11>& sectionKeys();
 
 // The section a header's key opens: None for an empty key, Unknown for one not known. Keys
 // are compared whole and case-sensitively.

@@ -68,12 +68,20 @@ bool SystemFileParser::open(const QString& path)
     return m_reader.open(path);
 }
 
+void SystemFileParser::openBytes(const QByteArray& bytes)
+{
+    m_section = Section::None;
+    m_counter = 0;
+    m_reader.openBytes(bytes);
+}
+
 std::optional<ReadFailure> SystemFileParser::read(SystemFileConsumer& consumer)
 {
     try {
         readLines(consumer);
     } catch (const LoadError& error) {
-        return ReadFailure{error.kind, m_reader.lineNumber(), error.detail};
+        return ReadFailure{error.kind, m_reader.lineNumber(), error.detail, error.column,
+                           error.length};
     }
     consumer.endOfFile();
     return std::nullopt;
@@ -120,8 +128,11 @@ void SystemFileParser::readLines(SystemFileConsumer& consumer)
             readContent(consumer, line);
         } catch (LoadError& error) {
             // A line that fails as a count or a list line holds what the parsers saw of it.
-            if (const QString cause = likelyCause(line); !cause.isEmpty())
+            if (const QString cause = likelyCause(line); !cause.isEmpty()) {
                 error.detail = cause;
+                error.column = 0;
+                error.length = -1;
+            }
             throw;
         }
     }
@@ -180,6 +191,12 @@ void SystemFileParser::readContent(SystemFileConsumer& consumer, QString& line)
         break;
     case Section::NotesLink:
         consumer.linkRead(line, lineNumber);
+        break;
+    case Section::Names:
+        consumer.namesRead(line, lineNumber);
+        break;
+    case Section::Traits:
+        consumer.traitsRead(line, lineNumber);
         break;
     case Section::Unknown:
         consumer.lineSkipped(line, lineNumber);
@@ -296,6 +313,18 @@ void ForwardingConsumer::linkRead(QString& text, int line)
 {
     m_follower.linkRead(text, line);
     m_owner.linkRead(text, line);
+}
+
+void ForwardingConsumer::namesRead(const QString& text, int line)
+{
+    m_follower.namesRead(text, line);
+    m_owner.namesRead(text, line);
+}
+
+void ForwardingConsumer::traitsRead(const QString& text, int line)
+{
+    m_follower.traitsRead(text, line);
+    m_owner.traitsRead(text, line);
 }
 
 void ForwardingConsumer::lineSkipped(const QString& text, int line)

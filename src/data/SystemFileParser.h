@@ -50,6 +50,10 @@ public:
     virtual void systemNameRead(QString& /*text*/, int /*line*/) {}
     virtual void noteRead(QString& /*text*/, int /*line*/) {}
     virtual void linkRead(QString& /*text*/, int /*line*/) {}
+    // A line of the Names or Traits section, to be read with readNamesLine or readTraitsLine
+    // (see PersonLines). Such a line never fails the read.
+    virtual void namesRead(const QString& /*text*/, int /*line*/) {}
+    virtual void traitsRead(const QString& /*text*/, int /*line*/) {}
     // A line of an unknown section, which is skipped.
     virtual void lineSkipped(const QString& /*text*/, int /*line*/) {}
 
@@ -80,6 +84,8 @@ public:
     void systemNameRead(QString& text, int line) override;
     void noteRead(QString& text, int line) override;
     void linkRead(QString& text, int line) override;
+    void namesRead(const QString& text, int line) override;
+    void traitsRead(const QString& text, int line) override;
     void lineSkipped(const QString& text, int line) override;
     void endOfFile() override;
 
@@ -93,6 +99,8 @@ struct ReadFailure {
     FailureKind kind;
     int line = 0;
     QString detail;
+    int column = 0; // the text of the line it is about (see LoadError)
+    int length = -1;
 };
 
 class SystemFileParser {
@@ -103,6 +111,8 @@ public:
 
     // False, without reading anything, when the file cannot be opened (see SystemFileReader).
     bool open(const QString& path);
+    // Reads `bytes` as the content of a file, such as the text an editor holds.
+    void openBytes(const QByteArray& bytes);
     // Reads the open file to its end or its first failure, telling the consumer each line.
     std::optional<ReadFailure> read(SystemFileConsumer& consumer);
     void close() { m_reader.close(); }

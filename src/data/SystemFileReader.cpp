@@ -3,6 +3,7 @@
 #include "data/LoadError.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -261,11 +262,27 @@ bool SystemFileReader::open(const QString& path)
     return true;
 }
 
+void SystemFileReader::openBytes(const QByteArray& bytes)
+{
+    close();
+    m_bytes = bytes;
+    m_fromBytes = true;
+    m_buffer.resize(size_t(m_blockSize));
+    fill();
+    if (m_end >= 3 && std::memcmp(m_buffer.data(), "\xEF\xBB\xBF", 3) == 0) {
+        decideEncoding(0);
+        if (m_encoding == Encoding::Utf8)
+            m_begin = 3;
+    }
+}
+
 void SystemFileReader::close()
 {
     if (m_descriptor >= 0)
         ::close(m_descriptor);
     m_descriptor = -1;
+    m_bytes = {};
+    m_fromBytes = false;
     m_buffer = {};
     m_begin = m_end = 0;
     m_bytesRead = 0;
@@ -276,7 +293,7 @@ void SystemFileReader::close()
 
 bool SystemFileReader::readsUtf8()
 {
-    if (m_encoding == Encoding::Undecided && m_descriptor >= 0)
+    if (m_encoding == Encoding::Undecided && (m_descriptor >= 0 || m_fromBytes))
         decideEncoding(m_begin);
     return m_encoding != Encoding::Windows1252;
 }
@@ -284,11 +301,23 @@ bool SystemFileReader::readsUtf8()
 // Moves the unread bytes to the front and reads on behind them; false at the end of the file.
 bool SystemFileReader::fill()
 {
-    if (m_endOfFile || m_descriptor < 0)
+    if (m_endOfFile || (m_descriptor < 0 && !m_fromBytes))
         return false;
     std::memmove(m_buffer.data(), m_buffer.data() + m_begin, size_t(m_end - m_begin));
     m_end -= m_begin;
     m_begin = 0;
+    if (m_fromBytes) {
+        const qint64 count =
+            std::min<qint64>(m_bytes.size() - m_bytesRead, qint64(m_buffer.size()) - m_end);
+        if (count <= 0) {
+            m_endOfFile = true;
+            return false;
+        }
+        std::memcpy(m_buffer.data() + m_end, m_bytes.constData() + m_bytesRead, size_t(count));
+        m_end += count;
+        m_bytesRead += count;
+        return true;
+    }
     for (;;) {
         const ssize_t count =
             ::read(m_descriptor, m_buffer.data() + m_end, m_buffer.size() - size_t(m_end));
@@ -381,6 +410,12 @@ void SystemFileReader::decideEncoding(qsizetype from)
 {
     Utf8Validator validator;
     bool valid = validator.feed(m_buffer.data() + from, m_end - from);
+    if (m_fromBytes) {
+        valid = valid &&
+                validator.feed(m_bytes.constData() + m_bytesRead, m_bytes.size() - m_bytesRead);
+        m_encoding = valid && validator.isValid() ? Encoding::Utf8 : Encoding::Windows1252;
+        return;
+    }
     std::vector<char> block(valid ? size_t(m_blockSize) : 0);
     qint64 offset = m_bytesRead;
     while (valid) {

@@ -22,6 +22,8 @@ public:
     // False, without reading anything, when the path names no regular file (a directory, a
     // FIFO, a device, a socket) or the file cannot be opened or read.
     bool open(const QString& path);
+    // Reads `bytes` as a file's content, without copying them: the text an editor holds.
+    void openBytes(const QByteArray& bytes);
     void close();
     // Whether no line is left. It may read on; a read error throws LoadError.
     bool atEnd();
@@ -43,6 +45,8 @@ private:
 
     qsizetype m_blockSize;
     int m_descriptor = -1;
+    QByteArray m_bytes; // read instead of a file after openBytes
+    bool m_fromBytes = false;
     std::vector<char> m_buffer;
     qsizetype m_begin = 0; // the unread bytes are m_buffer[m_begin, m_end)
     qsizetype m_end = 0;

@@ -1,10 +1,12 @@
 #include "data/SystemFileWarnings.h"
 
+#include "data/PersonLines.h"
 #include "data/SystemFileParser.h"
 #include "data/SystemLink.h"
 
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <QVarLengthArray>
 #include <algorithm>
 #include <charconv>
@@ -227,6 +229,62 @@ public:
     }
     void lineSkipped(const QString& text, int line) override { checkStrayHeader(text, line); }
 
+    // The lines are read as the loader reads them, so that the review knows which it keeps. A
+    // header read as such a line is warned about as one, not as a line that does not fit.
+    void namesRead(const QString& text, int line) override
+    {
+        const bool strayHeader = checkStrayHeader(text, line);
+        const PersonLine<NameList> reading = readNamesLine(text);
+        if (!strayHeader && !reading.misfit.isEmpty())
+            warn(line, QStringLiteral("names-line-skipped"),
+                 QStringLiteral("the names line is skipped: ") + reading.misfit);
+        else if (!strayHeader && !reading.kept)
+            warn(line, QStringLiteral("empty-list"),
+                 namesLineOf(fieldBefore(text)) +
+                     QStringLiteral(" has no given names and is skipped (an empty entry, as "
+                                    "between '\\\\', is no name)"));
+        if (!reading.kept)
+            return;
+        const QString& race = reading.kept->race;
+        if (const auto earlier = m_namedRaces.constFind(race); earlier != m_namedRaces.cend()) {
+            warn(line, QStringLiteral("names-repeated"),
+                 namesLineOf(race) + QStringLiteral(" comes a second time (first in line ") +
+                     number(*earlier) +
+                     QStringLiteral(") and is skipped: the first line for a race wins"));
+            return;
+        }
+        m_namedRaces.insert(race, line);
+        m_namesLines.append({line, race});
+        if (!strayHeader && !reading.emptyList.isEmpty())
+            warn(line, QStringLiteral("empty-list"),
+                 namesLineOf(race) + QStringLiteral(" has no family names after its second ';', "
+                                                    "so its names are given names alone"));
+    }
+
+    void traitsRead(const QString& text, int line) override
+    {
+        const bool strayHeader = checkStrayHeader(text, line);
+        const PersonLine<TraitTable> reading = readTraitsLine(text);
+        if (!strayHeader && !reading.misfit.isEmpty())
+            warn(line, QStringLiteral("traits-line-skipped"),
+                 QStringLiteral("the traits line is skipped: ") + reading.misfit);
+        else if (!strayHeader && !reading.kept)
+            warn(line, QStringLiteral("empty-list"),
+                 QStringLiteral("trait ") + named(fieldBefore(text)) +
+                     QStringLiteral(" has no options and is skipped (an empty entry, as between "
+                                    "'\\\\', is no option)"));
+        if (!reading.kept)
+            return;
+        const QString& label = reading.kept->label;
+        if (const auto earlier = m_labels.constFind(label); earlier != m_labels.cend())
+            warn(line, QStringLiteral("traits-repeated"),
+                 QStringLiteral("trait ") + named(label) +
+                     QStringLiteral(" comes a second time (first in line ") + number(*earlier) +
+                     QStringLiteral(") and is skipped: the first line for a label wins"));
+        else
+            m_labels.insert(label, line);
+    }
+
     // What the load shows once the whole file has been read.
     void endOfFile() override
     {
@@ -238,6 +296,7 @@ public:
                          QStringLiteral(", but ") + named(listing->listKey) +
                          QStringLiteral(" lists ") + number(listing->filled));
         checkLink();
+        checkNamedRaces();
         const bool noRaces = m_result.raceNames.isEmpty();
         const bool noClasses = m_result.classNames.isEmpty();
         if (noRaces || noClasses)
@@ -252,9 +311,10 @@ public:
     }
 
 private:
-    void warn(int line, const QString& code, const QString& message)
+    void warn(int line, const QString& code, const QString& message, qsizetype column = 0,
+              qsizetype length = -1)
     {
-        m_result.warnings.append({line, code, message});
+        m_result.warnings.append({line, code, message, int(column), int(length)});
     }
 
     void warnUnknown(const QString& header)
@@ -274,7 +334,8 @@ private:
                                   "end line opens a section");
         warn(m_headerLine, QStringLiteral("unknown-section"),
              QStringLiteral("section ") + named(m_key) +
-                 QStringLiteral(" is not known and its lines are skipped") + hint);
+                 QStringLiteral(" is not known and its lines are skipped") + hint,
+             2);
     }
 
     Listing& listingOf(Table table)
@@ -324,7 +385,8 @@ private:
                           ? QStringLiteral(" is listed already, in line ")
                           : QStringLiteral(" differs only in letter case from ") +
                                 named(earlier.name) + QStringLiteral(" in line ")) +
-                     number(earlier.line));
+                     number(earlier.line),
+                 0, name.size());
         } else {
             earlier = {line, name};
         }
@@ -350,7 +412,8 @@ private:
                      counted(text[third + 5].unicode() - u'0', QStringLiteral("skill point"),
                              QStringLiteral("skill points")) +
                      QStringLiteral(", and its class-skill flags start one character early, at ") +
-                     named(flags.left(1)));
+                     named(flags.left(1)),
+                 third + 5, 2);
             return;
         }
         const qsizetype count = flags.size();
@@ -371,30 +434,63 @@ private:
                 message << u" too, making them class skills";
             else
                 message << u" too, making none of them a class skill";
-            warn(line, QStringLiteral("flags-short"), message.text());
+            warn(line, QStringLiteral("flags-short"), message.text(), third + 7);
         } else {
             message << u"the last ";
             if (rest == 1)
                 message << u"one is ignored";
             else
                 message.number(rest) << u" are ignored";
-            warn(line, QStringLiteral("flags-long"), message.text());
+            warn(line, QStringLiteral("flags-long"), message.text(), third + 7 + skillCount);
         }
     }
 
     // A header that a section without its end line reads as one of its own lines.
     // "//Comment" too: the guide gives it for remarks, so it is meant as a header.
-    void checkStrayHeader(const QString& text, int line)
+    bool checkStrayHeader(const QString& text, int line)
     {
         if (!text.startsWith(QStringLiteral("//")))
-            return;
+            return false;
         const QStringView key = QStringView(text).mid(2);
         const Section section = sectionOf(key);
         if ((section == Section::Unknown || section == Section::None) && key != commentKey)
-            return;
+            return false;
         warn(line, QStringLiteral("missing-end"),
              named(text) + QStringLiteral(" is read as a line of section ") + named(m_key) +
                  QStringLiteral(", not as a header: that section has no end line before it"));
+        return true;
+    }
+
+    // The race or label of a line that fits: the text before its first ";".
+    static QString fieldBefore(const QString& text) { return text.left(text.indexOf(u';')); }
+
+    static QString namesLineOf(const QString& race)
+    {
+        return race == u"*" ? QStringLiteral("the names line for every other race ('*')")
+                            : QStringLiteral("the names line for race ") + named(race);
+    }
+
+    // Names are matched to the races once the whole file is read, as the sections may come in
+    // any order.
+    void checkNamedRaces()
+    {
+        if (m_namesLines.isEmpty())
+            return;
+        QHash<QString, QString> byFoldedName;
+        const QSet<QString> races(m_result.raceNames.cbegin(), m_result.raceNames.cend());
+        for (const QString& name : std::as_const(m_result.raceNames))
+            byFoldedName.insert(folded(name), name);
+        for (const auto& [line, race] : std::as_const(m_namesLines)) {
+            if (race == u"*" || races.contains(race))
+                continue;
+            const QString meant = byFoldedName.value(folded(race));
+            warn(line, QStringLiteral("names-race-unknown"),
+                 namesLineOf(race) +
+                     QStringLiteral(" names no race of the file, so no character gets its "
+                                    "names") +
+                     (meant.isEmpty() ? QString()
+                                      : QStringLiteral("; did you mean ") + named(meant) + u'?'));
+        }
     }
 
     // A link that the window would refuse, judged as the window judges it. A missing file is
@@ -437,6 +533,10 @@ private:
                       QStringLiteral("class"), QStringLiteral("classes")};
     std::optional<QString> m_link;
     int m_linkLine = 0;
+    // The kept lines of the Names and Traits sections: the line of each race and label.
+    QHash<QString, int> m_namedRaces;
+    QList<Listing::Named> m_namesLines; // in file order
+    QHash<QString, int> m_labels;
 
     Race m_race;
     Skill m_skill;
@@ -452,6 +552,9 @@ void finishReview(SystemFileParser& parser, const ReadFailure* failure, SystemFi
     if (failure) {
         result.failure = failure->kind;
         result.failureLine = failure->line;
+        result.failureProblem = failure->detail;
+        result.failureColumn = failure->column;
+        result.failureLength = failure->length;
     }
     try {
         result.readsUtf8 = parser.readsUtf8();
@@ -485,6 +588,21 @@ private:
     SystemFileReview& m_result;
     std::optional<Review> m_review;
 };
+
+// The review of a file or of bytes the parser has opened.
+void reviewOpened(SystemFileParser& parser, const QString& path, SystemFileReview& result,
+                  SystemFileConsumer* observer)
+{
+    result.opened = true;
+    Review review(path, parser, result);
+    std::optional<ForwardingConsumer> both;
+    if (observer)
+        both.emplace(*observer, review);
+    SystemFileConsumer& consumer = both ? static_cast<SystemFileConsumer&>(*both) : review;
+    const std::optional<ReadFailure> failure = parser.read(consumer);
+    finishReview(parser, failure ? &*failure : nullptr, result);
+    parser.close();
+}
 } // namespace
 
 SystemFileReview reviewSystemFile(const QString& path, const GameSystem& before)
@@ -495,11 +613,17 @@ SystemFileReview reviewSystemFile(const QString& path, const GameSystem& before)
         result.failure = FailureKind::FileNotFound;
         return result;
     }
-    result.opened = true;
-    Review review(path, parser, result);
-    const std::optional<ReadFailure> failure = parser.read(review);
-    finishReview(parser, failure ? &*failure : nullptr, result);
-    parser.close();
+    reviewOpened(parser, path, result, nullptr);
+    return result;
+}
+
+SystemFileReview reviewSystemText(const QByteArray& bytes, const QString& path,
+                                  const GameSystem& before, SystemFileConsumer* observer)
+{
+    SystemFileReview result;
+    SystemFileParser parser(before);
+    parser.openBytes(bytes);
+    reviewOpened(parser, path, result, observer);
     return result;
 }
 

@@ -14,6 +14,10 @@ struct SystemFileWarning {
     int line = 0; // from 1; 0 when it concerns the whole file
     QString code; // short and stable, such as "unknown-section"
     QString message;
+    // The text it is about within the line, in UTF-16 code units: from column (from 0), length
+    // of them, -1 for the rest of the line.
+    int column = 0;
+    int length = -1;
 };
 
 // What a review of a system file finds, beside the load and without changing it.
@@ -26,6 +30,9 @@ struct SystemFileReview {
     // cannot be opened). The warnings stop there.
     std::optional<FailureKind> failure;
     int failureLine = 0;
+    QString failureProblem; // what is wrong there, in the author's words
+    int failureColumn = 0;  // the text of the line it is about (see SystemFileWarning)
+    int failureLength = -1;
 
     // The names the race and class lists show after the load.
     QStringList raceNames;
@@ -36,6 +43,13 @@ struct SystemFileReview {
 // the previous loads left), and gathers the warnings. Nothing is changed.
 SystemFileReview reviewSystemFile(const QString& path, const GameSystem& before);
 
+class SystemFileConsumer;
+// The same for `bytes` read as the content of the file at path (an editor's unsaved text);
+// the path places a relative link. When `observer` is given, it is told every line the review
+// reads too, just before the review; its records are never asked for.
+SystemFileReview reviewSystemText(const QByteArray& bytes, const QString& path,
+                                  const GameSystem& before, SystemFileConsumer* observer = nullptr);
+
 // A load and its review.
 struct ReviewedLoad {
     LoadResult load;
@@ -43,5 +57,5 @@ struct ReviewedLoad {
 };
 
 // Loads the file at path on top of `before`, as loadSystemFile does, and reviews it in the same
-// read: what the two functions above give, for one read of the file.
+// read: what loadSystemFile and reviewSystemFile give, for one read of the file.
 ReviewedLoad loadAndReviewSystemFile(const QString& path, GameSystem before);

@@ -4,6 +4,7 @@
 #include "data/GameSystem.h"
 #include "data/Race.h"
 #include "generation/AbilityScores.h"
+#include "generation/ScoreRoller.h"
 
 #include <QList>
 #include <QString>
@@ -48,6 +49,11 @@ struct Character {
     // Drawn from the system's Names and Traits lines; empty for a system without them.
     QString name;
     QList<PickedTrait> traits;
+    // What the scores were rolled with, and the name of the system they were rolled in, for
+    // the structured forms.
+    Method method = Method::Average;
+    bool elite = false;
+    QString systemName;
 };
 
 // Whether two are the same character, as the history counts them: the same base scores, race

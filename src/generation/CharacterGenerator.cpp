@@ -96,6 +96,9 @@ Character CharacterGenerator::withScoresRolled(Character character, Method metho
 {
     character.baseScores = m_roller.roll(method, elite);
     character.scores = character.baseScores;
+    character.method = method;
+    character.elite = elite;
+    character.systemName = m_system.name;
     return character;
 }
 

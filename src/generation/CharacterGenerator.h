@@ -41,8 +41,9 @@ public:
     // then a race and a class drawn from the lists and picked, then a name for the race and
     // one option of every trait line. A system without names or traits draws nothing more.
     Character generate(Method method, bool elite);
-    // Reroll Scores: new base scores, shown without the race's adjustments; the race and the
-    // class stay.
+    // Reroll Scores: new base scores, shown without the race's adjustments; the race, the
+    // class, the name and the traits stay. The character takes the method, Elite and the
+    // system's name.
     Character withScoresRolled(Character character, Method method, bool elite);
     // The character with the race or class of list entry `index` picked; an index outside the
     // list picks none. The race's adjustments go onto the base scores; an entry without a

@@ -105,6 +105,160 @@ QString className(const Character& character)
     return character.characterClass.index >= 0 ? character.characterClass.name
                                                : QStringLiteral("(no class)");
 }
+
+// "Aldric Ashdown, " before the race and class of a character with a name, else nothing.
+QString namePart(const Character& character, QString (*escaped)(const QString&))
+{
+    return character.name.isEmpty() ? QString() : escaped(character.name) + QStringLiteral(", ");
+}
+
+QString asWritten(const QString& text)
+{
+    return text;
+}
+
+const char* methodName(Method method)
+{
+    switch (method) {
+    case Method::Organic:
+        return "organic";
+    case Method::HighPower:
+        return "high-power";
+    case Method::Average:
+        break;
+    }
+    return "average";
+}
+
+// The racial abilities one by one, without the list mark of their display form; the empty
+// entries that a list's "\\" leaves are skipped, as every other form skips them.
+template <typename Each> void forEachAbility(const QString& abilities, Each each)
+{
+    const QStringView mark = u"\u00B7 ";
+    for (qsizetype at = 0; at < abilities.size();) {
+        qsizetype end = abilities.indexOf(QStringLiteral("\r\n"), at);
+        if (end < 0)
+            end = abilities.size();
+        QStringView entry = QStringView(abilities).mid(at, end - at);
+        if (entry.startsWith(mark))
+            entry = entry.mid(mark.size());
+        if (!entry.isEmpty())
+            each(entry);
+        at = end + 2;
+    }
+}
+
+// The attack bonuses of levels 1 to 20 as JSON: an array a level, the bonuses of its attacks
+// in order. Written once for each of the three progressions.
+const QByteArray& attackBonusesJson(const QString& progression)
+{
+    const auto write = [](int numerator, int denominator) {
+        JsonWriter json;
+        json.beginArray();
+        for (int level = 1; level <= 20; ++level) {
+            const int base = level * numerator / denominator;
+            json.beginArray().value(base);
+            for (int extra = base - 5; extra >= 1 && extra >= base - 15; extra -= 5)
+                json.value(extra);
+            json.endArray();
+        }
+        json.endArray();
+        return json.text();
+    };
+    static const QByteArray full = write(1, 1), threeQuarter = write(3, 4), half = write(1, 2);
+    if (progression == u"1:1")
+        return full;
+    if (progression == u"3:4")
+        return threeQuarter;
+    return half;
+}
+
+// The saves of a list text ("Fortitude, Reflex") as a JSON array.
+QByteArray savesJson(const QString& saves)
+{
+    JsonWriter json;
+    json.beginArray();
+    for (QStringView save : QStringView(saves).split(QStringLiteral(", "), Qt::SkipEmptyParts))
+        json.value(save);
+    json.endArray();
+    return json.text();
+}
+
+// The racial abilities as a JSON array.
+QByteArray abilitiesJson(const QString& abilities)
+{
+    JsonWriter json;
+    json.beginArray();
+    forEachAbility(abilities, [&](QStringView ability) { json.value(ability); });
+    json.endArray();
+    return json.text();
+}
+
+// The class skills as a JSON array of objects.
+QByteArray skillsJson(const QList<Skill>& skills)
+{
+    JsonWriter json;
+    json.beginArray();
+    for (const Skill& skill : skills) {
+        json.beginObject().key("name").value(skill.name);
+        json.key("keyAbility").value(skill.keyAbility).endObject();
+    }
+    json.endArray();
+    return json.text();
+}
+
+// A text or a list is the same one when it shares its data, as the texts of one record do; a
+// kept one holds on to its data, so no other can take its place in memory while it is kept.
+struct SharedData {
+    template <typename List> bool operator()(const List& one, const List& other) const
+    {
+        return one.size() == other.size() && one.constData() == other.constData();
+    }
+};
+
+// What a race or a class shares with every character of it is written once for the last few
+// of them; a part longer than a few pages, which only a hostile file holds, is written anew.
+template <typename Key>
+const QByteArray& sharedJson(LastResults<Key, QByteArray, SharedData>& kept, const Key& key,
+                             qsizetype length, QByteArray (*write)(const Key&))
+{
+    constexpr qsizetype longestKept = 64 * 1024;
+    if (length <= longestKept)
+        return kept(key);
+    static QByteArray written;
+    written = write(key);
+    return written;
+}
+
+// Text of the system file in HTML: the five characters that could start markup or an entity,
+// or end an attribute, as references.
+QString htmlEscaped(const QString& text)
+{
+    QString escaped;
+    escaped.reserve(text.size());
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case u'&':
+            escaped += QStringLiteral("&amp;");
+            break;
+        case u'<':
+            escaped += QStringLiteral("&lt;");
+            break;
+        case u'>':
+            escaped += QStringLiteral("&gt;");
+            break;
+        case u'"':
+            escaped += QStringLiteral("&quot;");
+            break;
+        case u'\'':
+            escaped += QStringLiteral("&#39;");
+            break;
+        default:
+            escaped += c;
+        }
+    }
+    return escaped;
+}
 } // namespace
 
 QString statBlock(const Character& character)
@@ -126,6 +280,7 @@ QString statBlock(const Character& character)
 
     QString block;
     block.reserve(1024);
+    block += namePart(character, asWritten);
     block += raceName(character);
     block += u' ';
     block += className(character);
@@ -157,40 +312,88 @@ QString statBlock(const Character& character)
     block += QStringLiteral("\nRacial abilities:");
     block += abilityLists(racialAbilitiesText(character));
     block += u'\n';
+    for (const PickedTrait& trait : character.traits) {
+        block += trait.label;
+        block += QStringLiteral(": ");
+        block += trait.option;
+        block += u'\n';
+    }
     return printable(std::move(block));
 }
 
 QByteArray characterJson(const Character& character)
 {
+    static const QByteArray noSaves = savesJson(QString());
+    static LastResults<QString, QByteArray> goodSaves(savesJson), moderateSaves(savesJson);
+    static LastResults<QString, QByteArray, SharedData> abilityLists(abilitiesJson);
+    static LastResults<QList<Skill>, QByteArray, SharedData> skillLists(skillsJson);
+    const PickedRace& race = character.race;
+    const PickedClass& characterClass = character.characterClass;
+    const bool hasClass = characterClass.index >= 0;
+
     JsonWriter json;
-    json.beginObject().key("scoreText").value(scoreText(character.baseScores));
+    json.beginObject().key("format").value(QStringLiteral("kinsmith-npc"));
+    json.key("formatVersion").value(characterJsonVersion);
+    json.key("system").value(character.systemName);
+    json.key("method").value(QString::fromLatin1(methodName(character.method)));
+    json.key("elite").value(character.elite);
+    json.key("name");
+    if (character.name.isEmpty())
+        json.null();
+    else
+        json.value(character.name);
+    json.key("race").value(nameOf(race.index, race.name));
+    json.key("class").value(nameOf(characterClass.index, characterClass.name));
     json.key("baseScores").beginArray();
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < AbilityScores::count; ++i)
         json.value(int(character.baseScores.score(i)));
     json.endArray().key("scores").beginArray();
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < AbilityScores::count; ++i)
         json.value(int(character.scores.score(i)));
     json.endArray().key("modifiers").beginArray();
-    for (int i = 0; i < 6; ++i)
-        json.value(modifierText(character.scores.score(i)));
-    json.endArray();
-    json.key("race").value(nameOf(character.race.index, character.race.name));
-    json.key("racialAbilities").value(racialAbilitiesText(character));
-    json.key("class").value(nameOf(character.characterClass.index, character.characterClass.name));
-    json.key("hitDie").value(hitDieText(character));
-    json.key("baseAttack").value(attackTableText(character));
-    json.key("goodSaves").value(goodSavesText(character));
-    json.key("moderateSaves").value(moderateSavesText(character));
-    json.key("skillPoints").value(skillPointsText(character));
-    json.key("classSkills").value(classSkillsText(character));
-    json.endObject();
+    for (int i = 0; i < AbilityScores::count; ++i)
+        json.value(abilityModifier(character.scores.score(i)));
+    json.endArray().key("racialAbilities");
+    const QString abilities = racialAbilitiesText(character);
+    json.written(sharedJson(abilityLists, abilities, abilities.size(), abilitiesJson));
+    json.key("hitDie");
+    if (hasClass)
+        json.value(hitDieText(character));
+    else
+        json.null();
+    json.key("baseAttack");
+    if (hasClass)
+        json.written(attackBonusesJson(
+            characterClass.record ? characterClass.record->attackProgression() : QString()));
+    else
+        json.beginArray().endArray();
+    json.key("goodSaves").written(hasClass ? goodSaves(goodSavesText(character)) : noSaves);
+    json.key("moderateSaves")
+        .written(hasClass ? moderateSaves(moderateSavesText(character)) : noSaves);
+    json.key("skillPoints");
+    if (hasClass)
+        json.value(int(characterClass.record ? characterClass.record->skillPoints() : 0));
+    else
+        json.null();
+    qsizetype skillsLength = 0;
+    for (const Skill& skill : characterClass.skills)
+        skillsLength += skill.name.size() + skill.keyAbility.size();
+    json.key("classSkills")
+        .written(sharedJson(skillLists, characterClass.skills, skillsLength, skillsJson));
+    json.key("traits").beginArray();
+    for (const PickedTrait& trait : character.traits) {
+        json.beginObject().key("label").value(trait.label);
+        json.key("option").value(trait.option).endObject();
+    }
+    json.endArray().endObject();
     return json.text();
 }
 
 QString characterMarkdown(const Character& character)
 {
     const QString newline = QStringLiteral("\r\n");
-    QString text = QStringLiteral("## ") + markdownEscaped(raceName(character)) + u' ' +
+    QString text = QStringLiteral("## ") + namePart(character, markdownEscaped) +
+                   markdownEscaped(raceName(character)) + u' ' +
                    markdownEscaped(className(character)) +
                    QStringLiteral("\n\n| Ability | Score | Modifier |\n|---|---:|---:|\n");
     for (int i = 0; i < 6; ++i)
@@ -223,6 +426,9 @@ QString characterMarkdown(const Character& character)
     QString abilities = racialAbilitiesText(character);
     abilities.replace(QStringLiteral("\u00B7 "), QString());
     list("Racial abilities", abilities);
+    for (const PickedTrait& trait : character.traits)
+        text += QStringLiteral("- **") + markdownEscaped(trait.label) + QStringLiteral(":** ") +
+                markdownEscaped(trait.option) + u'\n';
     return printable(std::move(text));
 }
 
@@ -237,7 +443,7 @@ QString characterCsvHeader()
         names.append(QLatin1String(ability) + QStringLiteral(" modifier"));
     names << QStringLiteral("hit die") << QStringLiteral("good saves")
           << QStringLiteral("moderate saves") << QStringLiteral("skill points")
-          << QStringLiteral("class skills");
+          << QStringLiteral("class skills") << QStringLiteral("name") << QStringLiteral("traits");
     return names.join(u',') + QStringLiteral("\r\n");
 }
 
@@ -259,5 +465,54 @@ QString characterCsvRow(const Character& character)
            << csvText(classSkillsText(character)
                           .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)
                           .join(QStringLiteral("; ")));
+    QStringList traits;
+    for (const PickedTrait& trait : character.traits)
+        traits.append(trait.label + QStringLiteral(": ") + trait.option);
+    fields << csvText(character.name) << csvText(traits.join(QStringLiteral("; ")));
     return fields.join(u',') + QStringLiteral("\r\n");
+}
+
+QString characterHtml(const Character& character)
+{
+    QString html = QStringLiteral("<meta charset=\"utf-8\">\n<h2>") +
+                   namePart(character, htmlEscaped) + htmlEscaped(raceName(character)) + u' ' +
+                   htmlEscaped(className(character)) +
+                   QStringLiteral("</h2>\n<table>\n<tr><th>Ability</th><th>Score</th>"
+                                  "<th>Modifier</th></tr>\n");
+    for (int i = 0; i < AbilityScores::count; ++i)
+        html += QStringLiteral("<tr><td>") + QLatin1String(abilityNames[i]) +
+                QStringLiteral("</td><td>") + scoreNumberText(character.scores.score(i)) +
+                QStringLiteral("</td><td>") + modifierText(character.scores.score(i)) +
+                QStringLiteral("</td></tr>\n");
+    html += QStringLiteral("</table>\n<dl>\n");
+    const auto term = [&](const QString& name, const QStringList& values) {
+        html += QStringLiteral("<dt>") + name + QStringLiteral("</dt>");
+        for (const QString& value : values)
+            html += QStringLiteral("<dd>") + htmlEscaped(value) + QStringLiteral("</dd>");
+        if (values.isEmpty())
+            html += QStringLiteral("<dd>none</dd>");
+        html += u'\n';
+    };
+    const auto one = [](const QString& value) {
+        return value.isEmpty() ? QStringList() : QStringList{value};
+    };
+    const QString newline = QStringLiteral("\r\n");
+    term(QStringLiteral("Hit die"), one(hitDieText(character)));
+    QStringList attacks;
+    for (const QString& row : attackTableText(character).split(newline, Qt::SkipEmptyParts))
+        attacks.append(QString(row).replace(u'\t', QStringLiteral(": ")));
+    term(QStringLiteral("Base attack bonus by level"), one(attacks.join(QStringLiteral(", "))));
+    term(QStringLiteral("Good saves"), one(goodSavesText(character)));
+    term(QStringLiteral("Moderate saves"), one(moderateSavesText(character)));
+    term(QStringLiteral("Skill points per level"), one(skillPointsText(character)));
+    term(QStringLiteral("Class skills"),
+         classSkillsText(character).split(newline, Qt::SkipEmptyParts));
+    QStringList abilities;
+    forEachAbility(racialAbilitiesText(character),
+                   [&](QStringView ability) { abilities.append(ability.toString()); });
+    term(QStringLiteral("Racial abilities"), abilities);
+    for (const PickedTrait& trait : character.traits)
+        term(htmlEscaped(trait.label), {trait.option});
+    html += QStringLiteral("</dl>\n");
+    return printable(std::move(html));
 }

@@ -7,18 +7,27 @@
 
 // The written forms of a character, shared by the window's Copy and Save and by the
 // command-line tool. No control character of the system file reaches a reader: the stat
-// block, the Markdown and the CSV show it as U+FFFD (see printable), the JSON escapes it.
+// block, the Markdown, the HTML and the CSV show it as U+FFFD (see printable), the JSON escapes it.
 
-// A plain-text stat block to paste into notes, ending in a line end.
+// A plain-text stat block to paste into notes, ending in a line end: the name (where the
+// character has one), the race and the class first, the traits last as "Label: option" lines.
 QString statBlock(const Character& character);
-// One JSON object on one line, without a line end.
+// One JSON object on one line, without a line end: the data of the character for programs,
+// in the form that share/simple-kinsmith/kinsmith-npc.schema.json describes ("format":
+// "kinsmith-npc", "formatVersion": characterJsonVersion).
+constexpr int characterJsonVersion = 1;
 QByteArray characterJson(const Character& character);
-// A Markdown stat block for a notes program: a heading, a table of the scores, the summary as
-// lists. Text from the system file is escaped, so it shows as written.
+// A Markdown stat block for a notes program: a heading (with the name), a table of the scores,
+// the summary and the traits as lists. Text from the system file is escaped, so it shows as
+// written.
 QString characterMarkdown(const Character& character);
+// A small HTML stat block for a program that pastes HTML: the name, race and class as a
+// heading, a table of the scores and modifiers, the rest as a definition list. Text from the
+// system file is escaped, so it shows as written.
+QString characterHtml(const Character& character);
 // CSV (RFC 4180) for spreadsheets: the header row and one row per character, each ending in
-// CR LF. Text that a spreadsheet would take for a formula ("=", "+", "-", "@" first, once its
-// control characters are U+FFFD) gets a "'" in front; the scores and modifiers are written as
-// they are.
+// CR LF; the name and the traits ("Label: option; ...") come last, empty without them. Text that a
+// spreadsheet would take for a formula ("=", "+", "-", "@" first, once its control characters are
+// U+FFFD) gets a "'" in front; the scores and modifiers are written as they are.
 QString characterCsvHeader();
 QString characterCsvRow(const Character& character);

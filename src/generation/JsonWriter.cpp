@@ -180,14 +180,14 @@ JsonWriter& JsonWriter::key(const char* name)
     return *this;
 }
 
-JsonWriter& JsonWriter::value(const QString& text)
+JsonWriter& JsonWriter::value(QStringView text)
 {
     separate();
     put('"');
     // A piece at a time, with room for its longest escaped form (six bytes a unit), so that a
     // long text needs no room beyond its own.
     constexpr qsizetype piece = 4096;
-    const auto* units = reinterpret_cast<const char16_t*>(text.constData());
+    const char16_t* units = text.utf16();
     for (qsizetype at = 0; at < text.size();) {
         qsizetype length = std::min(piece, text.size() - at);
         if (at + length < text.size() && QChar::isHighSurrogate(units[at + length - 1]))
@@ -275,4 +275,11 @@ JsonWriter& JsonWriter::strings(const QStringList& texts)
     for (const QString& text : texts)
         value(text);
     return endArray();
+}
+
+JsonWriter& JsonWriter::written(const QByteArray& json)
+{
+    separate();
+    put(json.constData(), json.size());
+    return *this;
 }

@@ -25,7 +25,8 @@ public:
     JsonWriter& endArray();
     JsonWriter& key(const char* name);
 
-    JsonWriter& value(const QString& text);
+    JsonWriter& value(const QString& text) { return value(QStringView(text)); }
+    JsonWriter& value(QStringView text);
     JsonWriter& value(const std::optional<QString>& text);
     JsonWriter& value(bool flag);
     JsonWriter& value(int number);
@@ -33,6 +34,9 @@ public:
     JsonWriter& strings(const QStringList& texts);
     // The first `count` bits of `bits`, from bit 0 up, as that many values true and false.
     JsonWriter& booleans(std::uint64_t bits, int count);
+    // A value written before by a JsonWriter, put in as it is: a part that many objects share
+    // is written once.
+    JsonWriter& written(const QByteArray& json);
 
     // What is written, without a sink.
     QByteArray text() const { return QByteArray(m_buffer.get(), m_used); }

@@ -32,6 +32,10 @@ CharacterActions::CharacterActions(MainWindow& window, const WindowServices& ser
     const auto next = [&window] { window.showNextCharacter(); };
     m_nextEntry = addCommand(QStringLiteral("Next Character"),
                              QKeySequence(Qt::ALT | Qt::Key_Right), next, next);
+    m_menu->addSeparator();
+    const auto reload = [&window] { window.reloadSystem(); };
+    m_reloadEntry =
+        addCommand(QStringLiteral("Reload System"), QKeySequence(Qt::Key_F5), reload, reload);
     connect(m_menu, &QMenu::aboutToShow, this, &CharacterActions::enableMenuEntries);
 
     window.setContextMenuPolicy(Qt::CustomContextMenu);
@@ -61,6 +65,7 @@ void CharacterActions::enableMenuEntries()
     m_saveEntry->setEnabled(m_window.hasCharacter());
     m_previousEntry->setEnabled(m_window.history().canStepBack());
     m_nextEntry->setEnabled(m_window.history().canStepForward());
+    m_reloadEntry->setEnabled(!m_window.shownSystemFile().isEmpty());
 }
 
 void CharacterActions::copyFromKeyboard()
@@ -80,6 +85,7 @@ void CharacterActions::copyCharacter()
     const Character character = m_window.character();
     auto* data = new QMimeData;
     data->setText(statBlock(character));
+    data->setHtml(characterHtml(character));
     data->setData(QStringLiteral("application/vnd.kinsmith.npc+json"), characterJson(character));
     QGuiApplication::clipboard()->setMimeData(data);
 }

@@ -12,7 +12,8 @@ class QMimeData;
 
 // The commands that take the character out of the main window, which gains no control for
 // them: Copy Character (Ctrl+C), Save Character... (Ctrl+S), Previous Character (Alt+Left) and
-// Next Character (Alt+Right), each also in a context menu on the window's background. A
+// Next Character (Alt+Right), each also in a context menu on the window's background, which
+// also offers Reload System (F5), the window's reload of the system file it shows. A
 // ".stm" file dropped on the window is loaded by the window's own load, as a file picked by
 // Change is.
 class CharacterActions final : public QObject {
@@ -39,6 +40,7 @@ private:
     QAction* m_saveEntry = nullptr;
     QAction* m_previousEntry = nullptr;
     QAction* m_nextEntry = nullptr;
+    QAction* m_reloadEntry = nullptr;
 };
 
 // The system file that a drop carries: one local file ending in ".stm", else "".

@@ -6,6 +6,7 @@
 #include "window/AccessKeyLabel.h"
 #include "window/CharacterActions.h"
 #include "window/LabelAccessibility.h"
+#include "window/PersonBand.h"
 #include "window/ProgramInfo.h"
 #include "window/WindowLook.h"
 
@@ -62,7 +63,8 @@ enum Box { AttackTableBox, RacialAbilitiesBox, ClassSkillsBox };
 } // namespace
 
 MainWindow::MainWindow(const WindowServices& services, QWidget* parent)
-    : QWidget(parent), m_services(services), m_generator(m_system, services.random)
+    : QWidget(parent), m_dialogs(services, [this] { reloadIfWaiting(); }),
+      m_services(m_dialogs.services()), m_generator(m_system, services.random)
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Simple Kinsmith"));
@@ -72,7 +74,8 @@ MainWindow::MainWindow(const WindowServices& services, QWidget* parent)
     installLabelAccessibility();
     m_layout = buildWindowLayout(*this);
     connectCommands();
-    m_characterActions = std::make_unique<CharacterActions>(*this, services);
+    connectReload();
+    m_characterActions = std::make_unique<CharacterActions>(*this, m_services);
 }
 
 MainWindow::~MainWindow() = default;
@@ -87,17 +90,25 @@ void MainWindow::connectCommands()
     connect(m_layout.linkLabel, &AccessKeyLabel::clicked, this, &MainWindow::openLink);
 }
 
+// The system file is read before the window is shown, so that the window takes the room of the
+// band that the system's names and traits need and does not grow once it is on the screen;
+// what was read is shown, and a failure's message given, with the window shown.
 void MainWindow::start(const QString& systemFile)
 {
     setWindowIcon(QIcon(m_layout.iconPicture->pixmap()));
     setWindowTitle(
         versionedTitle(KINSMITH_VERSION_MAJOR, KINSMITH_VERSION_MINOR, KINSMITH_VERSION_PATCH));
+    const QString path =
+        systemFile.isEmpty() ? defaultSystemPath(m_services.programDirectory) : systemFile;
+    LoadResult read = loadSystemFile(path, std::move(m_system));
+    const PersonBandRows band = personBandRows(read.system);
+    fitWindowToBand(placePersonBand(m_layout, band.name, band.traitLines));
     if (QScreen* screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
     show();
     m_layout.generateButton->setFocus();
     m_services.chooser.prepare();
-    loadSystem(systemFile.isEmpty() ? defaultSystemPath(m_services.programDirectory) : systemFile);
+    loadSystem(path, std::move(read));
     m_layout.methodOptions[0]->setChecked(true);
 }
 
@@ -146,10 +157,17 @@ void MainWindow::showAgain(Shown&& kept)
     }
     if (hasCharacter() || m_character.race.index >= 0)
         showScores();
+    showPerson();
     m_layout.rerollButton->setEnabled(hasCharacter());
 }
 
 std::optional<LoadFailure> MainWindow::loadSystem(const QString& path)
+{
+    return loadSystem(path, std::nullopt);
+}
+
+std::optional<LoadFailure> MainWindow::loadSystem(const QString& path,
+                                                  std::optional<LoadResult> read)
 {
     std::optional<Shown> before;
     if (m_loadedBefore)
@@ -163,8 +181,12 @@ std::optional<LoadFailure> MainWindow::loadSystem(const QString& path)
     // inside the failed one, so a long run of bad files cannot exhaust the stack. Each load
     // carries over the tables of the one before, as kinsmith check --sequence reads them.
     std::optional<LoadFailure> first;
+    QString shown;
     for (;;) {
-        LoadResult load = loadSystemFile(m_systemFile, std::move(m_system));
+        shown = m_systemFile;
+        LoadResult load =
+            read ? std::move(*read) : loadSystemFile(m_systemFile, std::move(m_system));
+        read.reset();
         m_system = std::move(load.system);
         m_loaded = !load.failure;
         showLoad(QFileInfo(m_systemFile).absolutePath());
@@ -182,11 +204,116 @@ std::optional<LoadFailure> MainWindow::loadSystem(const QString& path)
         showAgain(std::move(*before));
         return first;
     }
+    watchShownFile(shown);
     // The character keeps only its scores, for a race picked before the next Generate, and
     // the classes looked up before are forgotten.
     m_character.race = PickedRace();
     m_character.characterClass = PickedClass();
+    m_character.name.clear();
+    m_character.traits.clear();
     return first;
+}
+
+void MainWindow::connectReload()
+{
+    connect(&m_watch, &SystemFileWatch::changed, this, &MainWindow::reloadAfterChange);
+}
+
+void MainWindow::watchShownFile(const QString& path)
+{
+    m_shownFile = path;
+    m_reloadWaiting = false;
+    m_watch.watch(path);
+}
+
+void MainWindow::reloadAfterChange()
+{
+    m_reloadWaiting = true;
+    reloadIfWaiting();
+}
+
+// Run once the dialog's call has returned, so that a dialog closed inside a command (the
+// chooser of Change) lets the command finish first; another dialog opened by then keeps it
+// waiting.
+void MainWindow::reloadIfWaiting()
+{
+    if (!m_reloadWaiting)
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_reloadWaiting && !m_dialogs.anyOpen())
+                reloadSystem();
+        },
+        Qt::QueuedConnection);
+}
+
+void MainWindow::reloadSystem()
+{
+    m_reloadWaiting = false;
+    if (m_shownFile.isEmpty())
+        return;
+    const QString path = m_shownFile;
+    Shown kept = keepShown();
+    LoadResult load = loadSystemFile(path, std::move(m_system));
+    const bool emptied = !load.failure && load.system.raceNames.isEmpty() &&
+                         load.system.classNames.isEmpty() &&
+                         !(kept.system.raceNames.isEmpty() && kept.system.classNames.isEmpty());
+    if (load.failure || emptied) {
+        showAgain(std::move(kept));
+        const QString problem = load.failure
+                                    ? load.failure->description
+                                    : QStringLiteral("the file lists no races and no classes");
+        m_services.messages.showMessageBox(
+            this,
+            problem + QStringLiteral(": \"") + path +
+                QStringLiteral("\"\r\n\r\nThe window keeps the system it shows; mend the file "
+                               "and save it again."),
+            QStringLiteral("Error"));
+        return;
+    }
+    m_history.clear();
+    m_system = std::move(load.system);
+    m_loaded = true;
+    m_systemFile = path;
+    m_generator.systemChanged();
+    showLoad(QFileInfo(path).absolutePath());
+    showCharacterAgain(kept.character, !kept.history.isEmpty());
+}
+
+// The character before a reload, with its race and class picked again by name where the lists
+// still hold them (at the same place first, for a name listed twice): the race's adjustments
+// as the file now gives them go onto the same base scores.
+void MainWindow::showCharacterAgain(const Character& before, bool recorded)
+{
+    const auto indexOf = [](const QStringList& entries, int index, const QString& name) {
+        if (index < 0)
+            return -1;
+        if (index < entries.size() && entries[index] == name)
+            return index;
+        return int(entries.indexOf(name));
+    };
+    m_character = before;
+    m_character.race = PickedRace();
+    m_character.characterClass = PickedClass();
+    m_character.scores = before.baseScores;
+    {
+        const QScopedValueRollback showAtTheEnd(m_scoresDeferred, true);
+        if (const int race = indexOf(m_system.raceNames, before.race.index, before.race.name);
+            race >= 0)
+            selectRace(race);
+        if (const int characterClass = indexOf(m_system.classNames, before.characterClass.index,
+                                               before.characterClass.name);
+            characterClass >= 0)
+            selectClass(characterClass);
+    }
+    if (recorded || m_character.race.index >= 0)
+        showScores();
+    showPerson();
+    if (recorded) {
+        m_history.record(m_character);
+        m_layout.rerollButton->setEnabled(true);
+    }
 }
 
 void MainWindow::changeSystem()
@@ -223,6 +350,7 @@ void MainWindow::generate()
             selectClass(m_character.characterClass.index);
     }
     showScores();
+    showPerson();
     m_history.record(m_character);
 }
 
@@ -253,10 +381,17 @@ void MainWindow::selectClass(int index)
 }
 
 // A pick by hand is recorded once a character is on screen; the same pick again records
-// nothing new, the history keeping one of the same character.
+// nothing new, the history keeping one of the same character. Another race picked by hand is
+// given a name of its own, the traits staying; the same race again keeps its name, as the
+// history keeps the character.
 void MainWindow::racePicked()
 {
+    const int before = m_character.race.index;
     selectRace(m_layout.raceList->currentIndex());
+    if (m_character.race.index != before) {
+        m_character = m_generator.withNameDrawn(std::move(m_character));
+        showPerson();
+    }
     if (hasCharacter())
         m_history.record(m_character);
 }
@@ -295,6 +430,7 @@ void MainWindow::restoreCharacter(const Character& recorded)
     if (recorded.characterClass.index >= 0)
         selectClass(recorded.characterClass.index);
     showScores();
+    showPerson();
 }
 
 // After a load: the character's texts and scores emptied, the lists, the name, the notes and
@@ -321,6 +457,7 @@ void MainWindow::showLoad(const QString& linkFolder)
     showLists();
     if (m_system.link)
         showLink(*m_system.link, linkFolder);
+    showPersonBand();
     m_layout.generateButton->setEnabled(m_loaded);
 }
 
@@ -371,6 +508,36 @@ void MainWindow::showScores()
         m_layout.scoreBoxes.at(size_t(i))->setText(scoreNumberText(score));
         m_layout.modifierBoxes.at(size_t(i))->setText(modifierText(score));
     }
+}
+
+void MainWindow::showPersonBand()
+{
+    m_layout.nameCaption->setCaption(QString());
+    m_layout.traitsCaption->setCaption(QString());
+    const PersonBandRows rows = personBandRows(m_system);
+    const int height = placePersonBand(m_layout, rows.name, rows.traitLines);
+    // A failed load shows what it read only until the next file or a cancel: the window keeps
+    // its size meanwhile.
+    if (m_loaded || !isVisible())
+        fitWindowToBand(height);
+}
+
+// The window takes the height that the band needs, before it is first shown and after each
+// load that changes the band. A height the user gave it stays, unless the band needs more.
+void MainWindow::fitWindowToBand(int height)
+{
+    if (isMaximized() || isFullScreen())
+        return;
+    if (isVisible() && this->height() != m_bandFittedHeight && this->height() >= height)
+        return;
+    m_bandFittedHeight = height;
+    resize(width(), height);
+}
+
+void MainWindow::showPerson()
+{
+    m_layout.nameCaption->setCaption(personNameCaption(m_character));
+    m_layout.traitsCaption->setCaption(personTraitsCaption(m_character));
 }
 
 void MainWindow::openLink()

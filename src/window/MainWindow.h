@@ -5,6 +5,7 @@
 #include "generation/Character.h"
 #include "generation/CharacterGenerator.h"
 #include "generation/CharacterHistory.h"
+#include "window/SystemFileWatch.h"
 #include "window/WindowLayout.h"
 #include "window/WindowServices.h"
 
@@ -50,6 +51,18 @@ public:
     bool showPreviousCharacter();
     bool showNextCharacter();
 
+    // Reads the shown system's file again (F5, the context menu's "Reload System", or a save
+    // of that file seen by the watch): a departure from a load's failure path and emptying, for
+    // reloads only. The race and the class stay picked, by name where the file still lists
+    // them, and the character keeps its scores and its name. A failure, or a file that lists
+    // no races and no classes where the shown system had some, shows its message once,
+    // without the chooser, and the window keeps what it showed.
+    void reloadSystem();
+    // The file of the system shown, which a reload reads: the file loaded last, or at the
+    // start the file that failed.
+    const QString& shownSystemFile() const { return m_shownFile; }
+    SystemFileWatch& systemFileWatch() { return m_watch; }
+
     const GameSystem& system() const { return m_system; }
     // The file loaded last, or "" after a chooser was cancelled (also when the window shows
     // again the system it showed before a failed load).
@@ -60,6 +73,15 @@ protected:
 
 private:
     void connectCommands();
+    // The load of loadSystem, whose first file may have been read already (the window start
+    // reads it before the window is shown).
+    std::optional<LoadFailure> loadSystem(const QString& path, std::optional<LoadResult> read);
+    void connectReload();
+    void watchShownFile(const QString& path);
+    // A change seen while a dialog is open waits until the last one is closed.
+    void reloadAfterChange();
+    void reloadIfWaiting();
+    void showCharacterAgain(const Character& before, bool recorded);
     // The commands.
     void generate();
     void rerollScores();
@@ -87,7 +109,13 @@ private:
     void showRace();
     void showClass();
     void showScores();
+    // The band of the name and traits: its rows placed for the system, and the window given
+    // the room they take; the character's name and traits shown in it.
+    void showPersonBand();
+    void fitWindowToBand(int height);
+    void showPerson();
 
+    CountedDialogs m_dialogs; // declared before m_services, which goes through it
     WindowServices m_services;
     WindowLayout m_layout;
 
@@ -99,6 +127,7 @@ private:
     Character m_character;
     CharacterHistory m_history;
     bool m_scoresDeferred = false; // inside Generate, which shows the scores once, at its end
+    int m_bandFittedHeight = 0;    // the window's height that fitWindowToBand set last
 
     // The texts the three boxes were last given, whole (a box lays out only a long text's
     // head).
@@ -107,6 +136,10 @@ private:
     // the folder of the system file that held it, from which a relative link is taken.
     std::optional<QString> m_link;
     QString m_linkFolder;
+
+    QString m_shownFile;
+    SystemFileWatch m_watch;
+    bool m_reloadWaiting = false;
 
     std::unique_ptr<CharacterActions> m_characterActions;
 };

@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <tuple>
 
 namespace {
 // A list searches its entries by the letters typed, but not by a key pressed with Alt: that goes
@@ -33,6 +34,24 @@ protected:
             return false;
         key->ignore(); // to the list's parent, as an ignored key goes
         return true;
+    }
+};
+
+// A label whose text the user selected copies that selection with Ctrl+C, as a text box does,
+// rather than leaving the key to the window's Copy Character.
+class SelectionCopiedByItsKey final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::ShortcutOverride)
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->matches(QKeySequence::Copy) && static_cast<QLabel*>(watched)->hasSelectedText())
+            key->accept();
+        return false;
     }
 };
 
@@ -225,13 +244,41 @@ void buildLowerPart(QWidget& window, WindowLayout& layout)
     layout.iconPicture->hide();
 }
 
+// The band's rows: a caption and the character's text, which a user can select and copy with
+// the mouse or, from the Tab key's stop after the design's controls, with the keyboard. Hidden
+// until a system with names or traits is shown.
+void buildPersonBand(QWidget& window, WindowLayout& layout)
+{
+    QWidget* w = &window;
+    auto* copiesSelection = new SelectionCopiedByItsKey(w);
+    const auto row = [w, copiesSelection](const char* headingName, const QString& heading,
+                                          const char* textName) {
+        QLabel* caption = fixedLabel(w, headingName, heading, twips(120, 7920, 975, 255));
+        AccessKeyLabel* text = systemLabel(w, textName, twips(1200, 7920, 6015, 255));
+        text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        text->setFocusPolicy(Qt::StrongFocus);
+        text->installEventFilter(copiesSelection);
+        caption->hide();
+        text->hide();
+        return std::pair(caption, text);
+    };
+    std::tie(layout.nameHeading, layout.nameCaption) =
+        row("Label24", QStringLiteral("Name:"), "lblName");
+    std::tie(layout.traitsHeading, layout.traitsCaption) =
+        row("Label25", QStringLiteral("Traits:"), "lblTraits");
+    // A trait too long for the band is cut at its right edge, rather than wrapping onto the
+    // line of the next.
+    layout.traitsCaption->setWordWrap(false);
+}
+
 void setFocusOrder(const WindowLayout& layout)
 {
-    const std::array<QWidget*, 12> order = {
+    const std::array<QWidget*, 14> order = {
         layout.generateButton,     layout.methodOptions[0], layout.methodOptions[1],
         layout.methodOptions[2],   layout.eliteBox,         layout.changeButton,
         layout.racialAbilitiesBox, layout.classSkillsBox,   layout.attackTableBox,
-        layout.raceList,           layout.classList,        layout.rerollButton};
+        layout.raceList,           layout.classList,        layout.rerollButton,
+        layout.nameCaption,        layout.traitsCaption};
     for (size_t i = 0; i + 1 < order.size(); ++i)
         QWidget::setTabOrder(order[i], order[i + 1]);
 }
@@ -276,6 +323,8 @@ void nameControlsForScreenReaders(const QWidget& window, const WindowLayout& lay
     nameBy("Label16", layout.racialAbilitiesBox);
     nameBy("Label18", layout.classSkillsBox);
     nameBy("Label20", layout.notesCaption);
+    nameBy("Label24", layout.nameCaption);
+    nameBy("Label25", layout.traitsCaption);
     for (int i = 0; i < 6; ++i) {
         const QByteArray label = "Label" + QByteArray::number(i + 1);
         nameBy(label.constData(), layout.scoreBoxes.at(size_t(i)));
@@ -307,9 +356,33 @@ WindowLayout buildWindowLayout(QWidget& window)
     buildMethodFrame(layout);
     buildScorePanel(window, layout);
     buildLowerPart(window, layout);
+    buildPersonBand(window, layout);
     fitCaptions(fixedCaptions(&window));
     setFocusOrder(layout);
     keepOneTabStopInMethodGroup(layout);
     nameControlsForScreenReaders(window, layout);
     return layout;
+}
+
+int placePersonBand(const WindowLayout& layout, bool nameRow, int traitLines)
+{
+    // The band starts a little below the design's lowest control; each row is as high as a
+    // caption's, the traits row a line higher for each trait after the first.
+    constexpr int bandTop = 7920, rowStep = 360, lineStep = 225, margin = 120;
+    int top = bandTop;
+    int bottom = designHeight * 15;
+    const auto placeRow = [&](QLabel* heading, AccessKeyLabel* text, bool shown, int lines) {
+        heading->setVisible(shown);
+        text->setVisible(shown);
+        if (!shown)
+            return;
+        // The heading keeps the width its caption was fitted to.
+        heading->move(twips(120, top, 975, 255).topLeft());
+        text->setGeometry(twips(1200, top, 6015, 255 + (lines - 1) * lineStep));
+        bottom = (text->geometry().bottom() + 1) * 15 + margin;
+        top += rowStep + (lines - 1) * lineStep;
+    };
+    placeRow(layout.nameHeading, layout.nameCaption, nameRow, 1);
+    placeRow(layout.traitsHeading, layout.traitsCaption, traitLines > 0, traitLines);
+    return bottom / 15;
 }

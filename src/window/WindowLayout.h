@@ -40,9 +40,25 @@ struct WindowLayout {
     AccessKeyLabel* notesCaption = nullptr;         // lblNotes
     AccessKeyLabel* linkLabel = nullptr;            // lblLink
     QLabel* iconPicture = nullptr;                  // Image1, hidden: it holds the window's icon
+
+    // The band below the design's controls, for a system with names or traits: each row's
+    // caption and the character's text beside it. Hidden until placePersonBand shows it.
+    QLabel* nameHeading = nullptr;           // Label24, "Name:"
+    AccessKeyLabel* nameCaption = nullptr;   // lblName
+    QLabel* traitsHeading = nullptr;         // Label25, "Traits:"
+    AccessKeyLabel* traitsCaption = nullptr; // lblTraits, one trait a line
 };
 
 // Makes every widget of the window in its place, with the fixed captions (Label1 to Label23)
 // fitted, the focus order, the option group as one stop of the Tab key, and each control
 // named for screen readers by the caption beside it.
 WindowLayout buildWindowLayout(QWidget& window);
+
+// The height of the design's window inside its frame, which holds no band.
+constexpr int designHeight = 521;
+
+// Shows the band's name row when nameRow is set and its traits row with room for traitLines
+// lines when that is above 0, one under the other below the design's controls, and hides the
+// rows not wanted. Returns the height of the window's inside that holds them: the design's
+// without a row.
+int placePersonBand(const WindowLayout& layout, bool nameRow, int traitLines);

@@ -29,18 +29,22 @@ void TestCharacterClass::readsLine_data()
     QTest::addColumn<QString>("bab");
     QTest::addColumn<QString>("saves"); // good/moderate flags of Fort, Ref, Will as G, M or -
     QTest::addColumn<int>("skillPoints");
+    QTest::addColumn<int>("flagsColumn");
 
     QTest::newRow("scout") << QStringLiteral("Scout;d8;3:4;MOM;6;OO-") << QStringLiteral("Scout")
                            << QStringLiteral("d8") << QStringLiteral("3:4") << QStringLiteral("MGM")
-                           << 6;
+                           << 6 << 19;
     QTest::newRow("any separators")
         << QStringLiteral("Scout;d8;3:4;MOM 6 OO-") << QStringLiteral("Scout")
-        << QStringLiteral("d8") << QStringLiteral("3:4") << QStringLiteral("MGM") << 6;
+        << QStringLiteral("d8") << QStringLiteral("3:4") << QStringLiteral("MGM") << 6 << 19;
     QTest::newRow("lower-case letters are poor")
         << QStringLiteral("X;d6; 1:1 ;omx;0;") << QStringLiteral("X") << QStringLiteral("d6")
-        << QStringLiteral(" 1:1 ") << QStringLiteral("---") << 0;
+        << QStringLiteral(" 1:1 ") << QStringLiteral("---") << 0 << 17;
     QTest::newRow("empty fields") << QStringLiteral(";;;OOO;9;") << QString() << QString()
-                                  << QString() << QStringLiteral("GGG") << 9;
+                                  << QString() << QStringLiteral("GGG") << 9 << 9;
+    QTest::newRow("two-digit skill points: the flags one early")
+        << QStringLiteral("Scout;d8;3:4;MOM;12;O") << QStringLiteral("Scout")
+        << QStringLiteral("d8") << QStringLiteral("3:4") << QStringLiteral("MGM") << 1 << 19;
 }
 
 void TestCharacterClass::readsLine()
@@ -51,6 +55,7 @@ void TestCharacterClass::readsLine()
     QFETCH(QString, bab);
     QFETCH(QString, saves);
     QFETCH(int, skillPoints);
+    QFETCH(int, flagsColumn);
 
     CharacterClass record;
     record.parseLine(line, 5);
@@ -66,6 +71,7 @@ void TestCharacterClass::readsLine()
     read += QChar(grade(record.will()));
     QCOMPARE(read, saves);
     QCOMPARE(record.skillPoints(), qint16(skillPoints));
+    QCOMPARE(record.flagsColumn(), flagsColumn);
 }
 
 void TestCharacterClass::readsFlags_data()

@@ -49,6 +49,8 @@ private:
     QString racesOnly;
     // 800 classes of one flag for two skills, a warning each; each name holds an ESC.
     QString manyWarnings;
+    // Loads, with warnings: its Names section holds remarks, no names lines.
+    QString remarks;
 };
 
 QString TestCheckCommand::write(const QString& name, const QByteArray& lines)
@@ -75,6 +77,11 @@ void TestCheckCommand::initTestCase()
     for (int i = 0; i < 800; ++i)
         classes += "Class\x1b" + QByteArray::number(i) + ";d8;1:1;OMM;4;O\n";
     manyWarnings = write(u"many-warnings.stm"_s, classes + "//End\n//EOF\n");
+    QVERIFY(sampleFile.seek(0));
+    remarks = write(u"remarks.stm"_s,
+                    sampleFile.readAll()
+                        .replace("\r\n", "\n")
+                        .replace("//EOF\n", "//Names\nNames we like: short ones\n//End\n//EOF\n"));
 }
 
 void TestCheckCommand::exitStatus_data()
@@ -94,6 +101,9 @@ void TestCheckCommand::exitStatus_data()
     QTest::newRow("loads in sequence") << QStringList{check, sequence, sample, racesOnly} << 0;
     QTest::newRow("warnings") << QStringList{check, misspelt} << 0;
     QTest::newRow("warnings, strict") << QStringList{check, u"--strict"_s, misspelt} << 1;
+    QTest::newRow("names line that does not fit") << QStringList{check, remarks} << 0;
+    QTest::newRow("names line that does not fit, strict")
+        << QStringList{check, u"--strict"_s, remarks} << 1;
     QTest::newRow("no command") << QStringList{} << 2;
     QTest::newRow("unknown command") << QStringList{u"frobnicate"_s} << 2;
     QTest::newRow("no files") << QStringList{check, u"--json"_s} << 2;

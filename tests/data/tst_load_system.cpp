@@ -8,6 +8,40 @@ QByteArray operator""_crlf(const char* lines, size_t size)
 {
     return QByteArray(lines, qsizetype(size)).replace("\n", "\r\n");
 }
+
+// "race:given|given:family|family" for each names line kept, in order.
+QStringList namesOf(const GameSystem& system)
+{
+    QStringList found;
+    for (const NameList& list : system.names)
+        found.append(list.race + u':' + list.given.join(u'|') + u':' + list.family.join(u'|'));
+    return found;
+}
+
+// "label:option|option" for each traits line kept, in order.
+QStringList traitsOf(const GameSystem& system)
+{
+    QStringList found;
+    for (const TraitTable& table : system.traits)
+        found.append(table.label + u':' + table.options.join(u'|'));
+    return found;
+}
+
+// Everything but the names and traits that a load gives, as lines to compare.
+QStringList allButNamesAndTraits(const GameSystem& system)
+{
+    QStringList shown{system.name, system.raceNames.join(u'|'), system.classNames.join(u'|'),
+                      system.notes, system.link.value_or(u"(none)"_s)};
+    shown.append(
+        u"counts %1 %2 %3"_s.arg(system.raceCount).arg(system.skillCount).arg(system.classCount));
+    for (const auto& race : system.races)
+        shown.append(race ? race->name() + u';' + race->abilities() : u"(empty)"_s);
+    for (const Skill& skill : system.skills)
+        shown.append(skill.name + u';' + skill.keyAbility);
+    for (const auto& record : system.classes)
+        shown.append(record ? record->name() + u';' + record->hitDie() : u"(empty)"_s);
+    return shown;
+}
 } // namespace
 
 class TestLoadSystem final : public QObject {
@@ -27,6 +61,13 @@ private Q_SLOTS:
     void listFillsEarlierTable();
     void countsCarryOverButListsStartEmpty_data();
     void countsCarryOverButListsStartEmpty();
+    void readsNamesAndTraits_data();
+    void readsNamesAndTraits();
+    void namesAndTraitsBelongToOneLoad_data();
+    void namesAndTraitsBelongToOneLoad();
+    void namesAndTraitsChangeNothingElse_data();
+    void namesAndTraitsChangeNothingElse();
+    void shippedSystemNamesEveryRace();
     void shortensLink_data();
     void shortensLink();
     void missingFile_data();
@@ -118,6 +159,9 @@ void TestLoadSystem::failsWithKindAndLine_data()
     QTest::newRow("broken class line")
         << "//SkillCount\n1\n//End\n//ClassCount\n1\n//End\n//Classes\nC;d6;1:2;OOO;2\n"_crlf
         << invalid << 8;
+    QTest::newRow("end line last after names") << "//Names\nElf;Ara\n//End"_crlf << pastEnd << 3;
+    QTest::newRow("blank line after the end of traits")
+        << "//Traits\nQuirk;Hums\n//End\n\n//EOF\n"_crlf << invalid << 4;
     QTest::newRow("second end line opens section End")
         << "//System\nX\n//End\n//End\n//RaceCount\n2\n//End\n"_crlf << pastEnd << 7;
 }
@@ -335,6 +379,15 @@ void TestLoadSystem::describesTheProblem_data()
         << 9
         << u"\"//Comment\" is read as a line of the section \"Classes\" opened at line 7, which "
            "has no \"//End\"; write \"//End\" on the line before this one"_s;
+    QTest::newRow("missing end line before names")
+        << races + "A;+0,+0,+0,+0,+0,+0,\n//Names\n"
+        << 6
+        << u"\"//Names\" is read as a line of the section \"Races\" opened at line 4, which has "
+           "no \"//End\"; write \"//End\" on the line before this one"_s;
+    QTest::newRow("missing end line before traits")
+        << "//RaceCount\n1\n//Traits\n"_ba << 3
+        << u"\"//Traits\" is read as a line of the section \"RaceCount\" opened at line 1, "
+           "which has no \"//End\"; write \"//End\" on the line before this one"_s;
     QTest::newRow("header with a blank at its end")
         << races + "//Notes \n"
         << 5
@@ -448,6 +501,154 @@ void TestLoadSystem::countsCarryOverButListsStartEmpty()
     QCOMPARE(system.skillCount, qint16(3));
     QCOMPARE(system.races[1]->name(), u"River Folk"_s);
     QVERIFY(system.classes[1]->isClassSkill(1));
+}
+
+// Each row: a file (LF line ends, "//EOF" added), the names and the traits kept. No line of
+// these sections fails the load.
+void TestLoadSystem::readsNamesAndTraits_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("traits");
+
+    const QByteArray races = "//RaceCount\n2\n//End\n//Races\nElf;+0,+2,-2,+0,+0,+0,\n"
+                             "Dwarf;+0,+0,+2,+0,+0,-2,\n//End\n"_ba;
+    QTest::newRow("after the races")
+        << races + "//Names\nElf;Ara\\Bel;Sun\\Moon\nDwarf;Borin\n*;Tam;Reed\n//End\n"
+                   "//Traits\nDemeanour;Curt\\Warm\nQuirk;Hums; badly\n//End\n"
+        << QStringList{u"Elf:Ara|Bel:Sun|Moon"_s, u"Dwarf:Borin:"_s, u"*:Tam:Reed"_s}
+        << QStringList{u"Demeanour:Curt|Warm"_s, u"Quirk:Hums; badly"_s};
+    QTest::newRow("before the races; sections add up; names for no race are kept")
+        << "//Names\nElf;Ara\n//End\n//Traits\nQuirk;Hums\n//End\n"_ba + races +
+               "//Names\nOrc;Grom\n//End\n//Traits\nMotive;Gold\n//End\n"
+        << QStringList{u"Elf:Ara:"_s, u"Orc:Grom:"_s}
+        << QStringList{u"Quirk:Hums"_s, u"Motive:Gold"_s};
+    QTest::newRow("the first line for a race or a label wins")
+        << "//Names\nElf;Ara\nElf;Bel;Sun\n*;Tam\n*;Reed\nelf;Cai\n//End\n"
+           "//Traits\nQuirk;Hums\nQuirk;Taps\nquirk;Sings\n//End\n"_ba
+        << QStringList{u"Elf:Ara:"_s, u"*:Tam:"_s, u"elf:Cai:"_s}
+        << QStringList{u"Quirk:Hums"_s, u"quirk:Sings"_s};
+    QTest::newRow("lines that do not fit or list nothing are skipped, the next ones read")
+        << "//Names\nElf\n;Ara\nElf;A;B;C\n\nElf;\\\\\nElf;Ara;\\\n//End\n"
+           "//Traits\nQuirk\n;Hums\nQuirk;\\\n\nQuirk;Taps\n//End\n"_ba
+        << QStringList{u"Elf:Ara:"_s} << QStringList{u"Quirk:Taps"_s};
+    QTest::newRow("sections of remarks") << "//Names\nNames I like for the campaign\n\n//End\n"
+                                            "//Traits\nTo do: more traits\n//End\n"_ba
+                                         << QStringList{} << QStringList{};
+    QTest::newRow("a header inside a names section without its end is a names line")
+        << "//Names\nElf;Ara\n//Traits\nQuirk;Hums\n//End\n"_ba
+        << QStringList{u"Elf:Ara:"_s, u"Quirk:Hums:"_s} << QStringList{};
+    QTest::newRow("nothing after the end of the file")
+        << "//Names\nElf;Ara\n//EOF\nDwarf;Borin\n//End\n"_ba << QStringList{u"Elf:Ara:"_s}
+        << QStringList{};
+}
+
+void TestLoadSystem::readsNamesAndTraits()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, traits);
+    LoaderFixture fixture;
+    QVERIFY(!fixture.load(file + "//EOF\n"));
+    QCOMPARE(namesOf(fixture.system), names);
+    QCOMPARE(traitsOf(fixture.system), traits);
+}
+
+// The names and traits are those of the last load, which starts them empty; they are not part of
+// the tables that carry over. Each row: the second file loaded on the whole system of the first,
+// whether it fails, and the names left.
+void TestLoadSystem::namesAndTraitsBelongToOneLoad_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<bool>("fails");
+    QTest::addColumn<QStringList>("names");
+
+    QTest::newRow("a load without them")
+        << "//System\nOther\n//End\n//EOF\n"_ba << false << QStringList{};
+    QTest::newRow("a load with others")
+        << "//Names\nDwarf;Borin\n//End\n//EOF\n"_ba << false << QStringList{u"Dwarf:Borin:"_s};
+    QTest::newRow("a load that fails after its names")
+        << "//Names\nDwarf;Borin\n//End\n//RaceCount\nx\n//End\n//EOF\n"_ba << true
+        << QStringList{u"Dwarf:Borin:"_s};
+    QTest::newRow("a load that fails before any")
+        << "//RaceCount\nx\n//End\n//Names\nDwarf;Borin\n//End\n//EOF\n"_ba << true
+        << QStringList{};
+    QTest::newRow("no file") << QByteArray() << true << QStringList{};
+}
+
+void TestLoadSystem::namesAndTraitsBelongToOneLoad()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(bool, fails);
+    QFETCH(QStringList, names);
+    LoaderFixture fixture;
+    QVERIFY(!fixture.load("//Names\nElf;Ara\n//End\n//Traits\nQuirk;Hums\n//End\n//EOF\n"_ba));
+    QCOMPARE(namesOf(fixture.system).size(), 1);
+    QVERIFY(tablesOf(fixture.system).names.empty());
+    QVERIFY(tablesOf(fixture.system).traits.empty());
+    const std::optional<LoadFailure> failure =
+        file.isEmpty() ? fixture.loadPath(fixture.folder.filePath(u"none.stm"_s))
+                       : fixture.load(file);
+    QCOMPARE(bool(failure), fails);
+    QCOMPARE(namesOf(fixture.system), names);
+    QCOMPARE(traitsOf(fixture.system), QStringList{});
+}
+
+// A file loads as it did without the sections, wherever they stand, also after another load.
+void TestLoadSystem::namesAndTraitsChangeNothingElse_data()
+{
+    QTest::addColumn<QByteArray>("before"); // the header the sections are put before
+    QTest::addColumn<bool>("afterSample");
+
+    QTest::newRow("at the start") << "//System"_ba << false;
+    QTest::newRow("between the races and the skills") << "//SkillCount"_ba << false;
+    QTest::newRow("before the end of the file") << "//EOF"_ba << false;
+    QTest::newRow("before the end of the file, after a load") << "//EOF"_ba << true;
+}
+
+void TestLoadSystem::namesAndTraitsChangeNothingElse()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(bool, afterSample);
+    const QString samplePath = QStringLiteral(KINSMITH_FIXTURES "/sample.stm");
+    QFile sample(samplePath);
+    QVERIFY(sample.open(QIODevice::ReadOnly));
+    const QByteArray sections = "//Names\r\nLowlander;Ann\\Bo;Hill\r\n*;Cy\r\nbroken\r\n//End\r\n"
+                                "//Traits\r\nQuirk;Hums\r\n;\r\n//End\r\n"_ba;
+    const QByteArray withSections = sample.readAll().replace(before, QByteArray(sections + before));
+    QVERIFY(withSections.contains(sections));
+
+    LoaderFixture plain;
+    LoaderFixture named;
+    if (afterSample) {
+        QVERIFY(!plain.loadPath(samplePath));
+        QVERIFY(!named.loadPath(samplePath));
+    }
+    QVERIFY(!plain.loadPath(samplePath));
+    QVERIFY(!named.loadPath(named.write(withSections)));
+    QCOMPARE(allButNamesAndTraits(named.system), allButNamesAndTraits(plain.system));
+    QCOMPARE(namesOf(named.system), (QStringList{u"Lowlander:Ann|Bo:Hill"_s, u"*:Cy:"_s}));
+    QVERIFY(plain.system.names.empty());
+}
+
+// Every race of the shipped system has a names line of its own, with at least 24 given names and
+// none or at least 16 family names; its traits lines have at least 12 options each.
+void TestLoadSystem::shippedSystemNamesEveryRace()
+{
+    LoaderFixture fixture;
+    QVERIFY(!fixture.loadPath(QStringLiteral(KINSMITH_DEFAULT_SYSTEM)));
+    const GameSystem& system = fixture.system;
+    QCOMPARE(system.raceNames.size(), 7);
+    QCOMPARE(system.names.size(), size_t(7));
+    for (const QString& race : system.raceNames) {
+        const NameList* names = system.namesFor(race);
+        QVERIFY2(names && names->race == race, qPrintable(race));
+        QVERIFY2(names->given.size() >= 24, qPrintable(race));
+        QVERIFY2(names->family.isEmpty() || names->family.size() >= 16, qPrintable(race));
+    }
+    QVERIFY(system.traits.size() >= 3);
+    for (const TraitTable& table : system.traits)
+        QVERIFY2(table.options.size() >= 12, qPrintable(table.label));
 }
 
 void TestLoadSystem::shortensLink_data()

@@ -76,6 +76,8 @@ public:
     void systemNameRead(QString& text, int line) override { add(line, u"name "_s + text); }
     void noteRead(QString& text, int line) override { add(line, u"note "_s + text); }
     void linkRead(QString& text, int line) override { add(line, u"link "_s + text); }
+    void namesRead(const QString& text, int line) override { add(line, u"names "_s + text); }
+    void traitsRead(const QString& text, int line) override { add(line, u"traits "_s + text); }
     void lineSkipped(const QString& text, int line) override { add(line, u"skip "_s + text); }
     void endOfFile() override { events.append(u"end"_s); }
 
@@ -142,6 +144,19 @@ void TestSystemFileParser::events_data()
                        u"27:link http://x"_s,
                        opened(29, u"//Comment"_s, Section::Unknown),
                        u"30:skip remark"_s,
+                       u"end"_s}
+        << -1 << 0;
+    QTest::newRow("names and traits lines, whatever they hold, and a header inside them")
+        << "//Names\nElf;Ara\\Bel;Sun\nno semicolon\n\n//Traits\n//End\n"
+           "//Traits\nQuirk;Hums\n;\n//End\n//EOF\n"_ba
+        << QStringList{opened(1, u"//Names"_s, Section::Names),
+                       u"2:names Elf;Ara\\Bel;Sun"_s,
+                       u"3:names no semicolon"_s,
+                       u"4:names "_s,
+                       u"5:names //Traits"_s,
+                       opened(7, u"//Traits"_s, Section::Traits),
+                       u"8:traits Quirk;Hums"_s,
+                       u"9:traits ;"_s,
                        u"end"_s}
         << -1 << 0;
     QTest::newRow("file ends without EOF, inside a section")

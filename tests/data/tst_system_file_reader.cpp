@@ -129,14 +129,20 @@ void TestSystemFileReader::splitsAndDecodes()
     QFETCH(QStringList, lines);
     const QString path = write(bytes);
     // Small blocks cut lines, line ends and UTF-8 sequences at every place.
-    for (const qsizetype blockSize : {3, 4, 5, 7, 64 * 1024}) {
-        SystemFileReader reader(blockSize);
-        QVERIFY(reader.open(path));
-        QStringList read;
-        while (!reader.atEnd())
-            read.append(reader.readLine());
-        QCOMPARE(read, lines);
-        QCOMPARE(reader.lineNumber(), lines.size());
+    // The same bytes held in memory, as an editor's text, read alike.
+    for (const bool inMemory : {false, true}) {
+        for (const qsizetype blockSize : {3, 4, 5, 7, 64 * 1024}) {
+            SystemFileReader reader(blockSize);
+            if (inMemory)
+                reader.openBytes(bytes);
+            else
+                QVERIFY(reader.open(path));
+            QStringList read;
+            while (!reader.atEnd())
+                read.append(reader.readLine());
+            QCOMPARE(read, lines);
+            QCOMPARE(reader.lineNumber(), lines.size());
+        }
     }
 }
 

@@ -17,6 +17,10 @@ private Q_SLOTS:
     void longTextShortened();
     void links_data();
     void links();
+    void columns_data();
+    void columns();
+    void failureColumns_data();
+    void failureColumns();
     void agreesWithLoad_data();
     void agreesWithLoad();
     void shippedSystemHasNone();
@@ -51,11 +55,16 @@ void compareOneRead(const QString& path, const GameSystem& before, const SystemF
         QCOMPARE(both.review.warnings[i].line, review.warnings[i].line);
         QCOMPARE(both.review.warnings[i].code, review.warnings[i].code);
         QCOMPARE(both.review.warnings[i].message, review.warnings[i].message);
+        QCOMPARE(both.review.warnings[i].column, review.warnings[i].column);
+        QCOMPARE(both.review.warnings[i].length, review.warnings[i].length);
     }
     QCOMPARE(both.review.opened, review.opened);
     QCOMPARE(both.review.readsUtf8, review.readsUtf8);
     QCOMPARE(both.review.failure, review.failure);
     QCOMPARE(both.review.failureLine, review.failureLine);
+    QCOMPARE(both.review.failureProblem, review.failureProblem);
+    QCOMPARE(both.review.failureColumn, review.failureColumn);
+    QCOMPARE(both.review.failureLength, review.failureLength);
     QCOMPARE(both.review.raceNames, review.raceNames);
     QCOMPARE(both.review.classNames, review.classNames);
 
@@ -81,6 +90,17 @@ void compareOneRead(const QString& path, const GameSystem& before, const SystemF
         QCOMPARE(one.skills[i].keyAbility, load.system.skills[i].keyAbility);
     }
     QCOMPARE(one.classes.size(), load.system.classes.size());
+    QCOMPARE(one.names.size(), load.system.names.size());
+    for (size_t i = 0; i < load.system.names.size(); ++i) {
+        QCOMPARE(one.names[i].race, load.system.names[i].race);
+        QCOMPARE(one.names[i].given, load.system.names[i].given);
+        QCOMPARE(one.names[i].family, load.system.names[i].family);
+    }
+    QCOMPARE(one.traits.size(), load.system.traits.size());
+    for (size_t i = 0; i < load.system.traits.size(); ++i) {
+        QCOMPARE(one.traits[i].label, load.system.traits[i].label);
+        QCOMPARE(one.traits[i].options, load.system.traits[i].options);
+    }
 }
 } // namespace
 
@@ -231,6 +251,96 @@ void TestSystemFileWarnings::warnings_data()
         << u"'2 ' for its skill points"_s;
     QTest::newRow("another separator after the skill points")
         << fresh << changed(";2;O\n", ";2,O\n") << QStringList{} << QString();
+
+    // The Names and Traits sections: a line that does not fit, a list without entries, a second
+    // line for a race or a label, names for no race of the file.
+    const auto names = [](const char* lines) -> QByteArray {
+        return minimal + "//Names\n" + lines + "//End\n";
+    };
+    const auto traits = [](const char* lines) -> QByteArray {
+        return minimal + "//Traits\n" + lines + "//End\n";
+    };
+    QTest::newRow("names and traits that fit")
+        << fresh << names("A;Ara\\Bel;Sun\n*;Tam;\n") + "//Traits\nQuirk;Hums; badly\n//End\n"
+        << QStringList{} << QString();
+    QTest::newRow("names before the races")
+        << fresh << "//Names\nA;Ara\n//End\n"_ba + minimal << QStringList{} << QString();
+    QTest::newRow("names line without a semicolon")
+        << fresh << names("Names I like\n") << QStringList{u"names-line-skipped:20"_s}
+        << u"the names line is skipped: it has no ';' after the race; a names line is the race "
+           "(or '*'), ';', the given names and, where the race has them, ';' and the family "
+           "names, each list apart by '\\', such as 'Dwarf;Borin\\Dagna;Ironhand\\Stone'"_s;
+    QTest::newRow("names line without a race")
+        << fresh << names(";Ara\n") << QStringList{u"names-line-skipped:20"_s}
+        << u"it names no race before its ';'"_s;
+    QTest::newRow("names line with a third semicolon")
+        << fresh << names("A;Ara;Sun;Moon\n") << QStringList{u"names-line-skipped:20"_s}
+        << u"it has a third ';'"_s;
+    QTest::newRow("blank names line")
+        << fresh << names("\n") << QStringList{u"names-line-skipped:20"_s} << u"no ';'"_s;
+    QTest::newRow("traits line without a semicolon")
+        << fresh << traits("Quirk\n") << QStringList{u"traits-line-skipped:20"_s}
+        << u"the traits line is skipped: it has no ';' after the label; a traits line is the "
+           "label, ';' and the options apart by '\\', such as "
+           "'Demeanour;Curt\\Cheerful\\Wary'"_s;
+    QTest::newRow("traits line without a label")
+        << fresh << traits(";Hums\n") << QStringList{u"traits-line-skipped:20"_s}
+        << u"it has no label before its ';'"_s;
+    QTest::newRow("names line without given names")
+        << fresh << names("A;\\\\;Sun\n") << QStringList{u"empty-list:20"_s}
+        << u"the names line for race 'A' has no given names and is skipped"_s;
+    QTest::newRow("names line for every race without given names")
+        << fresh << names("*;\n") << QStringList{u"empty-list:20"_s}
+        << u"the names line for every other race ('*') has no given names"_s;
+    QTest::newRow("family part without entries")
+        << fresh << names("A;Ara;\\\n") << QStringList{u"empty-list:20"_s}
+        << u"the names line for race 'A' has no family names after its second ';', so its names "
+           "are given names alone"_s;
+    QTest::newRow("traits line without options")
+        << fresh << traits("Quirk;\\\n") << QStringList{u"empty-list:20"_s}
+        << u"trait 'Quirk' has no options and is skipped"_s;
+    QTest::newRow("second names line for a race")
+        << fresh << names("A;Ara\nA;Bel\n") << QStringList{u"names-repeated:21"_s}
+        << u"the names line for race 'A' comes a second time (first in line 20) and is skipped: "
+           "the first line for a race wins"_s;
+    QTest::newRow("second names line for every race")
+        << fresh << names("*;Ara\nA;Cai\n*;Bel\n") << QStringList{u"names-repeated:22"_s}
+        << u"('*') comes a second time (first in line 20)"_s;
+    QTest::newRow("a line skipped is no race's first")
+        << fresh << names("A;\\\nA\nA;Ara\n")
+        << QStringList{u"empty-list:20"_s, u"names-line-skipped:21"_s} << QString();
+    QTest::newRow("second traits line for a label")
+        << fresh << traits("Quirk;Hums\nMotive;Gold\nQuirk;Taps\nquirk;Sings\n")
+        << QStringList{u"traits-repeated:22"_s}
+        << u"trait 'Quirk' comes a second time (first in line 20) and is skipped: the first line "
+           "for a label wins"_s;
+    QTest::newRow("names for a race the file does not list")
+        << fresh << names("B;Ara\n") << QStringList{u"names-race-unknown:20"_s}
+        << u"the names line for race 'B' names no race of the file, so no character gets its "
+           "names"_s;
+    QTest::newRow("names for a race in another letter case")
+        << fresh << names("a;Ara\n") << QStringList{u"names-race-unknown:20"_s}
+        << u"no race of the file, so no character gets its names; did you mean 'A'?"_s;
+    QTest::newRow("names for no race, before the races, among other warnings")
+        << fresh << "//Names\nB;Ara\n//End\n"_ba + minimal + "//Traits\nQuirk\n//End\n"
+        << QStringList{u"names-race-unknown:2"_s, u"traits-line-skipped:23"_s} << QString();
+    QTest::newRow("names for a race of the system loaded before")
+        << minimal << "//Names\nA;Ara\n//End\n"_ba
+        << QStringList{u"names-race-unknown:2"_s, u"empty-system:0"_s} << QString();
+    QTest::newRow("a header read as a names line")
+        << fresh << minimal + "//Names\nA;Ara\n//Notes\nx\n//End\n"
+        << QStringList{u"missing-end:21"_s, u"names-line-skipped:22"_s}
+        << u"'//Notes' is read as a line of section 'Names', not as a header"_s;
+    QTest::newRow("a header read as a traits line")
+        << fresh << minimal + "//Traits\nQuirk;Hums\n//Comment\nx\n//End\n"
+        << QStringList{u"missing-end:21"_s, u"traits-line-skipped:22"_s}
+        << u"'//Comment' is read as a line of section 'Traits'"_s;
+    QTest::newRow("names header read as a line of the notes")
+        << fresh << minimal + "//Notes\nx\n//Names\nA;Ara\n//End\n"
+        << QStringList{u"missing-end:21"_s} << u"'//Names' is read as a line of section 'Notes'"_s;
+    QTest::newRow("names header in other letter case")
+        << fresh << minimal + "//names\nA;Ara\n//End\n"
+        << QStringList{u"unknown-section:19"_s} << u"did you mean 'Names'?"_s;
     QTest::newRow("races section twice")
         << fresh << minimal + "//Races\nB;+0,+0,+0,+0,+0,+0,\n//End\n"
         << QStringList{u"repeated-section:19"_s} << u"first in line 4"_s;
@@ -372,6 +482,88 @@ void TestSystemFileWarnings::links()
     compareOneRead(path, fixture.system, review);
 }
 
+// Each row: a file (after `minimal`), the warning's code and the text it is about in its line,
+// as the column from 0 and the length, -1 for the rest of the line.
+void TestSystemFileWarnings::columns_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("length");
+
+    const auto changed = [](const char* from, const char* to) {
+        return QByteArray(minimal).replace(from, to);
+    };
+    QTest::newRow("unknown section: the key") << minimal + "//Extras\n1\n//End\n"
+                                              << u"unknown-section"_s << 2 << -1;
+    QTest::newRow("duplicate name: the name")
+        << changed("1\n//End\n//Races\nA;+0,+0,+0,+0,+0,+0,\n",
+                   "2\n//End\n//Races\nA;+0,+0,+0,+0,+0,+0,\nA;+0,+0,+0,+0,+0,+0,\n")
+        << u"duplicate-name"_s << 0 << 1;
+    QTest::newRow("two-digit skill points: both digits")
+        << changed("OOO;2;O", "OOO;12;O") << u"skill-points-digit"_s << 13 << 2;
+    QTest::newRow("flags short: all flags")
+        << changed("1\n//End\n//Skills\nClimb;Str\n", "2\n//End\n//Skills\nClimb;Str\nLore;Int\n")
+        << u"flags-short"_s << 15 << -1;
+    QTest::newRow("flags long: the flags past the count")
+        << changed("OOO;2;O", "OOO;2;O--") << u"flags-long"_s << 16 << -1;
+    QTest::newRow("missing end: the whole line") << minimal + "//Notes\n//Races\n//End\n"
+                                                 << u"missing-end"_s << 0 << -1;
+}
+
+void TestSystemFileWarnings::columns()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, code);
+    QFETCH(int, column);
+    QFETCH(int, length);
+    LoaderFixture fixture;
+    const QString path = fixture.write(file + endOfFile);
+    const SystemFileReview review = reviewSystemFile(path, fixture.system);
+    compareOneRead(path, fixture.system, review);
+    QCOMPARE(codesAndLines(review).size(), 1);
+    QCOMPARE(review.warnings.first().code, code);
+    QCOMPARE(review.warnings.first().column, column);
+    QCOMPARE(review.warnings.first().length, length);
+}
+
+// Each row: a file that fails, and the text of the failing line the failure is about.
+void TestSystemFileWarnings::failureColumns_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("length");
+
+    const QByteArray races = "//RaceCount\n1\n//End\n//Races\n";
+    const QByteArray classes = "//SkillCount\n1\n//End\n//Skills\nClimb;Str\n//End\n"
+                               "//ClassCount\n1\n//End\n//Classes\n";
+    QTest::newRow("race adjustment: the field") << races + "A;+0,+x,+0,+0,+0,+0,\n" << 5 << 2;
+    QTest::newRow("race adjustment at the line's end") << races + "A;+0,-\n" << 5 << 1;
+    QTest::newRow("race line ends after an adjustment") << races + "A;+0,+0\n" << 5 << -1;
+    QTest::newRow("race name without ';': the line") << races + "Alone\n" << 0 << -1;
+    QTest::newRow("hit die without ';': from the hit die") << classes + "C;d6\n" << 2 << -1;
+    QTest::newRow("skill points not a digit") << classes + "C;d6;1:2;OOO;x;O\n" << 13 << 1;
+    QTest::newRow("line ends after the skill points") << classes + "C;d6;1:2;OOO;2\n" << 13 << 1;
+    QTest::newRow("count not a number: the line") << "//RaceCount\nmany\n"_ba << 0 << -1;
+    QTest::newRow("header read as a list line: the line")
+        << races + "A;+0,+0,+0,+0,+0,+0,\n//SkillCount\n"
+        << 0 << -1;
+}
+
+void TestSystemFileWarnings::failureColumns()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(int, column);
+    QFETCH(int, length);
+    LoaderFixture fixture;
+    const QString path = fixture.write(file);
+    const SystemFileReview review = reviewSystemFile(path, fixture.system);
+    compareOneRead(path, fixture.system, review);
+    QVERIFY(review.failure);
+    QCOMPARE(review.failureColumn, column);
+    QCOMPARE(review.failureLength, length);
+}
+
 void TestSystemFileWarnings::agreesWithLoad_data()
 {
     QTest::addColumn<QByteArray>("before");
@@ -401,6 +593,10 @@ void TestSystemFileWarnings::agreesWithLoad_data()
     QTest::newRow("whole file") << none << minimal + "//Notes\nx\n//End\n" + endOfFile;
     QTest::newRow("tables of the load before")
         << minimal + endOfFile << "//Races\nB;+0,+0,+0,+0,+0,+0,\n"_ba;
+    QTest::newRow("names and traits lines that do not fit, then a broken race line")
+        << none
+        << "//Names\nx\n;\n//End\n//Traits\n\\\n//End\n//RaceCount\n1\n//End\n//Races\n"
+           "A;+0,+x,+0,+0,+0,+0,\n"_ba;
     QTest::newRow("skill count of a failed load before")
         << minimal + "//SkillCount\n0\n//End\n" + endOfFile << "//Classes\nC;d6;1:2;OOO;2;O\n"_ba;
 }
@@ -417,14 +613,21 @@ void TestSystemFileWarnings::agreesWithLoad()
     const QString path = fixture.write(file.replace("\n", "\r\n"));
     const SystemFileReview review = reviewSystemFile(path, fixture.system);
     compareOneRead(path, fixture.system, review);
+    // The same bytes reviewed from memory, as an editor holds them.
+    const SystemFileReview fromText = reviewSystemText(file, path, fixture.system);
     const std::optional<LoadFailure> failure = fixture.loadPath(path);
     QCOMPARE(bool(review.failure), bool(failure));
     if (failure) {
         QCOMPARE(int(*review.failure), int(failure->kind));
         QCOMPARE(review.failureLine, failure->line);
+        QCOMPARE(review.failureProblem, failure->problem);
     }
     QCOMPARE(review.raceNames, fixture.system.raceNames);
     QCOMPARE(review.classNames, fixture.system.classNames);
+
+    QCOMPARE(fromText.failureLine, review.failureLine);
+    QCOMPARE(fromText.failureProblem, review.failureProblem);
+    QCOMPARE(codesAndLines(fromText), codesAndLines(review));
 }
 
 void TestSystemFileWarnings::shippedSystemHasNone()

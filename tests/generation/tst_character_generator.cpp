@@ -2,6 +2,7 @@
 #include "support/FeedRandom.h"
 
 #include <QTest>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -22,6 +23,13 @@ private Q_SLOTS:
     void pickedClassBringsItsSkills_data();
     void pickedClassBringsItsSkills();
     void classSkillsKeptUntilTheSystemChanges();
+    void nameAndTraitsDrawnAfterTheClass();
+    void everyEntryCanBeDrawn_data();
+    void everyEntryCanBeDrawn();
+    void namesOfTheRace_data();
+    void namesOfTheRace();
+    void picksKeepWhatTheyDoNotDraw();
+    void seededRunsRepeatTheirNames();
 };
 
 namespace {
@@ -51,6 +59,23 @@ GameSystem sampleSystem()
     system.classAt(1).parseLine(u"Scholar;d4;1:2;MMO;4;OO"_s, 2);
     system.classNames = {u"Soldier"_s, u"Scholar"_s, u"Unread"_s, u"Beyond"_s};
     return system;
+}
+// The sample system with names for its races and two trait lines.
+GameSystem namedSystem()
+{
+    GameSystem system = sampleSystem();
+    system.name = u"Named Rules"_s;
+    system.names = {{u"Strong"_s, {u"Brak"_s, u"Dunna"_s, u"Ogg"_s}, {u"Stone"_s, u"Hill"_s}},
+                    {u"*"_s, {u"Ann"_s, u"Bo"_s}, {}}};
+    system.traits = {{u"Mood"_s, {u"calm"_s, u"sour"_s, u"merry"_s, u"grim"_s}},
+                     {u"Wants"_s, {u"gold"_s, u"fame"_s}}};
+    return system;
+}
+
+// A value of a uniform draw that picks entry `index` of a list of `entries`.
+double entryDraw(qsizetype index, qsizetype entries)
+{
+    return (double(index) + 0.5) / double(entries);
 }
 } // namespace
 
@@ -274,6 +299,187 @@ void TestCharacterGenerator::classSkillsKeptUntilTheSystemChanges()
     QCOMPARE(skills[0].name, u"Climb"_s);
     QCOMPARE(skills[1].name + skills[1].keyAbility + skills[2].name + skills[2].keyAbility,
              QString());
+}
+
+// Generate draws the name after the class, the given name before the family name, then one
+// option of every trait line in file order, from the same source.
+void TestCharacterGenerator::nameAndTraitsDrawnAfterTheClass()
+{
+    const GameSystem system = namedSystem();
+    // Organic with Elite: eight draws a score.
+    FeedRandom random(QList<double>(48, FeedRandom::face(3)) +
+                      QList<double>{FeedRandom::draw(1), FeedRandom::draw(0), entryDraw(2, 3),
+                                    entryDraw(0, 2), entryDraw(3, 4), entryDraw(1, 2)});
+    CharacterGenerator generator(system, random);
+    const Character character = generator.generate(Method::Organic, true);
+    QCOMPARE(random.draws, 48 + 2 + 4);
+    QCOMPARE(character.race.name, u"Strong"_s);
+    QCOMPARE(character.characterClass.name, u"Soldier"_s);
+    QCOMPARE(character.name, u"Ogg Stone"_s);
+    QCOMPARE(character.traits.size(), 2);
+    QCOMPARE(character.traits[0].label, u"Mood"_s);
+    QCOMPARE(character.traits[0].option, u"grim"_s);
+    QCOMPARE(character.traits[1].label, u"Wants"_s);
+    QCOMPARE(character.traits[1].option, u"fame"_s);
+    QCOMPARE(character.method, Method::Organic);
+    QVERIFY(character.elite);
+    QCOMPARE(character.systemName, u"Named Rules"_s);
+}
+
+// Each draw from a names or traits list is uniform over the whole list: the first and the last
+// entry, and entries past 100,000, which a draw through the race draw's five digits would miss.
+void TestCharacterGenerator::everyEntryCanBeDrawn_data()
+{
+    QTest::addColumn<int>("entries");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<double>("value"); // of the draw; NaN for the middle of the entry's share
+
+    const double middle = std::nan("");
+    QTest::newRow("one entry") << 1 << 0 << middle;
+    QTest::newRow("first of seven") << 7 << 0 << 0.0;
+    QTest::newRow("last of seven") << 7 << 6 << middle;
+    QTest::newRow("last of seven, a draw just below 1") << 7 << 6 << 0.9999999999999999;
+    QTest::newRow("the 100,001st") << 150000 << 100000 << middle;
+    QTest::newRow("the 100,002nd, a hair above its share's start")
+        << 150000 << 100001 << 100001.0 / 150000 + 1e-12;
+    QTest::newRow("last of 150,000") << 150000 << 149999 << middle;
+    QTest::newRow("one just below the next share") << 150000 << 123456 << 123457.0 / 150000 - 1e-12;
+}
+
+void TestCharacterGenerator::everyEntryCanBeDrawn()
+{
+    QFETCH(int, entries);
+    QFETCH(int, index);
+    QFETCH(double, value);
+    if (std::isnan(value))
+        value = entryDraw(index, entries);
+    QStringList list;
+    for (int i = 0; i < entries; ++i)
+        list.append(QString::number(i));
+    GameSystem system = sampleSystem();
+    system.names = {{u"*"_s, list, {}}};
+    system.traits = {{u"Entry"_s, list}};
+    FeedRandom random(FeedRandom::roll({3, 3, 3, 3, 3, 3}) +
+                      QList<double>{FeedRandom::draw(0), FeedRandom::draw(0), value, value});
+    CharacterGenerator generator(system, random);
+    const Character character = generator.generate(Method::Average, false);
+    QCOMPARE(random.draws, 18 + 2 + 2);
+    QCOMPARE(character.name, QString::number(index));
+    QCOMPARE(character.traits.value(0).option, QString::number(index));
+}
+
+// The names a race draws from: its own line wherever it stands, else the "*" line, else none
+// (and no draw); a line without family names gives the given name alone.
+void TestCharacterGenerator::namesOfTheRace_data()
+{
+    QTest::addColumn<int>("race");
+    QTest::addColumn<QList<NameList>>("names");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("nameDraws");
+
+    const NameList strong{u"Strong"_s, {u"Brak"_s}, {u"Stone"_s}};
+    const NameList everyRace{u"*"_s, {u"Ann"_s}, {u"Reed"_s}};
+    const NameList givenOnly{u"Plain"_s, {u"Tam"_s}, {}};
+    QTest::newRow("its own line") << 1 << QList<NameList>{everyRace, strong} << u"Brak Stone"_s
+                                  << 2;
+    QTest::newRow("its own line after the \"*\" line")
+        << 1 << QList<NameList>{strong, everyRace} << u"Brak Stone"_s << 2;
+    QTest::newRow("no line of its own: the \"*\" line")
+        << 0 << QList<NameList>{strong, everyRace} << u"Ann Reed"_s << 2;
+    QTest::newRow("no line and no \"*\": no name")
+        << 0 << QList<NameList>{strong} << QString() << 0;
+    QTest::newRow("no family names") << 0 << QList<NameList>{givenOnly, everyRace} << u"Tam"_s << 1;
+    QTest::newRow("no race picked: no name") << -1 << QList<NameList>{everyRace} << QString() << 0;
+}
+
+void TestCharacterGenerator::namesOfTheRace()
+{
+    QFETCH(int, race);
+    QFETCH(QList<NameList>, names);
+    QFETCH(QString, name);
+    QFETCH(int, nameDraws);
+    GameSystem system = sampleSystem();
+    system.names.assign(names.begin(), names.end());
+    if (race < 0)
+        system.raceNames.clear();
+    FeedRandom random(FeedRandom::roll({3, 3, 3, 3, 3, 3}) +
+                      QList<double>{FeedRandom::draw(std::max(race, 0)), FeedRandom::draw(0)});
+    CharacterGenerator generator(system, random);
+    const Character character = generator.generate(Method::Average, false);
+    QCOMPARE(character.race.index, race);
+    QCOMPARE(character.name, name);
+    QCOMPARE(random.draws, 18 + 2 + nameDraws);
+    QVERIFY(character.traits.isEmpty());
+}
+
+// A race picked by hand draws a new name for that race and keeps the traits; picking a class,
+// Reroll Scores and the race handler of a Generate keep both and draw nothing for them.
+void TestCharacterGenerator::picksKeepWhatTheyDoNotDraw()
+{
+    const GameSystem system = namedSystem();
+    FeedRandom random;
+    random.afterwards = 0.0;
+    CharacterGenerator generator(system, random);
+    const Character generated = generator.generate(Method::Average, false);
+    QCOMPARE(generated.race.name, u"Plain"_s);
+    QCOMPARE(generated.name, u"Ann"_s);
+    const QList<PickedTrait> traits = generated.traits;
+    QCOMPARE(traits.size(), 2);
+    const auto keeps = [&](const Character& character, const QString& name) {
+        QCOMPARE(character.name, name);
+        QCOMPARE(character.traits.size(), traits.size());
+        for (qsizetype i = 0; i < traits.size(); ++i) {
+            QCOMPARE(character.traits[i].label, traits[i].label);
+            QCOMPARE(character.traits[i].option, traits[i].option);
+        }
+    };
+
+    qsizetype draws = random.draws;
+    const Character strong = generator.withRace(generated, 1);
+    keeps(strong, u"Ann"_s);
+    QCOMPARE(random.draws, draws);
+    keeps(generator.withClass(strong, 1), u"Ann"_s);
+    QCOMPARE(random.draws, draws);
+
+    random.values =
+        QList<double>(random.draws, 0.0) + QList<double>{entryDraw(1, 3), entryDraw(1, 2)};
+    const Character renamed = generator.withNameDrawn(strong);
+    QCOMPARE(random.draws, draws + 2);
+    keeps(renamed, u"Dunna Hill"_s);
+
+    draws = random.draws;
+    const Character rerolled = generator.withScoresRolled(renamed, Method::HighPower, true);
+    QCOMPARE(random.draws, draws + 2 * 30);
+    keeps(rerolled, u"Dunna Hill"_s);
+    QCOMPARE(rerolled.method, Method::HighPower);
+    QVERIFY(rerolled.elite);
+    QCOMPARE(rerolled.systemName, u"Named Rules"_s);
+}
+
+// The same seed gives the same names and traits, batch after batch; another seed others.
+void TestCharacterGenerator::seededRunsRepeatTheirNames()
+{
+    const GameSystem system = namedSystem();
+    const auto batch = [&](std::uint64_t seed) {
+        SystemRandom random(seed);
+        CharacterGenerator generator(system, random);
+        QStringList shown;
+        for (int i = 0; i < 200; ++i) {
+            const Character character = generator.generate(Method::Average, false);
+            shown.append(character.name + u'|' + character.traits.value(0).option + u'|' +
+                         character.traits.value(1).option);
+        }
+        return shown;
+    };
+    const QStringList first = batch(7);
+    QCOMPARE(batch(7), first);
+    QVERIFY(batch(8) != first);
+    // Every name and every option comes up in a batch of this size.
+    const QString all = first.join(u'\n');
+    for (const QString& each :
+         {u"Ann|"_s, u"Bo|"_s, u"Brak "_s, u"Dunna "_s, u"Ogg "_s, u" Stone|"_s, u" Hill|"_s,
+          u"|calm|"_s, u"|sour|"_s, u"|merry|"_s, u"|grim|"_s, u"|gold"_s, u"|fame"_s})
+        QVERIFY2(all.contains(each), qPrintable(each));
 }
 
 QTEST_APPLESS_MAIN(TestCharacterGenerator)

@@ -1,6 +1,7 @@
 #include "generation/CharacterReport.h"
 #include "support/ControlCharacters.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
@@ -12,7 +13,10 @@ class TestCharacterReport final : public QObject {
 
 private Q_SLOTS:
     void writtenForms();
+    void nameAndTraitsInEveryForm();
     void withoutRaceOrClass();
+    void htmlShowsTextAsWritten_data();
+    void htmlShowsTextAsWritten();
     void markdownShowsTextAsWritten_data();
     void markdownShowsTextAsWritten();
     void csvGuardsFormulas_data();
@@ -52,6 +56,9 @@ Character strongSage()
     character.race = {1, u"Strong"_s, raceFrom(u"Strong;+2,-2,+0,+0,+0,+1,Big\\Loud"_s)};
     character.characterClass = {
         0, u"Sage"_s, classFrom(u"Sage;d4;1:2;MMO;4;-O"_s), {{u"Lore"_s, u"Int"_s}}};
+    character.method = Method::Organic;
+    character.elite = true;
+    character.systemName = u"Small Rules"_s;
     return character;
 }
 
@@ -88,15 +95,14 @@ void TestCharacterReport::writtenForms()
              "  \u00B7 Big\n"
              "  \u00B7 Loud\n"_s);
     QCOMPARE(characterJson(character),
-             "{\"scoreText\":\"12/15/09/18/06/12/\",\"baseScores\":[12,15,9,18,6,12],"
-             "\"scores\":[14,13,9,18,6,13],\"modifiers\":[\"+2\",\"+1\",\"-1\",\"+4\",\"-2\","
-             "\"+1\"],\"race\":\"Strong\",\"racialAbilities\":\"\xC2\xB7 Big\\r\\n\xC2\xB7 Loud\","
-             "\"class\":\"Sage\",\"hitDie\":\"d4\",\"baseAttack\":\"1\\t+0\\r\\n2\\t+1\\r\\n"
-             "3\\t+1\\r\\n4\\t+2\\r\\n5\\t+2\\r\\n6\\t+3\\r\\n7\\t+3\\r\\n8\\t+4\\r\\n9\\t+4\\r\\n"
-             "10\\t+5\\r\\n11\\t+5\\r\\n12\\t+6/+1\\r\\n13\\t+6/+1\\r\\n14\\t+7/+2\\r\\n"
-             "15\\t+7/+2\\r\\n16\\t+8/+3\\r\\n17\\t+8/+3\\r\\n18\\t+9/+4\\r\\n19\\t+9/+4\\r\\n"
-             "20\\t+10/+5\",\"goodSaves\":\"Will\",\"moderateSaves\":\"Fortitude, Reflex\","
-             "\"skillPoints\":\"4 + Int modifier\",\"classSkills\":\"Lore (Int)\"}"_ba);
+             "{\"format\":\"kinsmith-npc\",\"formatVersion\":1,\"system\":\"Small Rules\","
+             "\"method\":\"organic\",\"elite\":true,\"name\":null,\"race\":\"Strong\","
+             "\"class\":\"Sage\",\"baseScores\":[12,15,9,18,6,12],\"scores\":[14,13,9,18,6,13],"
+             "\"modifiers\":[2,1,-1,4,-2,1],\"racialAbilities\":[\"Big\",\"Loud\"],"
+             "\"hitDie\":\"d4\",\"baseAttack\":[[0],[1],[1],[2],[2],[3],[3],[4],[4],[5],[5],"
+             "[6,1],[6,1],[7,2],[7,2],[8,3],[8,3],[9,4],[9,4],[10,5]],\"goodSaves\":[\"Will\"],"
+             "\"moderateSaves\":[\"Fortitude\",\"Reflex\"],\"skillPoints\":4,"
+             "\"classSkills\":[{\"name\":\"Lore\",\"keyAbility\":\"Int\"}],\"traits\":[]}"_ba);
     QCOMPARE(characterMarkdown(character),
              u"## Strong Sage\n"
              "\n"
@@ -126,10 +132,69 @@ void TestCharacterReport::writtenForms()
              "base Wisdom,base Charisma,Strength,Dexterity,Constitution,Intelligence,Wisdom,"
              "Charisma,Strength modifier,Dexterity modifier,Constitution modifier,"
              "Intelligence modifier,Wisdom modifier,Charisma modifier,hit die,good saves,"
-             "moderate saves,skill points,class skills\r\n"_s);
+             "moderate saves,skill points,class skills,name,traits\r\n"_s);
     QCOMPARE(characterCsvRow(character),
              u"Strong,Sage,12,15,9,18,6,12,14,13,9,18,6,13,+2,+1,-1,+4,-2,+1,d4,Will,"
-             "\"Fortitude, Reflex\",4 + Int modifier,Lore (Int)\r\n"_s);
+             "\"Fortitude, Reflex\",4 + Int modifier,Lore (Int),,\r\n"_s);
+    QCOMPARE(characterHtml(character),
+             u"<meta charset=\"utf-8\">\n"
+             "<h2>Strong Sage</h2>\n"
+             "<table>\n"
+             "<tr><th>Ability</th><th>Score</th><th>Modifier</th></tr>\n"
+             "<tr><td>Strength</td><td>14</td><td>+2</td></tr>\n"
+             "<tr><td>Dexterity</td><td>13</td><td>+1</td></tr>\n"
+             "<tr><td>Constitution</td><td>9</td><td>-1</td></tr>\n"
+             "<tr><td>Intelligence</td><td>18</td><td>+4</td></tr>\n"
+             "<tr><td>Wisdom</td><td>6</td><td>-2</td></tr>\n"
+             "<tr><td>Charisma</td><td>13</td><td>+1</td></tr>\n"
+             "</table>\n"
+             "<dl>\n"
+             "<dt>Hit die</dt><dd>d4</dd>\n"
+             "<dt>Base attack bonus by level</dt><dd>1: +0, 2: +1, 3: +1, 4: +2, 5: +2, 6: +3, "
+             "7: +3, 8: +4, 9: +4, 10: +5, 11: +5, 12: +6/+1, 13: +6/+1, 14: +7/+2, 15: +7/+2, "
+             "16: +8/+3, 17: +8/+3, 18: +9/+4, 19: +9/+4, 20: +10/+5</dd>\n"
+             "<dt>Good saves</dt><dd>Will</dd>\n"
+             "<dt>Moderate saves</dt><dd>Fortitude, Reflex</dd>\n"
+             "<dt>Skill points per level</dt><dd>4 + Int modifier</dd>\n"
+             "<dt>Class skills</dt><dd>Lore (Int)</dd>\n"
+             "<dt>Racial abilities</dt><dd>Big</dd><dd>Loud</dd>\n"
+             "</dl>\n"_s);
+}
+
+// A character with a name and traits: the name leads the stat block, the Markdown heading
+// and the HTML heading, the traits follow the rest in their order; the CSV has both in its
+// last two columns, the JSON as its own keys.
+void TestCharacterReport::nameAndTraitsInEveryForm()
+{
+    Character character = strongSage();
+    character.name = u"Aldric Ashdown"_s;
+    character.traits = {{u"Demeanour"_s, u"gruff"_s}, {u"Quirk"_s, u"hums, off key"_s}};
+
+    const QString block = statBlock(character);
+    QVERIFY2(block.startsWith(u"Aldric Ashdown, Strong Sage\n  Str 14 (+2)"_s), qPrintable(block));
+    QVERIFY2(block.endsWith(u"  \u00B7 Loud\nDemeanour: gruff\nQuirk: hums, off key\n"_s),
+             qPrintable(block));
+
+    const QString markdown = characterMarkdown(character);
+    QVERIFY2(markdown.startsWith(u"## Aldric Ashdown, Strong Sage\n\n"_s), qPrintable(markdown));
+    QVERIFY2(markdown.endsWith(u"  - Loud\n- **Demeanour:** gruff\n- **Quirk:** hums, off key\n"_s),
+             qPrintable(markdown));
+
+    QVERIFY2(characterCsvRow(character).endsWith(
+                 u",Lore (Int),Aldric Ashdown,\"Demeanour: gruff; Quirk: hums, off key\"\r\n"_s),
+             qPrintable(characterCsvRow(character)));
+
+    const QString html = characterHtml(character);
+    QVERIFY2(html.contains(u"<h2>Aldric Ashdown, Strong Sage</h2>"_s), qPrintable(html));
+    QVERIFY2(html.endsWith(u"<dd>Loud</dd>\n<dt>Demeanour</dt><dd>gruff</dd>\n"
+                           "<dt>Quirk</dt><dd>hums, off key</dd>\n</dl>\n"_s),
+             qPrintable(html));
+
+    const QByteArray json = characterJson(character);
+    QVERIFY2(json.contains(",\"name\":\"Aldric Ashdown\",\"race\":\"Strong\","), json.constData());
+    QVERIFY2(json.endsWith(",\"traits\":[{\"label\":\"Demeanour\",\"option\":\"gruff\"},"
+                           "{\"label\":\"Quirk\",\"option\":\"hums, off key\"}]}"),
+             json.constData());
 }
 
 // A character of a system without lists: its base scores shown as they are, and "none" or
@@ -147,13 +212,19 @@ void TestCharacterReport::withoutRaceOrClass()
              qPrintable(block));
     QVERIFY2(block.endsWith(u"Class skills: none\nRacial abilities: none\n"_s), qPrintable(block));
     const QByteArray json = characterJson(character);
-    QVERIFY2(json.contains("\"scoreText\":\"03/10/11/08/09/18/\""), json.constData());
-    QVERIFY2(json.contains("\"race\":null,\"racialAbilities\":\"\",\"class\":null,"
-                           "\"hitDie\":\"\",\"baseAttack\":\"\""),
+    QVERIFY2(json.endsWith("\"name\":null,\"race\":null,\"class\":null,"
+                           "\"baseScores\":[3,10,11,8,9,18],\"scores\":[3,10,11,8,9,18],"
+                           "\"modifiers\":[-4,0,0,-1,-1,4],\"racialAbilities\":[],\"hitDie\":null,"
+                           "\"baseAttack\":[],\"goodSaves\":[],\"moderateSaves\":[],"
+                           "\"skillPoints\":null,\"classSkills\":[],\"traits\":[]}"),
              json.constData());
+    const QString html = characterHtml(character);
+    QVERIFY2(html.contains(u"<h2>(no race) (no class)</h2>"_s), qPrintable(html));
+    QVERIFY2(html.contains(u"<dt>Hit die</dt><dd>none</dd>\n"_s), qPrintable(html));
+    QVERIFY2(html.contains(u"<dt>Racial abilities</dt><dd>none</dd>\n</dl>"_s), qPrintable(html));
     QVERIFY(characterMarkdown(character).startsWith(u"## (no race) (no class)\n"_s));
     QCOMPARE(characterCsvRow(character),
-             u",,3,10,11,8,9,18,3,10,11,8,9,18,-4,+0,+0,-1,-1,+4,,,,,\r\n"_s);
+             u",,3,10,11,8,9,18,3,10,11,8,9,18,-4,+0,+0,-1,-1,+4,,,,,,,\r\n"_s);
 }
 
 // Text of the system file as a heading, a list item and a list entry: what Markdown would read
@@ -198,6 +269,44 @@ void TestCharacterReport::markdownShowsTextAsWritten()
     QCOMPARE(lines.at(lines.size() - 2) == u"  - "_s + escaped, asAbility);
 }
 
+// Text of the system file in the HTML shows as written wherever it stands: the HTML of a
+// character made of it is that of a character made of a plain word, the word replaced by the
+// text escaped. What would start markup, an entity or end an attribute is a reference.
+void TestCharacterReport::htmlShowsTextAsWritten_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("escaped");
+
+    QTest::newRow("plain") << u"Half-Elf 2.0 (old)"_s << u"Half-Elf 2.0 (old)"_s;
+    QTest::newRow("markup") << u"<b>Elf</b>"_s << u"&lt;b&gt;Elf&lt;/b&gt;"_s;
+    QTest::newRow("script") << u"<script>alert(1)</script>"_s
+                            << u"&lt;script&gt;alert(1)&lt;/script&gt;"_s;
+    QTest::newRow("the list closed early")
+        << u"</dd></dl><img src=x onerror=alert(1)>"_s
+        << u"&lt;/dd&gt;&lt;/dl&gt;&lt;img src=x onerror=alert(1)&gt;"_s;
+    QTest::newRow("entity") << u"Elf &amp; Orc &"_s << u"Elf &amp;amp; Orc &amp;"_s;
+    QTest::newRow("quotes") << u"\"Elf\" 'Orc'"_s << u"&quot;Elf&quot; &#39;Orc&#39;"_s;
+    QTest::newRow("comment") << u"<!-- Elf"_s << u"&lt;!-- Elf"_s;
+    QTest::newRow("control characters") << u"Elf\x1b[6n\u202E"_s << u"Elf\uFFFD[6n\uFFFD"_s;
+}
+
+void TestCharacterReport::htmlShowsTextAsWritten()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, escaped);
+    const auto madeOf = [](const QString& word) {
+        Character character = characterWith(word, word, u"d6"_s);
+        character.characterClass.name = word;
+        character.characterClass.skills = {{word, word}};
+        character.name = word;
+        character.traits = {{word, word}};
+        return character;
+    };
+    const QString placeholder = u"Placeholder"_s;
+    QCOMPARE(characterHtml(madeOf(text)),
+             characterHtml(madeOf(placeholder)).replace(placeholder, escaped));
+}
+
 // A system's text that a spreadsheet would take for a formula gets a "'" in front; the
 // program's own modifiers ("+2", "-1") are written as they are.
 void TestCharacterReport::csvGuardsFormulas_data()
@@ -226,14 +335,21 @@ void TestCharacterReport::csvGuardsFormulas()
 {
     QFETCH(QString, race);
     QFETCH(QString, field);
-    const QString row = characterCsvRow(characterWith(race, QString(), race));
-    QVERIFY2(row.startsWith(field + u",Fighter,0,0,0,0,0,0,14,9,10,10,10,10,+2,-1,+0,+0,+0,+0,"_s +
-                            field + u",\"Fortitude, Reflex, Will\",,2 + Int modifier,\r\n"_s),
-             qPrintable(row));
+    Character character = characterWith(race, QString(), race);
+    character.name = race;
+    character.traits = {{race, u"x"_s}};
+    const QString row = characterCsvRow(character);
+    // The traits' field starts with the label: guarded as a field of that text is.
+    const QString traits = characterCsvRow(characterWith(race + u": x"_s, QString(), u"d4"_s))
+                               .section(u",Fighter,"_s, 0, 0);
+    QCOMPARE(row, field + u",Fighter,0,0,0,0,0,0,14,9,10,10,10,10,+2,-1,+0,+0,+0,+0,"_s + field +
+                      u",\"Fortitude, Reflex, Will\",,2 + Int modifier,,"_s + field + u',' +
+                      traits + u"\r\n"_s);
 }
 
-// A batch alternates between characters; each stat block shows that character's own class
-// skills, abilities and attack table, an empty one as "none", however many came before.
+// A batch alternates between characters; each stat block and JSON object shows that
+// character's own class skills, abilities and attack table, an empty one as "none", however
+// many came before.
 void TestCharacterReport::statBlockFollowsEachCharacter()
 {
     const QString progressions[] = {u"1:1"_s, u"3:4"_s, u"1:2"_s};
@@ -250,6 +366,13 @@ void TestCharacterReport::statBlockFollowsEachCharacter()
     plain.race.record.reset(); // an entry without a slot
     plain.characterClass = PickedClass();
     characters.insert(10, plain);
+    // Parts longer than a few pages, written anew each time.
+    const auto longText = [](int number) { return QString(70000, QChar(u'a' + number % 20)); };
+    for (int number : {21, 22}) {
+        Character large = characterWith(u"Race %1"_s.arg(number), longText(number), u"d8"_s);
+        large.characterClass.skills = {{longText(number), u"Int"_s}};
+        characters.insert(5, large);
+    }
     for (int round = 0; round < 2; ++round) {
         for (const Character& character : characters) {
             const QString block = statBlock(character);
@@ -260,6 +383,16 @@ void TestCharacterReport::statBlockFollowsEachCharacter()
                 continue;
             }
             const int number = character.race.name.mid(5).toInt();
+            const QJsonObject json = QJsonDocument::fromJson(characterJson(character)).object();
+            if (number > 20) {
+                QCOMPARE(json[u"racialAbilities"_s].toArray(), QJsonArray{longText(number)});
+                QCOMPARE(json[u"classSkills"_s][0][u"name"_s].toString(), longText(number));
+                continue;
+            }
+            QCOMPARE(json[u"racialAbilities"_s].toArray(), QJsonArray{u"Ability %1"_s.arg(number)});
+            QCOMPARE(json[u"classSkills"_s].toArray().size(), 2);
+            QCOMPARE(json[u"classSkills"_s][0][u"name"_s].toString(), u"Skill %1"_s.arg(number));
+            QCOMPARE(json[u"baseAttack"_s][2][0].toInt(), 3 - number % 3);
             QVERIFY2(block.contains(u"Class skills: Skill %1 (Int), Lore (Wis)\n"_s.arg(number)),
                      qPrintable(block));
             QVERIFY2(block.endsWith(u"\n  \u00B7 Ability %1\n"_s.arg(number)), qPrintable(block));
@@ -306,23 +439,29 @@ void TestCharacterReport::formsKeepControlsFromReaders()
     Character character = characterWith(text, text, text);
     character.characterClass.name = text;
     character.characterClass.skills = {{u"Lore"_s, u"Int"_s}, {text, u"Wis"_s}};
+    character.name = text;
+    character.traits = {{text, text}};
 
     const QString block = statBlock(character);
     QVERIFY2(!holdsControl(block), readableText(block).constData());
-    QVERIFY2(block.startsWith(shown + u' ' + shown + u'\n'), readableText(block).constData());
+    QVERIFY2(block.startsWith(shown + u", "_s + shown + u' ' + shown + u'\n'),
+             readableText(block).constData());
+    QVERIFY2(block.endsWith(u"\n  \u00B7 "_s + shown + u'\n' + shown + u": "_s + shown + u'\n'),
+             readableText(block).constData());
     QVERIFY2(block.contains(u"\nHit die: "_s + shown + u'\n'), readableText(block).constData());
     QVERIFY2(block.contains(u"\nClass skills: Lore (Int), "_s + shown + u" (Wis)\n"_s),
              readableText(block).constData());
-    QVERIFY2(block.endsWith(u"\n  \u00B7 "_s + shown + u'\n'), readableText(block).constData());
 
     const QString markdown = characterMarkdown(character);
     const QString markdownShown = QString(shown).replace(u'[', u"\\["_s); // "[" escaped
     QVERIFY2(!holdsControl(markdown), readableText(markdown).constData());
-    QVERIFY2(markdown.startsWith(u"## "_s + markdownShown + u' ' + markdownShown + u"\n\n"_s),
+    QVERIFY2(markdown.startsWith(u"## "_s + markdownShown + u", "_s + markdownShown + u' ' +
+                                 markdownShown + u"\n\n"_s),
              readableText(markdown).constData());
     QVERIFY2(markdown.contains(u"\n- **Hit die:** "_s + markdownShown + u'\n'),
              readableText(markdown).constData());
-    QVERIFY2(markdown.endsWith(u"\n  - "_s + markdownShown + u'\n'),
+    QVERIFY2(markdown.endsWith(u"\n  - "_s + markdownShown + u"\n- **"_s + markdownShown +
+                               u":** "_s + markdownShown + u'\n'),
              readableText(markdown).constData());
 
     const QString row = characterCsvRow(character);
@@ -334,19 +473,32 @@ void TestCharacterReport::formsKeepControlsFromReaders()
     QVERIFY2(row.startsWith(field(shown) + u',' + field(shown) + u",0,0,"_s),
              readableText(row).constData());
     QVERIFY2(row.contains(u",+0,"_s + field(shown) + u','), readableText(row).constData());
-    QVERIFY2(row.endsWith(u","_s + field(u"Lore (Int); "_s + shown + u" (Wis)"_s) + u"\r\n"_s),
+    QVERIFY2(row.endsWith(u","_s + field(u"Lore (Int); "_s + shown + u" (Wis)"_s) + u',' +
+                          field(shown) + u',' + field(shown + u": "_s + shown) + u"\r\n"_s),
              readableText(row).constData());
 
+    const QString html = characterHtml(character);
+    QVERIFY2(!holdsControl(html), readableText(html).constData());
+    QVERIFY2(html.contains(u"<h2>"_s + shown + u", "_s + shown + u' ' + shown + u"</h2>"_s),
+             readableText(html).constData());
+    QVERIFY2(html.contains(u"<dt>"_s + shown + u"</dt><dd>"_s + shown + u"</dd>"_s),
+             readableText(html).constData());
+
     const QByteArray object = characterJson(character);
-    QVERIFY2(object.contains(
-                 QByteArray("\"race\":\"" + json + "\",\"racialAbilities\":\"\xC2\xB7 " + json +
-                            "\",\"class\":\"" + json + "\",\"hitDie\":\"" + json + '"')),
-             readableText(QString::fromUtf8(object)).constData());
+    for (const QByteArray& escaped : QByteArrayList{
+             "\"name\":\"" + json + "\",\"race\":\"" + json + "\",\"class\":\"" + json + '"',
+             "\"racialAbilities\":[\"" + json + "\"],\"hitDie\":\"" + json + '"',
+             "{\"name\":\"" + json + "\",\"keyAbility\":\"Wis\"}]",
+             "\"traits\":[{\"label\":\"" + json + "\",\"option\":\"" + json + "\"}]"})
+        QVERIFY2(object.contains(escaped), readableText(QString::fromUtf8(object)).constData());
     const QJsonObject read = QJsonDocument::fromJson(object).object();
+    QCOMPARE(read[u"name"_s].toString(), text);
     QCOMPARE(read[u"race"_s].toString(), text);
-    QCOMPARE(read[u"racialAbilities"_s].toString(), u"\u00B7 "_s + text);
+    QCOMPARE(read[u"racialAbilities"_s][0].toString(), text);
     QCOMPARE(read[u"class"_s].toString(), text);
-    QCOMPARE(read[u"classSkills"_s].toString(), u"Lore (Int)\r\n"_s + text + u" (Wis)"_s);
+    QCOMPARE(read[u"classSkills"_s][1][u"name"_s].toString(), text);
+    QCOMPARE(read[u"traits"_s][0][u"label"_s].toString(), text);
+    QCOMPARE(read[u"traits"_s][0][u"option"_s].toString(), text);
 }
 
 QTEST_APPLESS_MAIN(TestCharacterReport)

@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cmath>
 #include <csignal>
 
 using namespace Qt::StringLiterals;
@@ -24,7 +25,9 @@ private Q_SLOTS:
     void usageErrorNamesEntries();
     void picksByName_data();
     void picksByName();
+    void seedRepeatsBatch_data();
     void seedRepeatsBatch();
+    void jsonKeys_data();
     void jsonKeys();
     void formatsAgree();
     void attackColumnsStayApart();
@@ -225,9 +228,19 @@ void TestNpcCommand::picksByName()
     }
 }
 
+void TestNpcCommand::seedRepeatsBatch_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("the default system") << defaultSystem;
+    // The names and traits repeat with the seed too.
+    QTest::newRow("a system with names and traits")
+        << QStringLiteral(KINSMITH_FIXTURES "/names-traits.stm");
+}
+
 void TestNpcCommand::seedRepeatsBatch()
 {
-    const QStringList arguments{u"--json"_s, u"--count"_s, u"1000"_s, defaultSystem};
+    QFETCH(QString, file);
+    const QStringList arguments{u"--json"_s, u"--count"_s, u"1000"_s, file};
     const Run first = run(arguments + QStringList{u"--seed"_s, u"7"_s});
     const Run again = run(arguments + QStringList{u"--seed"_s, u"7"_s});
     const Run other = run(arguments + QStringList{u"--seed"_s, u"8"_s});
@@ -239,26 +252,60 @@ void TestNpcCommand::seedRepeatsBatch()
     QVERIFY(first.out != unseeded.out);
 }
 
+void TestNpcCommand::jsonKeys_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<bool>("elite");
+    QTest::newRow("average") << QStringList() << u"average"_s << false;
+    QTest::newRow("organic, Elite")
+        << QStringList{u"--method"_s, u"organic"_s, u"--elite"_s} << u"organic"_s << true;
+    QTest::newRow("high power") << QStringList{u"--method"_s, u"high-power"_s} << u"high-power"_s
+                                << false;
+}
+
+// The object says what it is, which system and method made it, and holds the character as
+// numbers and lists.
 void TestNpcCommand::jsonKeys()
 {
-    const Run result = run({u"--json"_s, u"--seed"_s, u"1"_s, u"--race"_s, u"Dwarf"_s, u"--class"_s,
-                            u"Fighter"_s, defaultSystem});
+    QFETCH(QStringList, options);
+    QFETCH(QString, method);
+    QFETCH(bool, elite);
+    const Run result =
+        run(options + QStringList{u"--json"_s, u"--seed"_s, u"1"_s, u"--race"_s, u"Dwarf"_s,
+                                  u"--class"_s, u"Fighter"_s, defaultSystem});
     QCOMPARE(result.status, 0);
     const QJsonObject npc = jsonLines(result.out).value(0);
-    QStringList keys{u"scoreText"_s,  u"baseScores"_s,      u"scores"_s,        u"modifiers"_s,
-                     u"race"_s,       u"racialAbilities"_s, u"class"_s,         u"hitDie"_s,
-                     u"baseAttack"_s, u"goodSaves"_s,       u"moderateSaves"_s, u"skillPoints"_s,
-                     u"classSkills"_s};
+    QStringList keys{u"format"_s,      u"formatVersion"_s, u"system"_s,    u"method"_s,
+                     u"elite"_s,       u"name"_s,          u"race"_s,      u"class"_s,
+                     u"baseScores"_s,  u"scores"_s,        u"modifiers"_s, u"racialAbilities"_s,
+                     u"hitDie"_s,      u"baseAttack"_s,    u"goodSaves"_s, u"moderateSaves"_s,
+                     u"skillPoints"_s, u"classSkills"_s,   u"traits"_s};
     keys.sort();
     QCOMPARE(npc.keys(), keys);
+    QCOMPARE(npc[u"format"_s].toString(), u"kinsmith-npc"_s);
+    QCOMPARE(npc[u"formatVersion"_s].toInt(), 1);
+    QCOMPARE(npc[u"system"_s].toString(), u"Classic d20 Fantasy (3.5)"_s);
+    QCOMPARE(npc[u"method"_s].toString(), method);
+    QCOMPARE(npc[u"elite"_s], QJsonValue(elite));
     QCOMPARE(npc[u"hitDie"_s].toString(), u"d10"_s);
-    QCOMPARE(npc[u"scoreText"_s].toString().size(), 18);
     const QJsonArray base = npc[u"baseScores"_s].toArray();
     const QJsonArray shown = npc[u"scores"_s].toArray();
+    const QJsonArray modifiers = npc[u"modifiers"_s].toArray();
     QCOMPARE(shown[2].toInt(), base[2].toInt() + 2); // Constitution +2
     QCOMPARE(shown[5].toInt(), base[5].toInt() - 2); // Charisma -2
-    QCOMPARE(npc[u"goodSaves"_s].toString(), u"Fortitude"_s);
-    QVERIFY(npc[u"baseAttack"_s].toString().endsWith(u"20\t+20/+15/+10/+5"_s));
+    for (int i = 0; i < 6; ++i)
+        QCOMPARE(modifiers[i], QJsonValue(int(std::floor((shown[i].toInt() - 10) / 2.0))));
+    QCOMPARE(npc[u"goodSaves"_s].toArray(), QJsonArray{u"Fortitude"_s});
+    QCOMPARE(npc[u"moderateSaves"_s].toArray(), QJsonArray());
+    QCOMPARE(npc[u"skillPoints"_s], QJsonValue(2));
+    const QJsonArray attacks = npc[u"baseAttack"_s].toArray();
+    QCOMPARE(attacks.size(), 20);
+    QCOMPARE(attacks[0].toArray(), QJsonArray{1});
+    QCOMPARE(attacks[19].toArray(), (QJsonArray{20, 15, 10, 5}));
+    QCOMPARE(npc[u"classSkills"_s][0].toObject(),
+             (QJsonObject{{u"name"_s, u"Climb"_s}, {u"keyAbility"_s, u"Str"_s}}));
+    QVERIFY(npc[u"racialAbilities"_s].toArray().contains(u"Darkvision 60 ft."_s));
 }
 
 // One seeded batch in every format: the CSV read back as RFC 4180, the Markdown and the text
@@ -277,9 +324,9 @@ void TestNpcCommand::formatsAgree()
     QCOMPARE(csv.status, 0);
     const QList<QStringList> rows = readCsv(QString::fromUtf8(csv.out));
     QCOMPARE(rows.size(), count + 1);
-    QCOMPARE(rows[0].size(), 25);
+    QCOMPARE(rows[0].size(), 27);
     QCOMPARE(rows[0].mid(0, 3), (QStringList{u"race"_s, u"class"_s, u"base Strength"_s}));
-    QCOMPARE(rows[0].last(), u"class skills"_s);
+    QCOMPARE(rows[0].mid(24), (QStringList{u"class skills"_s, u"name"_s, u"traits"_s}));
 
     const Run markdown = run(batch + QStringList{u"--format"_s, u"markdown"_s});
     const QStringList headings =
@@ -295,28 +342,47 @@ void TestNpcCommand::formatsAgree()
         const QString race = character[u"race"_s].toString();
         const QString characterClass = character[u"class"_s].toString();
         const QStringList& row = rows[i + 1];
-        QCOMPARE(row.size(), 25);
+        QCOMPARE(row.size(), 27);
         QCOMPARE(row[0], race);
         QCOMPARE(row[1], characterClass);
         for (int score = 0; score < 6; ++score) {
             QCOMPARE(row[2 + score].toInt(), character[u"baseScores"_s][score].toInt());
             QCOMPARE(row[8 + score].toInt(), character[u"scores"_s][score].toInt());
-            QCOMPARE(row[14 + score], character[u"modifiers"_s][score].toString());
+            const int modifier = character[u"modifiers"_s][score].toInt();
+            QCOMPARE(row[14 + score],
+                     (modifier >= 0 ? u"+"_s : QString()) + QString::number(modifier));
         }
+        const auto joined = [&](const char* key, const QString& separator) {
+            QStringList texts;
+            for (const QJsonValue& each : character[QLatin1String(key)].toArray())
+                texts.append(each.isObject() ? each[u"name"_s].toString() + u" ("_s +
+                                                   each[u"keyAbility"_s].toString() + u')'
+                                             : each.toString());
+            return texts.join(separator);
+        };
         QCOMPARE(row[20], character[u"hitDie"_s].toString());
-        QCOMPARE(row[21], character[u"goodSaves"_s].toString());
-        QCOMPARE(row[22], character[u"moderateSaves"_s].toString());
-        QCOMPARE(row[23], character[u"skillPoints"_s].toString());
-        QCOMPARE(row[24], character[u"classSkills"_s].toString().replace(u"\r\n"_s, u"; "_s));
+        QCOMPARE(row[21], joined("goodSaves", u", "_s));
+        QCOMPARE(row[22], joined("moderateSaves", u", "_s));
+        QCOMPARE(row[23], u"%1 + Int modifier"_s.arg(character[u"skillPoints"_s].toInt()));
+        QCOMPARE(row[24], joined("classSkills", u"; "_s));
+        // The shipped system names every character and gives it its traits.
+        const QString name = character[u"name"_s].toString();
+        QVERIFY(!name.isEmpty());
+        QStringList traits;
+        for (const QJsonValue& trait : character[u"traits"_s].toArray())
+            traits.append(trait[u"label"_s].toString() + u": "_s + trait[u"option"_s].toString());
+        QVERIFY(!traits.isEmpty());
+        QCOMPARE(row.mid(25), (QStringList{name, traits.join(u"; "_s)}));
 
-        QCOMPARE(headings[i], u"## "_s + race + u' ' + characterClass);
-        QCOMPARE(blocks[i].section(u'\n', 0, 0), race + u' ' + characterClass);
+        QCOMPARE(headings[i], u"## "_s + name + u", "_s + race + u' ' + characterClass);
+        QCOMPARE(blocks[i].section(u'\n', 0, 0), name + u", "_s + race + u' ' + characterClass);
     }
     const QString firstMarkdown = QString::fromUtf8(markdown.out).section(u"\n\n"_s, 1, 1);
     const QStringList table = firstMarkdown.split(u'\n');
     QCOMPARE(table.size(), 8); // the header, the rule and the six scores
-    QCOMPARE(table[2], u"| Strength | %1 | %2 |"_s.arg(characters[0][u"scores"_s][0].toInt())
-                           .arg(characters[0][u"modifiers"_s][0].toString()));
+    QCOMPARE(
+        table[2],
+        u"| Strength | %1 | %2 |"_s.arg(characters[0][u"scores"_s][0].toInt()).arg(rows[1][14]));
 }
 
 // The full progression's last rows hold the widest cells: every cell stays two blanks or more
@@ -381,7 +447,7 @@ void TestNpcCommand::controlsShownReplaced_data()
                                              u"\n  - Tab\there\uFFFD\n"_s};
     QTest::newRow("csv") << u"csv"_s
                          << QStringList{u"\r\n"_s + race + u',' + characterClass + u',',
-                                        u","_s + skills + u"; "_s + lore + u"\r\n"_s};
+                                        u","_s + skills + u"; "_s + lore + u",,\r\n"_s};
 }
 
 void TestNpcCommand::controlsShownReplaced()
@@ -404,15 +470,16 @@ void TestNpcCommand::jsonEscapesControls()
     QCOMPARE(result.status, 0);
     const QByteArrayList escapes{
         R"("race":"Elf\u001b[6n\u0007\u202eflip\u202c",)"_ba,
-        "\"racialAbilities\":\"\xC2\xB7 Sees\\u009b2J far\\u0085away\\r\\n\xC2\xB7 Tab\\there\\u007f\""_ba,
+        R"("racialAbilities":["Sees\u009b2J far\u0085away","Tab\there\u007f"])"_ba,
         R"("class":"Mage\u007f\u2069",)"_ba,
-        R"x("classSkills":"Climb\u2066x\u2069 (Str)\r\nLore\u202a\u202b\u202d\u2067\u2068 (Int)")x"_ba};
+        R"x("classSkills":[{"name":"Climb\u2066x\u2069","keyAbility":"Str"},)x"
+        R"x({"name":"Lore\u202a\u202b\u202d\u2067\u2068","keyAbility":"Int"}])x"_ba};
     for (const QByteArray& escaped : escapes)
         QVERIFY2(result.out.contains(escaped), escaped.constData());
     const QJsonObject character = jsonLines(result.out).value(0);
     QCOMPARE(character[u"race"_s].toString(), u"Elf\x1b[6n\x07\u202Eflip\u202C"_s);
-    QCOMPARE(character[u"racialAbilities"_s].toString(),
-             u"\u00B7 Sees\u009B2J far\u0085away\r\n\u00B7 Tab\there\x7f"_s);
+    QCOMPARE(character[u"racialAbilities"_s].toArray(),
+             (QJsonArray{u"Sees\u009B2J far\u0085away"_s, u"Tab\there\x7f"_s}));
     QCOMPARE(character[u"class"_s].toString(), u"Mage\x7f\u2069"_s);
 }
 

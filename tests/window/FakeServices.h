@@ -36,6 +36,8 @@ public:
     QString chooseSystemFile(QWidget* owner) override
     {
         calls.append({prepared, owner && owner->isVisible()});
+        if (whileChoosing)
+            whileChoosing();
         return answers.isEmpty() ? QString() : answers.dequeue();
     }
     struct Call {
@@ -45,6 +47,8 @@ public:
     QQueue<QString> answers;
     QList<Call> calls;
     int prepared = 0;
+    // Runs while the chooser is up.
+    std::function<void()> whileChoosing;
 };
 
 // Answers the save dialogs from a queue, a cancel once it is empty.

@@ -32,8 +32,8 @@ using namespace Qt::StringLiterals;
 class TestCharacterExport final : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void copyPutsTheStatBlockAndTheJsonOnTheClipboard_data();
-    void copyPutsTheStatBlockAndTheJsonOnTheClipboard();
+    void copyPutsTheStatBlockHtmlAndJsonOnTheClipboard_data();
+    void copyPutsTheStatBlockHtmlAndJsonOnTheClipboard();
     void ctrlCInATextBoxCopiesItsSelection();
     void nothingToTakeOutWithoutACharacter_data();
     void nothingToTakeOutWithoutACharacter();
@@ -158,14 +158,14 @@ struct Program {
 };
 } // namespace
 
-void TestCharacterExport::copyPutsTheStatBlockAndTheJsonOnTheClipboard_data()
+void TestCharacterExport::copyPutsTheStatBlockHtmlAndJsonOnTheClipboard_data()
 {
     QTest::addColumn<bool>("fromMenu");
     QTest::newRow("Ctrl+C") << false;
     QTest::newRow("the context menu") << true;
 }
 
-void TestCharacterExport::copyPutsTheStatBlockAndTheJsonOnTheClipboard()
+void TestCharacterExport::copyPutsTheStatBlockHtmlAndJsonOnTheClipboard()
 {
     QFETCH(bool, fromMenu);
 
@@ -182,7 +182,9 @@ void TestCharacterExport::copyPutsTheStatBlockAndTheJsonOnTheClipboard()
     const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
     QCOMPARE(copied->text(), statBlock(expected));
     QCOMPARE(copied->data(jsonType), characterJson(expected));
+    QCOMPARE(copied->html(), characterHtml(expected));
     QVERIFY(copied->text().startsWith(u"Lowlander Soldier\n"));
+    QVERIFY(copied->html().contains(u"<h2>Lowlander Soldier</h2>"));
 }
 
 void TestCharacterExport::ctrlCInATextBoxCopiesItsSelection()
@@ -230,9 +232,11 @@ void TestCharacterExport::nothingToTakeOutWithoutACharacter()
     QCOMPARE(program.fakes.characterFiles.calls, 0);
     QCOMPARE(program.find<QComboBox>("cmbRace")->currentIndex(), -1);
 
+    // The system can always be read again.
     QMenu* menu = program.openContextMenu();
     for (QAction* entry : menu->actions())
-        QVERIFY2(entry->isSeparator() || !entry->isEnabled(), qPrintable(entry->text()));
+        QVERIFY2(entry->isSeparator() || !entry->isEnabled() || entry->text() == u"Reload System"_s,
+                 qPrintable(entry->text()));
     menu->close();
 }
 
@@ -253,10 +257,11 @@ void TestCharacterExport::contextMenuOffersTheCommandsWithTheirKeys()
         enabled.append(entry->isEnabled());
         QVERIFY(entry->isShortcutVisibleInContextMenu());
     }
-    QCOMPARE(entries, (QStringList{u"Copy Character"_s, u"Save Character..."_s,
-                                   u"Previous Character"_s, u"Next Character"_s}));
-    QCOMPARE(keys, (QStringList{u"Ctrl+C"_s, u"Ctrl+S"_s, u"Alt+Left"_s, u"Alt+Right"_s}));
-    QCOMPARE(enabled, (QList<bool>{true, true, true, false}));
+    QCOMPARE(entries,
+             (QStringList{u"Copy Character"_s, u"Save Character..."_s, u"Previous Character"_s,
+                          u"Next Character"_s, u"Reload System"_s}));
+    QCOMPARE(keys, (QStringList{u"Ctrl+C"_s, u"Ctrl+S"_s, u"Alt+Left"_s, u"Alt+Right"_s, u"F5"_s}));
+    QCOMPARE(enabled, (QList<bool>{true, true, true, false, true}));
 
     menu->close();
     program.menuEntry(u"Previous Character"_s)->trigger();
@@ -396,17 +401,20 @@ void TestCharacterExport::saveReportsAFailedWrite()
 void TestCharacterExport::copyAndSaveKeepControlsFromReaders_data()
 {
     QTest::addColumn<QString>("name"); // the file saved, or none for the clipboard
+    QTest::addColumn<QString>("type"); // the clipboard's
     QTest::addColumn<bool>("json");
-    QTest::newRow("the clipboard's text") << QString() << false;
-    QTest::newRow("the clipboard's JSON") << QString() << true;
-    QTest::newRow("saved as plain text") << u"npc.txt"_s << false;
-    QTest::newRow("saved as Markdown") << u"npc.md"_s << false;
-    QTest::newRow("saved as JSON") << u"npc.json"_s << true;
+    QTest::newRow("the clipboard's text") << QString() << u"text/plain"_s << false;
+    QTest::newRow("the clipboard's HTML") << QString() << u"text/html"_s << false;
+    QTest::newRow("the clipboard's JSON") << QString() << jsonType << true;
+    QTest::newRow("saved as plain text") << u"npc.txt"_s << QString() << false;
+    QTest::newRow("saved as Markdown") << u"npc.md"_s << QString() << false;
+    QTest::newRow("saved as JSON") << u"npc.json"_s << QString() << true;
 }
 
 void TestCharacterExport::copyAndSaveKeepControlsFromReaders()
 {
     QFETCH(QString, name);
+    QFETCH(QString, type);
     QFETCH(bool, json);
 
     Program program(readFile(QStringLiteral(KINSMITH_FIXTURES "/controls.stm")));
@@ -417,7 +425,9 @@ void TestCharacterExport::copyAndSaveKeepControlsFromReaders()
     if (name.isEmpty()) {
         program.press(Qt::Key_C, Qt::ControlModifier);
         const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
-        written = json ? copied->data(jsonType) : copied->text().toUtf8();
+        written = type == u"text/plain"  ? copied->text().toUtf8()
+                  : type == u"text/html" ? copied->html().toUtf8()
+                                         : copied->data(type);
     } else {
         QTemporaryDir target;
         const QString path = target.filePath(name);
@@ -429,7 +439,7 @@ void TestCharacterExport::copyAndSaveKeepControlsFromReaders()
     if (json) {
         const QByteArrayList escapes{R"("race":"Elf\u001b[6n\u0007\u202eflip\u202c",)"_ba,
                                      R"("class":"Mage\u007f\u2069",)"_ba,
-                                     "\"racialAbilities\":\"\xC2\xB7 Sees\\u009b2J far"_ba};
+                                     R"("racialAbilities":["Sees\u009b2J far)"_ba};
         for (const QByteArray& escaped : escapes)
             QVERIFY2(written.contains(escaped), escaped.constData());
         const QJsonObject read = QJsonDocument::fromJson(written).object();
@@ -439,9 +449,11 @@ void TestCharacterExport::copyAndSaveKeepControlsFromReaders()
     }
     const QString text = QString::fromUtf8(written);
     QVERIFY2(!holdsControl(text), readableText(text).constData());
+    const QString end = type == u"text/html" ? u"<"_s : u"\n"_s;
     for (const QString& shown :
-         {u"[6n\uFFFD\uFFFDflip\uFFFD Mage\uFFFD\uFFFD\n"_s, u"Sees\uFFFD2J far\uFFFDaway\n"_s,
-          u"Tab\there\uFFFD\n"_s, u"Climb\uFFFDx\uFFFD (Str)"_s})
+         QStringList{u"[6n\uFFFD\uFFFDflip\uFFFD Mage\uFFFD\uFFFD"_s + end,
+                     u"Sees\uFFFD2J far\uFFFDaway"_s + end, u"Tab\there\uFFFD"_s + end,
+                     u"Climb\uFFFDx\uFFFD (Str)"_s})
         QVERIFY2(text.contains(shown), readableText(shown).constData());
 }
 

@@ -217,7 +217,7 @@ void TestMainWindow::startLoadsTheDefaultSystem()
     MainWindow& window = program.start();
 
     QVERIFY(window.isVisible());
-    QCOMPARE(window.windowTitle(), QStringLiteral("Simple Kinsmith v1.10"));
+    QCOMPARE(window.windowTitle(), QStringLiteral("Simple Kinsmith v2.00"));
     QVERIFY(window.windowIcon().availableSizes().contains(QSize(16, 16)));
     QVERIFY(program.label("Image1")->isHidden());
     QCOMPARE(program.fakes.chooser.prepared, 1);

@@ -112,7 +112,7 @@ void TestProgramStart::answersWithoutAWindow_data()
                                              << u"simple-kinsmith: no display found; set DISPLAY "
                                                 "or WAYLAND_DISPLAY, or run it on a desktop\n"_s;
     QTest::newRow("--version") << QStringList{u"--version"_s} << 0
-                               << u"simple-kinsmith (Simple Kinsmith) 1.1.0\n"_s << QString();
+                               << u"simple-kinsmith (Simple Kinsmith) 2.0.0\n"_s << QString();
     QTest::newRow("--help") << QStringList{u"--help"_s} << 0 << helpText() << QString();
     QTest::newRow("an unknown option") << QStringList{u"--verbose"_s} << 2 << QString()
                                        << u"simple-kinsmith: unknown option --verbose\n"

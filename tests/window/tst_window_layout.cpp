@@ -1,9 +1,11 @@
 #include "FakeServices.h"
 #include "window/AccessKeyLabel.h"
+#include "window/FontWarmUp.h"
 #include "window/MainWindow.h"
 
 #include <QAbstractButton>
 #include <QAbstractTextDocumentLayout>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -189,6 +191,8 @@ void TestWindowLayout::captionsFitTheirBoxes_data()
         {"Label16", "Racial Abilities:"},
         {"Label18", "Class Skills:"},
         {"Label20", "System Notes:"},
+        {"Label24", "Name:"},
+        {"Label25", "Traits:"},
         {"cmdChange", "&Change"},
         {"cmdGenerate", "&Generate"},
         {"cmdReroll", "Reroll Scores"},
@@ -357,5 +361,14 @@ void TestWindowLayout::frameContentsClearTheLine()
     }
 }
 
-QTEST_MAIN(TestWindowLayout)
+// The window's faces are found as the program finds them: fontconfig's configuration read on
+// the warm-up's thread while the application is made.
+int main(int argc, char* argv[])
+{
+    FontWarmUp fonts;
+    QApplication application(argc, argv);
+    fonts.finish();
+    TestWindowLayout test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_window_layout.moc"

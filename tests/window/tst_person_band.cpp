@@ -1,0 +1,662 @@
+#include "FakeServices.h"
+#include "support/FixtureFolder.h"
+#include "window/AccessKeyLabel.h"
+#include "window/MainWindow.h"
+#include "window/PersonBand.h"
+#include "window/WindowLayout.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTextDocument>
+#include <map>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+// The band of the name and traits below the design's controls: which rows a system needs, the
+// texts they show, and where they stand.
+class TestPersonBand final : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void rowsFollowTheSystem_data();
+    void rowsFollowTheSystem();
+    void textsShowAsTheyAre_data();
+    void textsShowAsTheyAre();
+    void rowsStandBelowTheDesignsControls_data();
+    void rowsStandBelowTheDesignsControls();
+    void generateShowsTheNameAndTraits_data();
+    void generateShowsTheNameAndTraits();
+    void picksAfterGenerate_data();
+    void picksAfterGenerate();
+    void historyKeepsNamesAndTraits();
+    void windowTakesTheBandsRoomBeforeItIsShown_data();
+    void windowTakesTheBandsRoomBeforeItIsShown();
+    void changeFitsTheWindowToTheBand();
+    void failedChangeKeepsTheBand();
+    void changeForgetsTheCharactersNameAndTraits();
+    void reloadShowsTheKeptNameInTheBand();
+    void bandIsReadSelectedAndColouredAsTheWindow();
+};
+
+namespace {
+NameList names(const QString& race, const QStringList& given, const QStringList& family = {})
+{
+    return NameList{race, given, family};
+}
+
+std::vector<TraitTable> traitLines(int count, const QStringList& options = {u"some"_s})
+{
+    std::vector<TraitTable> tables;
+    for (int i = 0; i < count; ++i)
+        tables.push_back({u"Trait %1"_s.arg(i + 1), options});
+    return tables;
+}
+
+// What a label shows, plain or rich.
+QString shown(const QLabel& label)
+{
+    if (label.textFormat() == Qt::PlainText)
+        return label.text();
+    QTextDocument document;
+    document.setHtml(label.text());
+    return document.toPlainText();
+}
+
+// What an AccessKeyLabel shows of a caption.
+QString shown(const QString& caption)
+{
+    AccessKeyLabel label;
+    label.setCaption(caption);
+    return shown(label);
+}
+
+// A system of two races and two classes, with the Names and Traits lines given (none when
+// empty).
+QByteArray systemFile(const QByteArray& names, const QByteArray& traits)
+{
+    QByteArray text = "//System\r\nBand Rules\r\n//End\r\n//RaceCount\r\n2\r\n//End\r\n"
+                      "//Races\r\nElf;+0;+2;+0;+0;+0;+0;Keen eyes\r\n"
+                      "Dwarf;+0;+0;+2;+0;+0;-2;Stout\r\n//End\r\n"
+                      "//SkillCount\r\n1\r\n//End\r\n//Skills\r\nClimb;Str\r\n//End\r\n"
+                      "//ClassCount\r\n2\r\n//End\r\n//Classes\r\n"
+                      "Fighter;d10;1:1;OMM;2;O\r\nRogue;d6;3:4;MOM;8;O\r\n//End\r\n";
+    if (!names.isEmpty())
+        text += "//Names\r\n" + names + "//End\r\n";
+    if (!traits.isEmpty())
+        text += "//Traits\r\n" + traits + "//End\r\n";
+    return text + "//EOF\r\n";
+}
+
+// The elves have family names, the dwarves none.
+const QByteArray elfAndDwarfNames = "Elf;Ana\\Bel\\Cai;Oak\\Ash\r\nDwarf;Dor\\Eli\r\n";
+const QByteArray twoTraits = "Demeanour;gruff\\calm\\merry\r\nQuirk;hums\\whistles\r\n";
+const QByteArray brokenSystem = "//System\r\nBroken\r\n//End\r\n//RaceCount\r\nmany\r\n//End\r\n";
+
+// The draw that picks entry `entry` of a list of `entries` names or options.
+double pick(int entry, int entries)
+{
+    return (entry + 0.5) / entries;
+}
+
+// The draws of Generate with Average: the dice, all showing 4, then the race and the class.
+QList<double> generateDraws(int race, int characterClass)
+{
+    return FeedRandom::roll({4, 4, 4, 4, 4, 4}) +
+           QList{FeedRandom::draw(race), FeedRandom::draw(characterClass)};
+}
+
+// The real window on a program folder whose default.stm is the system given, with the draws fed
+// to it; started by start().
+struct Program {
+    explicit Program(const QByteArray& system) { folder.write(system, u"default.stm"_s); }
+
+    MainWindow& start()
+    {
+        window = std::make_unique<MainWindow>(fakes.forProgramIn(folder.path()));
+        window->start();
+        if (!QTest::qWaitForWindowExposed(window.get()))
+            qFatal("the window was not shown");
+        return *window;
+    }
+    // Draws fed from here on, after those the window has taken.
+    void feed(const QList<double>& draws)
+    {
+        fakes.random.values = fakes.random.values.first(fakes.random.draws) + draws;
+    }
+
+    template <typename Widget = QWidget> Widget* find(const QString& name) const
+    {
+        auto* widget = window->findChild<Widget*>(name);
+        if (!widget)
+            qFatal("no widget %s", qPrintable(name));
+        return widget;
+    }
+    QString shown(const char* label) const { return ::shown(*find<QLabel>(QLatin1String(label))); }
+    QString name() const { return shown("lblName"); }
+    QString traits() const { return shown("lblTraits"); }
+    void click(const char* button) const
+    {
+        QTest::mouseClick(find<QPushButton>(QLatin1String(button)), Qt::LeftButton);
+    }
+    // An entry picked by hand from the open list, also the one already selected.
+    void pick(const char* list, int index) const
+    {
+        auto* entries = find<QComboBox>(QLatin1String(list));
+        entries->setCurrentIndex(index);
+        Q_EMIT entries->activated(index);
+    }
+    void change(const QString& file)
+    {
+        fakes.chooser.answers.enqueue(file);
+        click("cmdChange");
+    }
+
+    FixtureFolder folder;
+    FakeServices fakes;
+    std::unique_ptr<MainWindow> window;
+};
+
+// Counts the window's resizes once it is shown, and keeps its size when it was.
+class ShownSize final : public QObject {
+public:
+    QSize atShow;
+    int resizesAfter = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* window = static_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Show && !atShow.isValid())
+            atShow = window->size();
+        else if (event->type() == QEvent::Resize && atShow.isValid())
+            ++resizesAfter;
+        return false;
+    }
+};
+
+// Every widget of the window but the band's, by name, with its place and whether it shows.
+std::map<QString, std::pair<QRect, bool>> designPlaces(const QWidget& window)
+{
+    std::map<QString, std::pair<QRect, bool>> places;
+    for (const QWidget* widget : window.findChildren<QWidget*>()) {
+        const QString name = widget->objectName();
+        if (name.isEmpty() || name == u"Label24" || name == u"lblName" || name == u"Label25" ||
+            name == u"lblTraits")
+            continue;
+        places[name] = {widget->geometry(), widget->isVisible()};
+    }
+    return places;
+}
+} // namespace
+
+void TestPersonBand::rowsFollowTheSystem_data()
+{
+    QTest::addColumn<std::vector<NameList>>("nameLists");
+    QTest::addColumn<std::vector<TraitTable>>("traits");
+    QTest::addColumn<bool>("nameRow");
+    QTest::addColumn<int>("lines");
+
+    const std::vector<NameList> none;
+    QTest::newRow("neither: no band") << none << traitLines(0) << false << 0;
+    QTest::newRow("names for one race")
+        << std::vector{names(u"Elf"_s, {u"Ana"_s})} << traitLines(0) << true << 0;
+    QTest::newRow("names for every race")
+        << std::vector{names(u"*"_s, {u"Ana"_s}, {u"Oak"_s})} << traitLines(0) << true << 0;
+    QTest::newRow("family names alone name nobody")
+        << std::vector{names(u"Elf"_s, {}, {u"Oak"_s})} << traitLines(0) << false << 0;
+    QTest::newRow("one trait line") << none << traitLines(1) << false << 1;
+    QTest::newRow("three trait lines and names")
+        << std::vector{names(u"Elf"_s, {u"Ana"_s})} << traitLines(3) << true << 3;
+    QTest::newRow("a trait line without options draws nothing")
+        << none << traitLines(2, {}) << false << 0;
+    QTest::newRow("as many trait lines as the band holds")
+        << none << traitLines(PersonBandRows::mostTraitLines) << false
+        << PersonBandRows::mostTraitLines;
+    QTest::newRow("more: the rest are cut off")
+        << none << traitLines(PersonBandRows::mostTraitLines + 1) << false
+        << PersonBandRows::mostTraitLines;
+}
+
+void TestPersonBand::rowsFollowTheSystem()
+{
+    QFETCH(std::vector<NameList>, nameLists);
+    QFETCH(std::vector<TraitTable>, traits);
+    QFETCH(bool, nameRow);
+    QFETCH(int, lines);
+
+    GameSystem system;
+    system.names = nameLists;
+    system.traits = traits;
+    const PersonBandRows rows = personBandRows(system);
+    QCOMPARE(rows.name, nameRow);
+    QCOMPARE(rows.traitLines, lines);
+    QCOMPARE(rows.isEmpty(), !nameRow && lines == 0);
+}
+
+void TestPersonBand::textsShowAsTheyAre_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("traits"); // label and option, in turn
+    QTest::addColumn<QString>("shownName");
+    QTest::addColumn<QString>("shownTraits");
+
+    QTest::newRow("none") << "" << QStringList() << ""
+                          << "";
+    QTest::newRow("in file order, one a line")
+        << "Aldric Ashdown" << QStringList{u"Quirk"_s, u"hums"_s, u"Demeanour"_s, u"gruff"_s}
+        << "Aldric Ashdown"
+        << "Quirk: hums\nDemeanour: gruff";
+    QTest::newRow("an ampersand is no access key")
+        << "Salt & Steel" << QStringList{u"R&D"_s, u"&&"_s} << "Salt & Steel"
+        << "R&D: &&";
+    QTest::newRow("markup is text")
+        << "<b>Ana</b>" << QStringList{u"<i>Mood</i>"_s, u"&amp;"_s} << "<b>Ana</b>"
+        << "<i>Mood</i>: &amp;";
+}
+
+void TestPersonBand::textsShowAsTheyAre()
+{
+    QFETCH(QString, name);
+    QFETCH(QStringList, traits);
+    QFETCH(QString, shownName);
+    QFETCH(QString, shownTraits);
+
+    Character character;
+    character.name = name;
+    for (qsizetype i = 0; i + 1 < traits.size(); i += 2)
+        character.traits.append({traits[i], traits[i + 1]});
+    QCOMPARE(shown(personNameCaption(character)), shownName);
+    QCOMPARE(shown(personTraitsCaption(character)), shownTraits);
+}
+
+void TestPersonBand::rowsStandBelowTheDesignsControls_data()
+{
+    QTest::addColumn<bool>("nameRow");
+    QTest::addColumn<int>("lines");
+
+    QTest::newRow("no band") << false << 0;
+    QTest::newRow("name only") << true << 0;
+    QTest::newRow("one trait only") << false << 1;
+    QTest::newRow("name and three traits") << true << 3;
+    QTest::newRow("name and the most traits") << true << int(PersonBandRows::mostTraitLines);
+}
+
+void TestPersonBand::rowsStandBelowTheDesignsControls()
+{
+    QFETCH(bool, nameRow);
+    QFETCH(int, lines);
+
+    QWidget window;
+    window.resize(486, designHeight);
+    const WindowLayout layout = buildWindowLayout(window);
+    QList<QWidget*> design;
+    for (QWidget* child : window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        design.append(child);
+    QList<QRect> places;
+    for (QWidget* control : design)
+        places.append(control->geometry());
+    const QList<QWidget*> band = {layout.nameHeading, layout.nameCaption, layout.traitsHeading,
+                                  layout.traitsCaption};
+    // The band is placed once for another system first: placing it again leaves nothing of
+    // that.
+    placePersonBand(layout, !nameRow, PersonBandRows::mostTraitLines - lines);
+    const int height = placePersonBand(layout, nameRow, lines);
+
+    QCOMPARE(!layout.nameHeading->isHidden(), nameRow);
+    QCOMPARE(!layout.nameCaption->isHidden(), nameRow);
+    QCOMPARE(!layout.traitsHeading->isHidden(), lines > 0);
+    QCOMPARE(!layout.traitsCaption->isHidden(), lines > 0);
+    if (!nameRow && lines == 0) {
+        QCOMPARE(height, designHeight);
+        return;
+    }
+    int lowest = 0;
+    for (qsizetype i = 0; i < design.size(); ++i) {
+        if (band.contains(design[i]))
+            continue;
+        QCOMPARE(design[i]->geometry(), places[i]); // the design's controls stay where they are
+        if (!design[i]->isHidden())
+            lowest = std::max(lowest, design[i]->geometry().bottom());
+    }
+    QCOMPARE(lowest, designHeight - 1);
+    int top = lowest + 1;
+    for (const auto& [heading, text] : {std::pair(layout.nameHeading, layout.nameCaption),
+                                        std::pair(layout.traitsHeading, layout.traitsCaption)}) {
+        if (heading->isHidden())
+            continue;
+        QVERIFY2(heading->y() > top, qPrintable(heading->objectName())); // one under the other
+        QCOMPARE(text->y(), heading->y());                               // on one row
+        QVERIFY(heading->geometry().right() < text->x());
+        QCOMPARE(text->geometry().right(), layout.notesCaption->geometry().right());
+        top = text->geometry().bottom();
+    }
+    QVERIFY(top < height);
+    QVERIFY(height - top <= 10); // a margin below the band, as above the design's first row
+
+    // Each line of the traits row shows whole, however many the system has.
+    QStringList traitLines;
+    for (int i = 0; i < lines; ++i)
+        traitLines.append(u"Quirk %1: hums gypsy songs"_s.arg(i + 1));
+    layout.traitsCaption->setCaption(traitLines.join(u'\n'));
+    const QRect shownPart = layout.traitsCaption->contentsRect();
+    QVERIFY(QFontMetrics(layout.traitsCaption->font())
+                .boundingRect(shownPart, Qt::AlignLeft | Qt::AlignTop, layout.traitsCaption->text())
+                .height() <= shownPart.height());
+}
+
+void TestPersonBand::generateShowsTheNameAndTraits_data()
+{
+    QTest::addColumn<QList<double>>("draws");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("traits");
+
+    QTest::newRow("an elf: a given and a family name")
+        << generateDraws(0, 0) + QList{pick(1, 3), pick(1, 2), pick(2, 3), pick(0, 2)} << "Bel Ash"
+        << "Demeanour: merry\nQuirk: hums";
+    QTest::newRow("a dwarf: a given name alone")
+        << generateDraws(1, 1) + QList{pick(1, 2), pick(0, 3), pick(1, 2)} << "Eli"
+        << "Demeanour: gruff\nQuirk: whistles";
+    QTest::newRow("the first entries")
+        << generateDraws(0, 1) + QList{0.0, 0.0, 0.0, 0.0} << "Ana Oak"
+        << "Demeanour: gruff\nQuirk: hums";
+    QTest::newRow("the last entries")
+        << generateDraws(0, 0) + QList{0.999999, 0.999999, 0.999999, 0.999999} << "Cai Ash"
+        << "Demeanour: merry\nQuirk: whistles";
+}
+
+// Generate draws the name after the class, then the traits; the selections it makes of the race
+// and the class draw nothing more.
+void TestPersonBand::generateShowsTheNameAndTraits()
+{
+    QFETCH(QList<double>, draws);
+    QFETCH(QString, name);
+    QFETCH(QString, traits);
+
+    Program program(systemFile(elfAndDwarfNames, twoTraits));
+    program.start();
+    program.feed(draws);
+    program.click("cmdGenerate");
+
+    QCOMPARE(program.name(), name);
+    QCOMPARE(program.traits(), traits);
+    QCOMPARE(program.fakes.random.draws, draws.size());
+    QCOMPARE(program.window->character().name, name);
+}
+
+void TestPersonBand::picksAfterGenerate_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QList<double>>("draws"); // fed after the Generate
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<qsizetype>("drawsTaken");
+    QTest::addColumn<qsizetype>("recorded"); // characters in the history
+
+    QTest::newRow("another race by hand: a name for that race")
+        << "race 0" << QList{pick(2, 3), pick(0, 2)} << "Cai Oak" << qsizetype(2) << qsizetype(2);
+    QTest::newRow("the same race again: the same character")
+        << "race 1" << QList<double>() << "Eli" << qsizetype(0) << qsizetype(1);
+    QTest::newRow("a class by hand keeps the name")
+        << "class 0" << QList<double>() << "Eli" << qsizetype(0) << qsizetype(2);
+    QTest::newRow("Reroll Scores keeps the name")
+        << "reroll" << FeedRandom::roll({5, 5, 5, 5, 5, 5}) << "Eli" << qsizetype(18)
+        << qsizetype(2);
+}
+
+// After a Generate of a dwarf named Eli, a race picked by hand draws a new name for that race
+// and keeps the traits; the other commands keep both.
+void TestPersonBand::picksAfterGenerate()
+{
+    QFETCH(QString, action);
+    QFETCH(QList<double>, draws);
+    QFETCH(QString, name);
+    QFETCH(qsizetype, drawsTaken);
+    QFETCH(qsizetype, recorded);
+
+    Program program(systemFile(elfAndDwarfNames, twoTraits));
+    program.start();
+    program.feed(generateDraws(1, 1) + QList{pick(1, 2), pick(0, 3), pick(1, 2)});
+    program.click("cmdGenerate");
+    const QString traits = program.traits();
+    QCOMPARE(program.name(), u"Eli"_s);
+    const qsizetype before = program.fakes.random.draws;
+
+    program.feed(draws);
+    if (action.startsWith(u"race "))
+        program.pick("cmbRace", action.mid(5).toInt());
+    else if (action.startsWith(u"class "))
+        program.pick("cmbClass", action.mid(6).toInt());
+    else
+        program.click("cmdReroll");
+
+    QCOMPARE(program.name(), name);
+    QCOMPARE(program.traits(), traits);
+    QCOMPARE(program.fakes.random.draws - before, drawsTaken);
+    const CharacterHistory& history = program.window->history();
+    QCOMPARE(history.entries().size(), recorded);
+    QCOMPARE(history.entries().last().name, name);
+    QCOMPARE(history.entries().last().traits.size(), 2);
+}
+
+void TestPersonBand::historyKeepsNamesAndTraits()
+{
+    Program program(systemFile(elfAndDwarfNames, twoTraits));
+    program.start();
+    program.feed(generateDraws(0, 0) + QList{pick(1, 3), pick(1, 2), pick(2, 3), pick(0, 2)} +
+                 generateDraws(1, 1) + QList{pick(1, 2), pick(0, 3), pick(1, 2)} +
+                 QList{pick(2, 3), pick(0, 2)});
+    program.click("cmdGenerate"); // Bel Ash, merry, hums
+    program.click("cmdGenerate"); // Eli, gruff, whistles
+    program.pick("cmbRace", 0);   // Cai Oak, the traits kept
+
+    const QString merryHums = u"Demeanour: merry\nQuirk: hums"_s;
+    const QString gruffWhistles = u"Demeanour: gruff\nQuirk: whistles"_s;
+    const std::pair<bool, std::pair<QString, QString>> steps[] = {
+        {false, {u"Eli"_s, gruffWhistles}},
+        {false, {u"Bel Ash"_s, merryHums}},
+        {true, {u"Eli"_s, gruffWhistles}},
+        {true, {u"Cai Oak"_s, gruffWhistles}},
+    };
+    const qsizetype draws = program.fakes.random.draws;
+    for (const auto& [forward, shown] : steps) {
+        QVERIFY(forward ? program.window->showNextCharacter()
+                        : program.window->showPreviousCharacter());
+        QCOMPARE(program.name(), shown.first);
+        QCOMPARE(program.traits(), shown.second);
+    }
+    QCOMPARE(program.fakes.random.draws, draws); // stepping draws nothing
+}
+
+void TestPersonBand::windowTakesTheBandsRoomBeforeItIsShown_data()
+{
+    QTest::addColumn<QByteArray>("names");
+    QTest::addColumn<QByteArray>("traits");
+
+    QTest::newRow("neither: the design's window") << QByteArray() << QByteArray();
+    QTest::newRow("names") << elfAndDwarfNames << QByteArray();
+    QTest::newRow("traits") << QByteArray() << twoTraits;
+    QTest::newRow("both") << elfAndDwarfNames << twoTraits;
+}
+
+// The window appears in its final size, the band's room taken, and every control of the design
+// keeps the place and the visibility it has without a band.
+void TestPersonBand::windowTakesTheBandsRoomBeforeItIsShown()
+{
+    QFETCH(QByteArray, names);
+    QFETCH(QByteArray, traits);
+
+    Program without(systemFile(QByteArray(), QByteArray()));
+    without.start();
+    Program program(systemFile(names, traits));
+    ShownSize size;
+    program.window =
+        std::make_unique<MainWindow>(program.fakes.forProgramIn(program.folder.path()));
+    program.window->installEventFilter(&size);
+    program.window->start();
+    QVERIFY(QTest::qWaitForWindowExposed(program.window.get()));
+    program.click("cmdGenerate");
+    QTest::qWait(10);
+
+    const bool band = !names.isEmpty() || !traits.isEmpty();
+    QCOMPARE(size.atShow, program.window->size());
+    QCOMPARE(size.resizesAfter, 0);
+    QCOMPARE(program.window->width(), 486);
+    QCOMPARE(program.window->height() == designHeight, !band);
+    QCOMPARE(program.find(u"lblName"_s)->isVisible(), !names.isEmpty());
+    QCOMPARE(program.find(u"Label24"_s)->isVisible(), !names.isEmpty());
+    QCOMPARE(program.find(u"lblTraits"_s)->isVisible(), !traits.isEmpty());
+    QCOMPARE(program.find(u"Label25"_s)->isVisible(), !traits.isEmpty());
+    without.click("cmdGenerate");
+    QCOMPARE(designPlaces(*program.window), designPlaces(*without.window));
+}
+
+void TestPersonBand::changeFitsTheWindowToTheBand()
+{
+    FixtureFolder files;
+    const QString none = files.write(systemFile(QByteArray(), QByteArray()));
+    const QString both = files.write(systemFile(elfAndDwarfNames, twoTraits));
+    const QString names = files.write(systemFile(elfAndDwarfNames, QByteArray()));
+    Program program(systemFile(QByteArray(), QByteArray()));
+    MainWindow& window = program.start();
+    QCOMPARE(window.height(), designHeight);
+
+    program.change(both);
+    const int withBoth = window.height();
+    QVERIFY(withBoth > designHeight);
+    QVERIFY(program.find(u"lblTraits"_s)->geometry().bottom() < withBoth);
+    program.change(names);
+    const int withNames = window.height();
+    QVERIFY(withNames > designHeight && withNames < withBoth);
+    program.change(none);
+    QCOMPARE(window.height(), designHeight);
+
+    // A height the user gave the window stays, unless the band needs more.
+    window.resize(486, withBoth + 50);
+    program.change(names);
+    QCOMPARE(window.height(), withBoth + 50);
+    program.change(none);
+    QCOMPARE(window.height(), withBoth + 50);
+    window.resize(486, withNames);
+    program.change(both);
+    QCOMPARE(window.height(), withBoth);
+}
+
+// A failed Change leaves the window's size while its message is up, and a cancel shows the band
+// again with the character's name and traits.
+void TestPersonBand::failedChangeKeepsTheBand()
+{
+    Program program(systemFile(elfAndDwarfNames, twoTraits));
+    MainWindow& window = program.start();
+    program.feed(generateDraws(1, 1) + QList{pick(1, 2), pick(0, 3), pick(1, 2)});
+    program.click("cmdGenerate");
+    const QSize size = window.size();
+    QSize whileShown;
+    program.fakes.messages.whileShown = [&] { whileShown = window.size(); };
+
+    program.change(program.folder.write(brokenSystem));
+
+    QCOMPARE(program.fakes.messages.shown.size(), 1);
+    QCOMPARE(whileShown, size);
+    QCOMPARE(window.size(), size);
+    QCOMPARE(program.name(), u"Eli"_s);
+    QCOMPARE(program.traits(), u"Demeanour: gruff\nQuirk: whistles"_s);
+    QVERIFY(program.find(u"lblName"_s)->isVisible() && program.find(u"lblTraits"_s)->isVisible());
+}
+
+// The name and traits belong to the system they were drawn from: after a Change, a race picked
+// before the next Generate is named from the new lists and shows no traits of the old.
+void TestPersonBand::changeForgetsTheCharactersNameAndTraits()
+{
+    Program program(systemFile(elfAndDwarfNames, twoTraits));
+    program.start();
+    program.click("cmdGenerate");
+    QVERIFY(!program.traits().isEmpty());
+
+    program.change(program.folder.write(systemFile("Elf;Zed\r\n", "Mood;sad\r\n")));
+    QCOMPARE(program.name(), QString());
+    QCOMPARE(program.traits(), QString());
+    program.pick("cmbRace", 0);
+
+    QCOMPARE(program.name(), u"Zed"_s);
+    QCOMPARE(program.traits(), QString());
+    QVERIFY(program.window->character().traits.isEmpty());
+}
+
+// A reload keeps the character's name and traits, and the band shows them; a trait line added to
+// the file gives the window the room of one more line.
+void TestPersonBand::reloadShowsTheKeptNameInTheBand()
+{
+    Program program(systemFile(elfAndDwarfNames, twoTraits));
+    MainWindow& window = program.start();
+    program.feed(generateDraws(0, 0) + QList{pick(1, 3), pick(1, 2), pick(2, 3), pick(0, 2)});
+    program.click("cmdGenerate");
+    const int height = window.height();
+
+    program.folder.write(systemFile(elfAndDwarfNames, twoTraits + "Motivation;gold\\fame\r\n"),
+                         u"default.stm"_s);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(&window, Qt::Key_F5);
+
+    QCOMPARE(program.fakes.messages.shown.size(), 0);
+    QCOMPARE(program.name(), u"Bel Ash"_s);
+    QCOMPARE(program.traits(), u"Demeanour: merry\nQuirk: hums"_s);
+    QVERIFY(window.height() > height);
+}
+
+// The band is read by a screen reader under its captions, its text can be selected from the
+// keyboard, in the captions' face, and drawn in the palette's colours, also when they change.
+void TestPersonBand::bandIsReadSelectedAndColouredAsTheWindow()
+{
+    Program program(systemFile(elfAndDwarfNames, twoTraits));
+    MainWindow& window = program.start();
+    program.feed(generateDraws(0, 0) + QList{pick(1, 3), pick(1, 2), pick(2, 3), pick(0, 2)});
+    program.click("cmdGenerate");
+
+    const std::pair<const char*, std::pair<const char*, QString>> rows[] = {
+        {"lblName", {"Label24", u"Bel Ash"_s}},
+        {"lblTraits", {"Label25", u"Demeanour: merry\nQuirk: hums"_s}}};
+    for (const auto& [text, caption] : rows) {
+        auto* label = program.find<QLabel>(QLatin1String(text));
+        auto* heading = program.find<QLabel>(QLatin1String(caption.first));
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(label);
+        QCOMPARE(accessible->role(), QAccessible::StaticText);
+        QCOMPARE(accessible->text(QAccessible::Name), heading->text().chopped(1));
+        QAccessibleTextInterface* shown = accessible->textInterface();
+        QVERIFY(shown);
+        QCOMPARE(shown->text(0, shown->characterCount()), caption.second);
+        QCOMPARE(heading->buddy(), label);
+        QCOMPARE(QFontInfo(label->font()).family(), QFontInfo(heading->font()).family());
+        QCOMPARE(label->font().pointSizeF(), heading->font().pointSizeF());
+    }
+
+    // The Tab key reaches the band after the design's controls; the keyboard selects its text.
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    program.find(u"cmdReroll"_s)->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    auto* name = program.find<QLabel>(u"lblName"_s);
+    QCOMPARE(QApplication::focusWidget(), name);
+    QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(name->selectedText(), u"Bel Ash"_s);
+    QTest::keyClick(name, Qt::Key_C, Qt::ControlModifier); // the selection, not the character
+    QCOMPARE(QGuiApplication::clipboard()->text(), u"Bel Ash"_s);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), program.find(u"lblTraits"_s));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), program.find(u"cmdGenerate"_s));
+
+    QPalette dark = window.palette();
+    dark.setColor(QPalette::Window, QColor(0x35, 0x35, 0x35));
+    dark.setColor(QPalette::WindowText, QColor(0xee, 0xee, 0xec));
+    window.setPalette(dark);
+    for (const char* text : {"lblName", "lblTraits", "Label24", "Label25"})
+        QCOMPARE(program.find(QLatin1String(text))->palette().color(QPalette::WindowText),
+                 QColor(0xee, 0xee, 0xec));
+}
+
+QTEST_MAIN(TestPersonBand)
+#include "tst_person_band.moc"
