@@ -107,7 +107,9 @@ int main(int argc, char* argv[])
                                   links,
                                   random,
                                   QCoreApplication::applicationDirPath()};
-    MainWindow window(services);
+    // As the program starts its window; the other modes measure a window that is all there.
+    MainWindow window(services, startup ? MainWindow::Widgets::MadeAtFirstFrame
+                                        : MainWindow::Widgets::MadeNow);
     window.start();
     while (!frame.painted())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);

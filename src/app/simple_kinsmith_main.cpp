@@ -56,7 +56,8 @@ int main(int argc, char* argv[])
     DesktopLinkOpener links;
     SystemRandom random;
     MainWindow window(WindowServices{messages, chooser, characterFiles, links, random,
-                                     QCoreApplication::applicationDirPath()});
+                                     QCoreApplication::applicationDirPath()},
+                      MainWindow::Widgets::MadeAtFirstFrame);
     window.start(options.systemFile);
     return application.exec();
 }
