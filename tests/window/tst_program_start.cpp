@@ -2,6 +2,7 @@
 #include "window/MainWindow.h"
 #include "window/StartOptions.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
@@ -66,6 +67,23 @@ QStringList widgetsOf(const QWidget& window)
                            .arg(widget->isVisibleTo(&window)));
     }
     return widgets;
+}
+
+// The window as a screen reader reads it: each node's role, name and description, depth first.
+void addAccessibleNodes(QAccessibleInterface* node, int depth, QStringList& nodes)
+{
+    nodes.append(u"%1%2 %3 / %4"_s.arg(QString(depth, u' '))
+                     .arg(int(node->role()))
+                     .arg(node->text(QAccessible::Name), node->text(QAccessible::Description)));
+    for (int i = 0; i < node->childCount(); ++i)
+        addAccessibleNodes(node->child(i), depth + 1, nodes);
+}
+
+QStringList accessibleTreeOf(QWidget& window)
+{
+    QStringList nodes;
+    addAccessibleNodes(QAccessible::queryAccessibleInterface(&window), 0, nodes);
+    return nodes;
 }
 } // namespace
 
@@ -231,6 +249,7 @@ void TestProgramStart::windowMadeAtItsFirstFrameIsTheSameWindow()
     QVERIFY(QTest::qWaitForWindowActive(now.get()));
     const QSize size = now->size();
     const QStringList widgets = widgetsOf(*now);
+    const QStringList accessibleTree = accessibleTreeOf(*now);
     const QImage atStart = now->grab().toImage();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     const QImage afterEnter = now->grab().toImage();
@@ -248,6 +267,7 @@ void TestProgramStart::windowMadeAtItsFirstFrameIsTheSameWindow()
     QVERIFY(!messageInFirstFrame);
     QCOMPARE(later.size(), size);
     QCOMPARE(widgetsOf(later), widgets);
+    QCOMPARE(accessibleTreeOf(later), accessibleTree);
     QCOMPARE(later.grab().toImage(), atStart);
     QCOMPARE(laterFakes.messages.shown.size(), nowFakes.messages.shown.size());
     QCOMPARE(laterFakes.chooser.prepared, nowFakes.chooser.prepared);
