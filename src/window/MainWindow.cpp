@@ -84,6 +84,7 @@ MainWindow::MainWindow(const WindowServices& services, Widgets widgets, QWidget*
 // The fonts are first measured here: the window's own face, then every caption, title and box.
 void MainWindow::makeWidgets()
 {
+    Q_EMIT aboutToMakeWidgets();
     setFont(sansSerifFont());
     installLabelAccessibility();
     m_layout = buildWindowLayout(*this);

@@ -77,6 +77,11 @@ public:
     // again the system it showed before a failed load).
     const QString& systemFile() const { return m_systemFile; }
 
+Q_SIGNALS:
+    // Just before the widgets are made, when the window first needs its fonts (in the
+    // constructor, for a window whose widgets are made at once).
+    void aboutToMakeWidgets();
+
 protected:
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

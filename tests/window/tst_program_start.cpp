@@ -259,8 +259,18 @@ void TestProgramStart::windowMadeAtItsFirstFrameIsTheSameWindow()
     FirstExpose first(later);
     bool messageInFirstFrame = false;
     laterFakes.messages.whileShown = [&] { messageInFirstFrame |= first.handling; };
+    int made = 0;
+    qsizetype widgetsBefore = -1;
+    connect(&later, &MainWindow::aboutToMakeWidgets, [&] {
+        ++made;
+        widgetsBefore = later.findChildren<QWidget*>().size();
+    });
     later.start();
+    // Only a file that failed has the widgets made at the start, for its message.
+    QCOMPARE(later.findChild<QPushButton*>(u"cmdGenerate"_s) != nullptr, system.isEmpty());
     QVERIFY(QTest::qWaitForWindowActive(&later));
+    QCOMPARE(made, 1);
+    QCOMPARE(widgetsBefore, 0);
     QVERIFY(first.handled);
     QVERIFY(first.generateShown);
     QCOMPARE(first.system, system);
