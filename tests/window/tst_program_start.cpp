@@ -224,10 +224,14 @@ void TestProgramStart::windowMadeAtItsFirstFrameIsTheSameWindow_data()
 {
     QTest::addColumn<QString>("fixture"); // copied as default.stm, "" for none
     QTest::addColumn<QString>("system");
+    QTest::addColumn<QSize>("size"); // the design's 521 pixels and the band's rows below them
 
-    QTest::newRow("no band") << u"sample.stm"_s << u"Sample Heroic Rules"_s;
-    QTest::newRow("names and traits") << u"names-traits.stm"_s << u"Named Heroic Rules"_s;
-    QTest::newRow("no file, then a cancelled chooser") << QString() << QString();
+    QTest::newRow("no band") << u"sample.stm"_s << u"Sample Heroic Rules"_s << QSize(486, 521);
+    QTest::newRow("names and two traits")
+        << u"names-traits.stm"_s << u"Named Heroic Rules"_s << QSize(486, 592);
+    QTest::newRow("the shipped default.stm: names and three traits")
+        << u"../../systems/default.stm"_s << u"Classic d20 Fantasy (3.5)"_s << QSize(486, 607);
+    QTest::newRow("no file, then a cancelled chooser") << QString() << QString() << QSize(486, 521);
 }
 
 // The program's window is put on the screen first and makes its widgets at its first frame:
@@ -236,6 +240,7 @@ void TestProgramStart::windowMadeAtItsFirstFrameIsTheSameWindow()
 {
     QFETCH(QString, fixture);
     QFETCH(QString, system);
+    QFETCH(QSize, size);
 
     QTemporaryDir folder;
     if (!fixture.isEmpty())
@@ -247,7 +252,7 @@ void TestProgramStart::windowMadeAtItsFirstFrameIsTheSameWindow()
     auto now = std::make_unique<MainWindow>(nowFakes.forProgramIn(folder.path()));
     now->start();
     QVERIFY(QTest::qWaitForWindowActive(now.get()));
-    const QSize size = now->size();
+    QCOMPARE(now->size(), size);
     const QStringList widgets = widgetsOf(*now);
     const QStringList accessibleTree = accessibleTreeOf(*now);
     const QImage atStart = now->grab().toImage();
