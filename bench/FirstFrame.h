@@ -24,14 +24,18 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() != QEvent::Expose || paintedAt != 0 || !watched->isWindowType())
+        if (event->type() != QEvent::Expose || paintedAt != 0 || handling ||
+            !watched->isWindowType())
             return false;
         auto* window = static_cast<QWindow*>(watched);
         if (!window->isExposed())
             return false;
         mappedAt = now();
-        // The widget window paints its widgets and flushes them while it handles the event.
-        static_cast<QObject*>(window)->event(event);
+        // The widget window paints its widgets and flushes them while it handles the event,
+        // after the window's own filters have seen it.
+        handling = true;
+        QCoreApplication::sendEvent(window, event);
+        handling = false;
         paintedAt = now();
         return true;
     }
@@ -39,4 +43,5 @@ protected:
 private:
     long long mappedAt = 0;
     long long paintedAt = 0;
+    bool handling = false;
 };

@@ -81,12 +81,13 @@ int main(int argc, char* argv[])
     // As the program itself starts.
     FontWarmUp fonts;
     QApplication application(argc, argv);
-    fonts.finish();
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() != 3)
         return 2;
     const QString mode = arguments[1];
     const bool startup = mode == u"startup";
+    if (!startup)
+        fonts.finish();
     FirstFrame frame;
     if (startup) {
         QApplication::setApplicationName(QStringLiteral("Simple Kinsmith"));
@@ -107,7 +108,10 @@ int main(int argc, char* argv[])
                                   links,
                                   random,
                                   QCoreApplication::applicationDirPath()};
-    MainWindow window(services);
+    // As the program starts its window; the other modes measure a window that is all there.
+    MainWindow window(services, startup ? MainWindow::Widgets::MadeAtFirstFrame
+                                        : MainWindow::Widgets::MadeNow);
+    QObject::connect(&window, &MainWindow::aboutToMakeWidgets, [&fonts] { fonts.finish(); });
     window.start();
     while (!frame.painted())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);

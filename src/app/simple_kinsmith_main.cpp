@@ -46,7 +46,6 @@ int main(int argc, char* argv[])
     int applicationArgc = 1;
     FontWarmUp fonts;
     QApplication application(applicationArgc, argv);
-    fonts.finish();
     QApplication::setApplicationName(QStringLiteral("Simple Kinsmith"));
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.simplekinsmith.SimpleKinsmith"));
 
@@ -56,7 +55,11 @@ int main(int argc, char* argv[])
     DesktopLinkOpener links;
     SystemRandom random;
     MainWindow window(WindowServices{messages, chooser, characterFiles, links, random,
-                                     QCoreApplication::applicationDirPath()});
+                                     QCoreApplication::applicationDirPath()},
+                      MainWindow::Widgets::MadeAtFirstFrame);
+    // Fontconfig's read goes on while the window is put on the screen, until its widgets need
+    // the fonts.
+    QObject::connect(&window, &MainWindow::aboutToMakeWidgets, [&fonts] { fonts.finish(); });
     window.start(options.systemFile);
     return application.exec();
 }

@@ -12,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListView>
@@ -22,6 +23,7 @@
 #include <QScreen>
 #include <QStringListModel>
 #include <QTextDocument>
+#include <QWindow>
 
 namespace {
 // A list's entries, put into its model in one step: item by item, tens of thousands of entries
@@ -63,19 +65,33 @@ enum Box { AttackTableBox, RacialAbilitiesBox, ClassSkillsBox };
 } // namespace
 
 MainWindow::MainWindow(const WindowServices& services, QWidget* parent)
+    : MainWindow(services, Widgets::MadeNow, parent)
+{
+}
+
+MainWindow::MainWindow(const WindowServices& services, Widgets widgets, QWidget* parent)
     : QWidget(parent), m_dialogs(services, [this] { reloadIfWaiting(); }),
       m_services(m_dialogs.services()), m_generator(m_system, services.random)
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Simple Kinsmith"));
     setWindowIcon(QIcon(threeDiceIcon()));
+    resize(486, designHeight);
+    if (widgets == Widgets::MadeNow)
+        makeWidgets();
+}
+
+// The fonts are first measured here: the window's own face, then every caption, title and box.
+void MainWindow::makeWidgets()
+{
+    Q_EMIT aboutToMakeWidgets();
     setFont(sansSerifFont());
-    resize(486, 521);
     installLabelAccessibility();
     m_layout = buildWindowLayout(*this);
     connectCommands();
     connectReload();
     m_characterActions = std::make_unique<CharacterActions>(*this, m_services);
+    m_widgetsMade = true;
 }
 
 MainWindow::~MainWindow() = default;
@@ -92,24 +108,63 @@ void MainWindow::connectCommands()
 
 // The system file is read before the window is shown, so that the window takes the room of the
 // band that the system's names and traits need and does not grow once it is on the screen;
-// what was read is shown, and a failure's message given, with the window shown.
+// what was read is shown, and a failure's message given, with the window shown. The band's
+// height needs no fonts, so the window can be shown at its size before its widgets are made.
 void MainWindow::start(const QString& systemFile)
 {
-    setWindowIcon(QIcon(m_layout.iconPicture->pixmap()));
+    setWindowIcon(QIcon(oneDieIcon()));
     setWindowTitle(
         versionedTitle(KINSMITH_VERSION_MAJOR, KINSMITH_VERSION_MINOR, KINSMITH_VERSION_PATCH));
     const QString path =
         systemFile.isEmpty() ? defaultSystemPath(m_services.programDirectory) : systemFile;
     LoadResult read = loadSystemFile(path, std::move(m_system));
     const PersonBandRows band = personBandRows(read.system);
-    fitWindowToBand(placePersonBand(m_layout, band.name, band.traitLines));
+    fitWindowToBand(personBandHeight(band.name, band.traitLines));
     if (QScreen* screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
+    // A file that failed is shown with its message and the chooser over a window that is all
+    // there, as after any other load.
+    if (read.failure && !m_widgetsMade)
+        makeWidgets();
+    if (m_widgetsMade) {
+        show();
+        finishStart(path, std::move(read));
+        return;
+    }
+    m_startPath = path;
+    m_startRead = std::move(read);
+    create();
+    windowHandle()->installEventFilter(this);
     show();
+}
+
+void MainWindow::finishStart(const QString& path, LoadResult&& read)
+{
     m_layout.generateButton->setFocus();
     m_services.chooser.prepare();
     loadSystem(path, std::move(read));
     m_layout.methodOptions[0]->setChecked(true);
+}
+
+// The platform's first Expose of the window: the widgets are made, shown and filled, and the
+// events that they posted handled, before the Expose goes on to paint the first frame.
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != windowHandle() || event->type() != QEvent::Expose || m_widgetsMade ||
+        !windowHandle()->isExposed())
+        return QWidget::eventFilter(watched, event);
+    watched->removeEventFilter(this);
+    makeWidgets();
+    // Widgets made inside a shown window wait to be shown, unless hidden on purpose.
+    for (QObject* child : children()) {
+        auto* widget = qobject_cast<QWidget*>(child);
+        if (widget && !widget->isWindow() && !widget->testAttribute(Qt::WA_WState_ExplicitShowHide))
+            widget->show();
+    }
+    finishStart(m_startPath, std::move(*m_startRead));
+    m_startRead.reset();
+    QCoreApplication::sendPostedEvents();
+    return false;
 }
 
 // What the window shows is drawn from these: the lists' selections are the character's race
@@ -558,7 +613,8 @@ void MainWindow::openLink()
 void MainWindow::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() != QEvent::PaletteChange)
+    // Widgets made later take their colours from the palette as they are made.
+    if (event->type() != QEvent::PaletteChange || !m_widgetsMade)
         return;
     // The window hears of the change before its children take the new palette, so each is
     // given its colours from the window's.

@@ -24,11 +24,20 @@ class CharacterActions;
 class MainWindow final : public QWidget {
     Q_OBJECT
 public:
+    // When the window makes its widgets: as it is made, or, for the program's start, once the
+    // platform has put the window on the screen, before its first frame is painted. Fonts are
+    // first measured as the widgets are made, which takes longer than putting a bare window
+    // on the screen; the first frame is the whole window either way. Until its widgets are made
+    // the window is only shown and waits: nothing else may be asked of it.
+    enum class Widgets { MadeNow, MadeAtFirstFrame };
+
     explicit MainWindow(const WindowServices& services, QWidget* parent = nullptr);
+    MainWindow(const WindowServices& services, Widgets widgets, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    // The window start: icon, title, show, prepare the chooser, load the system file
-    // (default.stm unless another is given), select Average.
+    // The window start: icon, title, the system file read (default.stm unless another is
+    // given) and the window's size for it, show; with the widgets made, focus on Generate,
+    // prepare the chooser, show the load, select Average.
     void start(const QString& systemFile = QString());
 
     // Loads a system file, and on a failure shows its message and asks the chooser for another
@@ -68,10 +77,19 @@ public:
     // again the system it showed before a failed load).
     const QString& systemFile() const { return m_systemFile; }
 
+Q_SIGNALS:
+    // Just before the widgets are made, when the window first needs its fonts (in the
+    // constructor, for a window whose widgets are made at once).
+    void aboutToMakeWidgets();
+
 protected:
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void makeWidgets();
+    // The start once the widgets are made, with the system file read.
+    void finishStart(const QString& path, LoadResult&& read);
     void connectCommands();
     // The load of loadSystem, whose first file may have been read already (the window start
     // reads it before the window is shown).
@@ -118,6 +136,10 @@ private:
     CountedDialogs m_dialogs; // declared before m_services, which goes through it
     WindowServices m_services;
     WindowLayout m_layout;
+    bool m_widgetsMade = false;
+    // The start that waits for the window's first frame to make the widgets.
+    QString m_startPath;
+    std::optional<LoadResult> m_startRead;
 
     QString m_systemFile;
     bool m_loadedBefore = false; // whether the window has shown a load

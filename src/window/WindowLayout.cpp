@@ -364,25 +364,49 @@ WindowLayout buildWindowLayout(QWidget& window)
     return layout;
 }
 
+namespace {
+// The band starts a little below the design's lowest control; each row is as high as a
+// caption's, the traits row a line higher for each trait after the first.
+constexpr int bandTop = 7920, rowStep = 360, lineStep = 225, margin = 120;
+
+// The rows wanted, each with its lines, top to bottom: the name row, then the traits row.
+template <typename RowPlaced> void forEachBandRow(bool nameRow, int traitLines, RowPlaced placed)
+{
+    int top = bandTop;
+    for (const auto& [shown, lines] :
+         {std::pair(nameRow, 1), std::pair(traitLines > 0, traitLines)}) {
+        placed(shown, twips(120, top, 975, 255).topLeft(),
+               shown ? twips(1200, top, 6015, 255 + (lines - 1) * lineStep) : QRect());
+        if (shown)
+            top += rowStep + (lines - 1) * lineStep;
+    }
+}
+} // namespace
+
 int placePersonBand(const WindowLayout& layout, bool nameRow, int traitLines)
 {
-    // The band starts a little below the design's lowest control; each row is as high as a
-    // caption's, the traits row a line higher for each trait after the first.
-    constexpr int bandTop = 7920, rowStep = 360, lineStep = 225, margin = 120;
-    int top = bandTop;
-    int bottom = designHeight * 15;
-    const auto placeRow = [&](QLabel* heading, AccessKeyLabel* text, bool shown, int lines) {
+    const std::array<std::pair<QLabel*, AccessKeyLabel*>, 2> rows = {
+        {{layout.nameHeading, layout.nameCaption}, {layout.traitsHeading, layout.traitsCaption}}};
+    size_t row = 0;
+    forEachBandRow(nameRow, traitLines, [&](bool shown, QPoint headingAt, const QRect& text) {
+        const auto [heading, caption] = rows.at(row++);
         heading->setVisible(shown);
-        text->setVisible(shown);
+        caption->setVisible(shown);
         if (!shown)
             return;
         // The heading keeps the width its caption was fitted to.
-        heading->move(twips(120, top, 975, 255).topLeft());
-        text->setGeometry(twips(1200, top, 6015, 255 + (lines - 1) * lineStep));
-        bottom = (text->geometry().bottom() + 1) * 15 + margin;
-        top += rowStep + (lines - 1) * lineStep;
-    };
-    placeRow(layout.nameHeading, layout.nameCaption, nameRow, 1);
-    placeRow(layout.traitsHeading, layout.traitsCaption, traitLines > 0, traitLines);
+        heading->move(headingAt);
+        caption->setGeometry(text);
+    });
+    return personBandHeight(nameRow, traitLines);
+}
+
+int personBandHeight(bool nameRow, int traitLines)
+{
+    int bottom = designHeight * 15;
+    forEachBandRow(nameRow, traitLines, [&bottom](bool shown, QPoint, const QRect& text) {
+        if (shown)
+            bottom = (text.bottom() + 1) * 15 + margin;
+    });
     return bottom / 15;
 }

@@ -62,3 +62,5 @@ constexpr int designHeight = 521;
 // rows not wanted. Returns the height of the window's inside that holds them: the design's
 // without a row.
 int placePersonBand(const WindowLayout& layout, bool nameRow, int traitLines);
+// That height alone, from the design's numbers: it needs no widget and no font.
+int personBandHeight(bool nameRow, int traitLines);

@@ -2,13 +2,90 @@
 #include "window/MainWindow.h"
 #include "window/StartOptions.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
+#include <memory>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+// What the window holds once the platform's first Expose of it has been handled, which paints
+// its first frame, and whether a message came up while that Expose was being handled.
+class FirstExpose final : public QObject {
+public:
+    explicit FirstExpose(const QWidget& window) : m_window(window)
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+    bool handling = false;
+    bool handled = false;
+    bool generateShown = false;
+    QString system;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Expose || handling || handled ||
+            watched != m_window.windowHandle() || !m_window.windowHandle()->isExposed())
+            return false;
+        handling = true;
+        QCoreApplication::sendEvent(watched, event);
+        handling = false;
+        handled = true;
+        const auto* generate = m_window.findChild<QPushButton*>(u"cmdGenerate"_s);
+        generateShown = generate && generate->isVisible();
+        if (const auto* caption = m_window.findChild<QLabel*>(u"lblSystem"_s))
+            system = caption->text();
+        return true;
+    }
+
+private:
+    const QWidget& m_window;
+};
+
+// Each widget by its name, with its place and whether it is shown, in the order made.
+QStringList widgetsOf(const QWidget& window)
+{
+    QStringList widgets;
+    for (const QWidget* widget : window.findChildren<QWidget*>()) {
+        if (widget->isWindow())
+            continue;
+        const QRect place = widget->geometry();
+        widgets.append(u"%1 %2,%3 %4x%5 %6"_s.arg(widget->objectName())
+                           .arg(place.x())
+                           .arg(place.y())
+                           .arg(place.width())
+                           .arg(place.height())
+                           .arg(widget->isVisibleTo(&window)));
+    }
+    return widgets;
+}
+
+// The window as a screen reader reads it: each node's role, name and description, depth first.
+void addAccessibleNodes(QAccessibleInterface* node, int depth, QStringList& nodes)
+{
+    nodes.append(u"%1%2 %3 / %4"_s.arg(QString(depth, u' '))
+                     .arg(int(node->role()))
+                     .arg(node->text(QAccessible::Name), node->text(QAccessible::Description)));
+    for (int i = 0; i < node->childCount(); ++i)
+        addAccessibleNodes(node->child(i), depth + 1, nodes);
+}
+
+QStringList accessibleTreeOf(QWidget& window)
+{
+    QStringList nodes;
+    addAccessibleNodes(QAccessible::queryAccessibleInterface(&window), 0, nodes);
+    return nodes;
+}
+} // namespace
 
 // The command line of simple-kinsmith, and the start with the system file it names.
 class TestProgramStart final : public QObject {
@@ -18,6 +95,8 @@ private Q_SLOTS:
     void readsTheCommandLine();
     void startsWithTheFileGiven_data();
     void startsWithTheFileGiven();
+    void windowMadeAtItsFirstFrameIsTheSameWindow_data();
+    void windowMadeAtItsFirstFrameIsTheSameWindow();
     void answersWithoutAWindow_data();
     void answersWithoutAWindow();
 };
@@ -139,6 +218,80 @@ void TestProgramStart::answersWithoutAWindow()
     QCOMPARE(QString::fromLocal8Bit(program.readAllStandardError()), errors);
     QCOMPARE(QString::fromLocal8Bit(program.readAllStandardOutput()), output);
     QCOMPARE(program.exitCode(), exitCode);
+}
+
+void TestProgramStart::windowMadeAtItsFirstFrameIsTheSameWindow_data()
+{
+    QTest::addColumn<QString>("fixture"); // copied as default.stm, "" for none
+    QTest::addColumn<QString>("system");
+    QTest::addColumn<QSize>("size"); // the design's 521 pixels and the band's rows below them
+
+    QTest::newRow("no band") << u"sample.stm"_s << u"Sample Heroic Rules"_s << QSize(486, 521);
+    QTest::newRow("names and two traits")
+        << u"names-traits.stm"_s << u"Named Heroic Rules"_s << QSize(486, 592);
+    QTest::newRow("the shipped default.stm: names and three traits")
+        << u"../../systems/default.stm"_s << u"Classic d20 Fantasy (3.5)"_s << QSize(486, 607);
+    QTest::newRow("no file, then a cancelled chooser") << QString() << QString() << QSize(486, 521);
+}
+
+// The program's window is put on the screen first and makes its widgets at its first frame:
+// that frame and the window after it are those of the window made at once.
+void TestProgramStart::windowMadeAtItsFirstFrameIsTheSameWindow()
+{
+    QFETCH(QString, fixture);
+    QFETCH(QString, system);
+    QFETCH(QSize, size);
+
+    QTemporaryDir folder;
+    if (!fixture.isEmpty())
+        QFile::copy(QStringLiteral(KINSMITH_FIXTURES "/") + fixture,
+                    folder.filePath(u"default.stm"_s));
+    // The window made at once, as the tests make it: its looks at the start and after Enter,
+    // each while it is the active window.
+    FakeServices nowFakes, laterFakes;
+    auto now = std::make_unique<MainWindow>(nowFakes.forProgramIn(folder.path()));
+    now->start();
+    QVERIFY(QTest::qWaitForWindowActive(now.get()));
+    QCOMPARE(now->size(), size);
+    const QStringList widgets = widgetsOf(*now);
+    const QStringList accessibleTree = accessibleTreeOf(*now);
+    const QImage atStart = now->grab().toImage();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    const QImage afterEnter = now->grab().toImage();
+    now.reset();
+
+    MainWindow later(laterFakes.forProgramIn(folder.path()), MainWindow::Widgets::MadeAtFirstFrame);
+    FirstExpose first(later);
+    bool messageInFirstFrame = false;
+    laterFakes.messages.whileShown = [&] { messageInFirstFrame |= first.handling; };
+    int made = 0;
+    qsizetype widgetsBefore = -1;
+    connect(&later, &MainWindow::aboutToMakeWidgets, [&] {
+        ++made;
+        widgetsBefore = later.findChildren<QWidget*>().size();
+    });
+    later.start();
+    // Only a file that failed has the widgets made at the start, for its message.
+    QCOMPARE(later.findChild<QPushButton*>(u"cmdGenerate"_s) != nullptr, system.isEmpty());
+    QVERIFY(QTest::qWaitForWindowActive(&later));
+    QCOMPARE(made, 1);
+    QCOMPARE(widgetsBefore, 0);
+    QVERIFY(first.handled);
+    QVERIFY(first.generateShown);
+    QCOMPARE(first.system, system);
+    QVERIFY(!messageInFirstFrame);
+    QCOMPARE(later.size(), size);
+    QCOMPARE(widgetsOf(later), widgets);
+    QCOMPARE(accessibleTreeOf(later), accessibleTree);
+    QCOMPARE(later.grab().toImage(), atStart);
+    QCOMPARE(laterFakes.messages.shown.size(), nowFakes.messages.shown.size());
+    QCOMPARE(laterFakes.chooser.prepared, nowFakes.chooser.prepared);
+    // Generate has the focus, and Enter makes a character where the system loaded.
+    if (!system.isEmpty())
+        QCOMPARE(QApplication::focusWidget(), later.findChild<QPushButton*>(u"cmdGenerate"_s));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(later.hasCharacter(), !system.isEmpty());
+    QCOMPARE(later.grab().toImage(), afterEnter);
 }
 
 QTEST_MAIN(TestProgramStart)
