@@ -112,11 +112,6 @@ QString namePart(const Character& character, QString (*escaped)(const QString&))
     return character.name.isEmpty() ? QString() : escaped(character.name) + QStringLiteral(", ");
 }
 
-QString asWritten(const QString& text)
-{
-    return text;
-}
-
 const char* methodName(Method method)
 {
     switch (method) {
@@ -259,66 +254,178 @@ QString htmlEscaped(const QString& text)
     }
     return escaped;
 }
+// A part of a written form longer than a few pages, which only a hostile file holds, is
+// written anew for each character instead of kept.
+constexpr qsizetype longestKept = 64 * 1024;
+
+// How long the kept parts of a class or a race would be, about.
+qsizetype keptLength(const PickedClass& picked)
+{
+    qsizetype length = picked.record ? picked.record->hitDie().size() : 0;
+    for (const Skill& skill : picked.skills)
+        length += skill.name.size() + skill.keyAbility.size();
+    return length;
+}
+
+qsizetype keptLength(const PickedRace& race)
+{
+    return race.record ? race.record->abilities().size() : 0;
+}
+
+// Two picked classes show the same texts in every written form when they are both picked or
+// both not, and their records (or their lack of one) and class skills are the same.
+struct SameClassTexts {
+    bool operator()(const PickedClass& one, const PickedClass& other) const
+    {
+        if ((one.index >= 0) != (other.index >= 0) ||
+            one.record.has_value() != other.record.has_value() ||
+            !SharedData()(one.skills, other.skills))
+            return false;
+        if (!one.record)
+            return true;
+        const CharacterClass& a = *one.record;
+        const CharacterClass& b = *other.record;
+        return SharedData()(a.hitDie(), b.hitDie()) &&
+               SharedData()(a.attackProgression(), b.attackProgression()) &&
+               a.fortitude() == b.fortitude() && a.reflex() == b.reflex() && a.will() == b.will() &&
+               a.skillPoints() == b.skillPoints();
+    }
+};
+
+// Two picked races show the same abilities when both have a record (or both none) with the
+// same abilities.
+struct SameRaceTexts {
+    bool operator()(const PickedRace& one, const PickedRace& other) const
+    {
+        const bool shown = one.index >= 0 && one.record;
+        if (shown != (other.index >= 0 && other.record))
+            return false;
+        return !shown || SharedData()(one.record->abilities(), other.record->abilities());
+    }
+};
+
+Character characterOf(const PickedClass& picked)
+{
+    Character character;
+    character.characterClass = picked;
+    return character;
+}
+
+Character characterOf(const PickedRace& race)
+{
+    Character character;
+    character.race = race;
+    return character;
+}
+
+void appendShown(QByteArray& bytes, const QString& text)
+{
+    appendPrintableUtf8(bytes, text);
+}
+
+// What the stat block shows of a class alone, from the hit die to the heading of the racial
+// abilities.
+void appendClassPart(QByteArray& bytes, const PickedClass& picked)
+{
+    static LastResults<QString, QString> attackSections(attackColumns);
+    const Character character = characterOf(picked);
+    bytes += "\nHit die: ";
+    appendShown(bytes, orNone(hitDieText(character)));
+    bytes += "\nBase attack bonus by level:\n";
+    appendShown(bytes, attackSections(attackTableText(character)));
+    bytes += "Good saves: ";
+    appendShown(bytes, orNone(goodSavesText(character)));
+    bytes += "\nModerate saves: ";
+    appendShown(bytes, orNone(moderateSavesText(character)));
+    bytes += "\nSkill points per level: ";
+    appendShown(bytes, orNone(skillPointsText(character)));
+    bytes += "\nClass skills: ";
+    appendShown(bytes, orNone(classSkillsText(character).replace(QStringLiteral("\r\n"),
+                                                                 QStringLiteral(", "))));
+    bytes += "\nRacial abilities:";
+}
+
+// The racial abilities in the stat block, a line each, and the line end after them.
+void appendRacePart(QByteArray& bytes, const PickedRace& race)
+{
+    const QString abilities = racialAbilitiesText(characterOf(race));
+    if (abilities.isEmpty())
+        bytes += " none";
+    for (const QString& line : abilities.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
+        bytes += "\n  ";
+        appendShown(bytes, line);
+    }
+    bytes += '\n';
+}
+
+// "  Str 14 (+2)": one score of the stat block's line of scores.
+void appendScorePart(QByteArray& bytes, int index, qint16 score)
+{
+    const auto make = [](int index, qint16 score) -> QByteArray {
+        QByteArray part = "  " + QByteArray(scoreNames[index]) + ' ';
+        const QByteArray number = scoreNumberText(score).toLatin1();
+        if (number.size() < 2)
+            part += QByteArray(2 - number.size(), ' ');
+        return part + number + " (" + modifierText(score).toLatin1() + ')';
+    };
+    // The scores that rolls and races give are laid out once.
+    constexpr int lowest = -128, kept = 256;
+    static const auto parts = [&] {
+        std::array<std::array<QByteArray, kept>, AbilityScores::count> made;
+        for (int i = 0; i < AbilityScores::count; ++i)
+            for (int at = 0; at < kept; ++at)
+                made[size_t(i)][size_t(at)] = make(i, qint16(lowest + at));
+        return made;
+    }();
+    const int at = score - lowest;
+    bytes += at >= 0 && at < kept ? parts[size_t(index)][size_t(at)] : make(index, score);
+}
 } // namespace
+
+void appendStatBlock(QByteArray& bytes, const Character& character)
+{
+    static LastResults<PickedClass, QByteArray, SameClassTexts> classParts(
+        [](const PickedClass& picked) {
+            QByteArray part;
+            appendClassPart(part, picked);
+            return part;
+        });
+    static LastResults<PickedRace, QByteArray, SameRaceTexts> raceParts([](const PickedRace& race) {
+        QByteArray part;
+        appendRacePart(part, race);
+        return part;
+    });
+    if (!character.name.isEmpty()) {
+        appendPrintableUtf8(bytes, character.name);
+        bytes += ", ";
+    }
+    appendPrintableUtf8(bytes, raceName(character));
+    bytes += ' ';
+    appendPrintableUtf8(bytes, className(character));
+    bytes += '\n';
+    for (int i = 0; i < AbilityScores::count; ++i)
+        appendScorePart(bytes, i, character.scores.score(i));
+    if (keptLength(character.characterClass) <= longestKept)
+        bytes += classParts(character.characterClass);
+    else
+        appendClassPart(bytes, character.characterClass);
+    if (keptLength(character.race) <= longestKept)
+        bytes += raceParts(character.race);
+    else
+        appendRacePart(bytes, character.race);
+    for (const PickedTrait& trait : character.traits) {
+        appendPrintableUtf8(bytes, trait.label);
+        bytes += ": ";
+        appendPrintableUtf8(bytes, trait.option);
+        bytes += '\n';
+    }
+}
 
 QString statBlock(const Character& character)
 {
-    // The parts that follow from the class or the race alone are laid out once and kept: a
-    // batch of characters draws from a handful of them.
-    static LastResults<QString, QString> attackSections(attackColumns);
-    static LastResults<QString, QString> skillLists([](const QString& skills) {
-        return orNone(QString(skills).replace(QStringLiteral("\r\n"), QStringLiteral(", ")));
-    });
-    static LastResults<QString, QString> abilityLists([](const QString& abilities) {
-        if (abilities.isEmpty())
-            return QStringLiteral(" none");
-        QString lines;
-        for (const QString& line : abilities.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
-            lines += QStringLiteral("\n  ") + line;
-        return lines;
-    });
-
-    QString block;
-    block.reserve(1024);
-    block += namePart(character, asWritten);
-    block += raceName(character);
-    block += u' ';
-    block += className(character);
-    block += u'\n';
-    for (int i = 0; i < 6; ++i) {
-        const QString score = scoreNumberText(character.scores.score(i));
-        block += QStringLiteral("  ");
-        block += QLatin1String(scoreNames[i]);
-        block += u' ';
-        if (score.size() < 2)
-            block += QString(2 - score.size(), u' ');
-        block += score;
-        block += QStringLiteral(" (");
-        block += modifierText(character.scores.score(i));
-        block += u')';
-    }
-    block += QStringLiteral("\nHit die: ");
-    block += orNone(hitDieText(character));
-    block += QStringLiteral("\nBase attack bonus by level:\n");
-    block += attackSections(attackTableText(character));
-    block += QStringLiteral("Good saves: ");
-    block += orNone(goodSavesText(character));
-    block += QStringLiteral("\nModerate saves: ");
-    block += orNone(moderateSavesText(character));
-    block += QStringLiteral("\nSkill points per level: ");
-    block += orNone(skillPointsText(character));
-    block += QStringLiteral("\nClass skills: ");
-    block += skillLists(classSkillsText(character));
-    block += QStringLiteral("\nRacial abilities:");
-    block += abilityLists(racialAbilitiesText(character));
-    block += u'\n';
-    for (const PickedTrait& trait : character.traits) {
-        block += trait.label;
-        block += QStringLiteral(": ");
-        block += trait.option;
-        block += u'\n';
-    }
-    return printable(std::move(block));
+    QByteArray bytes;
+    appendStatBlock(bytes, character);
+    return QString::fromUtf8(bytes);
 }
 
 QByteArray characterJson(const Character& character)

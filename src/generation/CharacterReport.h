@@ -12,6 +12,8 @@
 // A plain-text stat block to paste into notes, ending in a line end: the name (where the
 // character has one), the race and the class first, the traits last as "Label: option" lines.
 QString statBlock(const Character& character);
+// The stat block appended to `bytes` in UTF-8, as statBlock(character).toUtf8() writes it.
+void appendStatBlock(QByteArray& bytes, const Character& character);
 // One JSON object on one line, without a line end: the data of the character for programs,
 // in the form that share/simple-kinsmith/kinsmith-npc.schema.json describes ("format":
 // "kinsmith-npc", "formatVersion": characterJsonVersion).
