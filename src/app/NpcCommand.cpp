@@ -156,8 +156,10 @@ std::variant<int, QString> pickEntry(const QStringList& entries, const QString& 
            name + QStringLiteral("'; ") + names;
 }
 
-// Appends one character in the format to the bytes that are not written yet.
-void appendCharacter(QByteArray& bytes, Format format, const Character& character, bool first)
+// Appends one character in the format to the bytes that are not written yet; the JSON is
+// written by `json`, whose room is used again for each character.
+void appendCharacter(QByteArray& bytes, JsonWriter& json, Format format, const Character& character,
+                     bool first)
 {
     switch (format) {
     case Format::Text:
@@ -170,7 +172,9 @@ void appendCharacter(QByteArray& bytes, Format format, const Character& characte
             ((first ? QString() : QStringLiteral("\n")) + characterMarkdown(character)).toUtf8();
         break;
     case Format::Json:
-        bytes += characterJson(character);
+        json.clear();
+        writeCharacterJson(json, character);
+        bytes += json.bytes();
         bytes += '\n';
         break;
     case Format::Csv:
@@ -226,13 +230,14 @@ int runNpc(const QStringList& arguments, const QString& programDirectory, Output
     constexpr qsizetype blockSize = 64 * 1024;
     QByteArray bytes;
     bytes.reserve(2 * blockSize);
+    JsonWriter json;
     for (qint64 n = 0; n < options.count && !out.failed(); ++n) {
         Character character = generator.generate(options.method, options.elite);
         if (picks[0] >= 0)
             character = generator.withRace(std::move(character), picks[0]);
         if (picks[1] >= 0)
             character = generator.withClass(std::move(character), picks[1]);
-        appendCharacter(bytes, options.format, character, n == 0);
+        appendCharacter(bytes, json, options.format, character, n == 0);
         if (bytes.size() >= blockSize || n + 1 == options.count) {
             out.write(bytes);
             bytes.resize(0); // keeps its room

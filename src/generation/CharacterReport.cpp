@@ -179,29 +179,6 @@ QByteArray savesJson(const QString& saves)
     return json.text();
 }
 
-// The racial abilities as a JSON array.
-QByteArray abilitiesJson(const QString& abilities)
-{
-    JsonWriter json;
-    json.beginArray();
-    forEachAbility(abilities, [&](QStringView ability) { json.value(ability); });
-    json.endArray();
-    return json.text();
-}
-
-// The class skills as a JSON array of objects.
-QByteArray skillsJson(const QList<Skill>& skills)
-{
-    JsonWriter json;
-    json.beginArray();
-    for (const Skill& skill : skills) {
-        json.beginObject().key("name").value(skill.name);
-        json.key("keyAbility").value(skill.keyAbility).endObject();
-    }
-    json.endArray();
-    return json.text();
-}
-
 // A text or a list is the same one when it shares its data, as the texts of one record do; a
 // kept one holds on to its data, so no other can take its place in memory while it is kept.
 struct SharedData {
@@ -210,20 +187,6 @@ struct SharedData {
         return one.size() == other.size() && one.constData() == other.constData();
     }
 };
-
-// What a race or a class shares with every character of it is written once for the last few
-// of them; a part longer than a few pages, which only a hostile file holds, is written anew.
-template <typename Key>
-const QByteArray& sharedJson(LastResults<Key, QByteArray, SharedData>& kept, const Key& key,
-                             qsizetype length, QByteArray (*write)(const Key&))
-{
-    constexpr qsizetype longestKept = 64 * 1024;
-    if (length <= longestKept)
-        return kept(key);
-    static QByteArray written;
-    written = write(key);
-    return written;
-}
 
 // Text of the system file in HTML: the five characters that could start markup or an entity,
 // or end an attribute, as references.
@@ -380,6 +343,69 @@ void appendScorePart(QByteArray& bytes, int index, qint16 score)
     const int at = score - lowest;
     bytes += at >= 0 && at < kept ? parts[size_t(index)][size_t(at)] : make(index, score);
 }
+// "format" to "elite": the members that a batch of characters shares, written once for each
+// system name, method and Elite in turn.
+const QByteArray& openingMembers(const Character& character)
+{
+    static QString systemName;
+    static Method method = Method::Average;
+    static std::optional<bool> elite;
+    static QByteArray written;
+    if (elite != character.elite || method != character.method ||
+        !SharedData()(systemName, character.systemName)) {
+        systemName = character.systemName;
+        method = character.method;
+        elite = character.elite;
+        JsonWriter json;
+        json.key("format").value(QStringLiteral("kinsmith-npc"));
+        json.key("formatVersion").value(characterJsonVersion);
+        json.key("system").value(character.systemName);
+        json.key("method").value(QString::fromLatin1(methodName(character.method)));
+        json.key("elite").value(character.elite);
+        written = json.text();
+    }
+    return written;
+}
+
+// "racialAbilities": what the JSON shows of a race alone.
+void writeRaceMembers(JsonWriter& json, const PickedRace& race)
+{
+    json.key("racialAbilities").beginArray();
+    forEachAbility(racialAbilitiesText(characterOf(race)),
+                   [&](QStringView ability) { json.value(ability); });
+    json.endArray();
+}
+
+// "hitDie" to "classSkills": what the JSON shows of a class alone.
+void writeClassMembers(JsonWriter& json, const PickedClass& picked)
+{
+    const Character character = characterOf(picked);
+    const bool hasClass = picked.index >= 0;
+    const CharacterClass* record = picked.record ? &*picked.record : nullptr;
+    json.key("hitDie");
+    if (hasClass)
+        json.value(hitDieText(character));
+    else
+        json.null();
+    json.key("baseAttack");
+    if (hasClass)
+        json.written(attackBonusesJson(record ? record->attackProgression() : QString()));
+    else
+        json.beginArray().endArray();
+    json.key("goodSaves").written(savesJson(goodSavesText(character)));
+    json.key("moderateSaves").written(savesJson(moderateSavesText(character)));
+    json.key("skillPoints");
+    if (hasClass)
+        json.value(int(record ? record->skillPoints() : 0));
+    else
+        json.null();
+    json.key("classSkills").beginArray();
+    for (const Skill& skill : picked.skills) {
+        json.beginObject().key("name").value(skill.name);
+        json.key("keyAbility").value(skill.keyAbility).endObject();
+    }
+    json.endArray();
+}
 } // namespace
 
 void appendStatBlock(QByteArray& bytes, const Character& character)
@@ -428,22 +454,24 @@ QString statBlock(const Character& character)
     return QString::fromUtf8(bytes);
 }
 
-QByteArray characterJson(const Character& character)
+void writeCharacterJson(JsonWriter& json, const Character& character)
 {
-    static const QByteArray noSaves = savesJson(QString());
-    static LastResults<QString, QByteArray> goodSaves(savesJson), moderateSaves(savesJson);
-    static LastResults<QString, QByteArray, SharedData> abilityLists(abilitiesJson);
-    static LastResults<QList<Skill>, QByteArray, SharedData> skillLists(skillsJson);
+    static LastResults<PickedRace, QByteArray, SameRaceTexts> raceMembers(
+        [](const PickedRace& race) {
+            JsonWriter members;
+            writeRaceMembers(members, race);
+            return members.text();
+        });
+    static LastResults<PickedClass, QByteArray, SameClassTexts> classMembers(
+        [](const PickedClass& picked) {
+            JsonWriter members;
+            writeClassMembers(members, picked);
+            return members.text();
+        });
     const PickedRace& race = character.race;
     const PickedClass& characterClass = character.characterClass;
-    const bool hasClass = characterClass.index >= 0;
 
-    JsonWriter json;
-    json.beginObject().key("format").value(QStringLiteral("kinsmith-npc"));
-    json.key("formatVersion").value(characterJsonVersion);
-    json.key("system").value(character.systemName);
-    json.key("method").value(QString::fromLatin1(methodName(character.method)));
-    json.key("elite").value(character.elite);
+    json.beginObject().written(openingMembers(character));
     json.key("name");
     if (character.name.isEmpty())
         json.null();
@@ -460,39 +488,27 @@ QByteArray characterJson(const Character& character)
     json.endArray().key("modifiers").beginArray();
     for (int i = 0; i < AbilityScores::count; ++i)
         json.value(abilityModifier(character.scores.score(i)));
-    json.endArray().key("racialAbilities");
-    const QString abilities = racialAbilitiesText(character);
-    json.written(sharedJson(abilityLists, abilities, abilities.size(), abilitiesJson));
-    json.key("hitDie");
-    if (hasClass)
-        json.value(hitDieText(character));
+    json.endArray();
+    if (keptLength(race) <= longestKept)
+        json.written(raceMembers(race));
     else
-        json.null();
-    json.key("baseAttack");
-    if (hasClass)
-        json.written(attackBonusesJson(
-            characterClass.record ? characterClass.record->attackProgression() : QString()));
+        writeRaceMembers(json, race);
+    if (keptLength(characterClass) <= longestKept)
+        json.written(classMembers(characterClass));
     else
-        json.beginArray().endArray();
-    json.key("goodSaves").written(hasClass ? goodSaves(goodSavesText(character)) : noSaves);
-    json.key("moderateSaves")
-        .written(hasClass ? moderateSaves(moderateSavesText(character)) : noSaves);
-    json.key("skillPoints");
-    if (hasClass)
-        json.value(int(characterClass.record ? characterClass.record->skillPoints() : 0));
-    else
-        json.null();
-    qsizetype skillsLength = 0;
-    for (const Skill& skill : characterClass.skills)
-        skillsLength += skill.name.size() + skill.keyAbility.size();
-    json.key("classSkills")
-        .written(sharedJson(skillLists, characterClass.skills, skillsLength, skillsJson));
+        writeClassMembers(json, characterClass);
     json.key("traits").beginArray();
     for (const PickedTrait& trait : character.traits) {
         json.beginObject().key("label").value(trait.label);
         json.key("option").value(trait.option).endObject();
     }
     json.endArray().endObject();
+}
+
+QByteArray characterJson(const Character& character)
+{
+    JsonWriter json;
+    writeCharacterJson(json, character);
     return json.text();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "generation/Character.h"
+#include "generation/JsonWriter.h"
 
 #include <QByteArray>
 #include <QString>
@@ -19,6 +20,8 @@ void appendStatBlock(QByteArray& bytes, const Character& character);
 // "kinsmith-npc", "formatVersion": characterJsonVersion).
 constexpr int characterJsonVersion = 1;
 QByteArray characterJson(const Character& character);
+// The same object written by `json`, after what it wrote before.
+void writeCharacterJson(JsonWriter& json, const Character& character);
 // A Markdown stat block for a notes program: a heading (with the name), a table of the scores,
 // the summary and the traits as lists. Text from the system file is escaped, so it shows as
 // written.

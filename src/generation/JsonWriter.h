@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -27,6 +28,13 @@ public:
     JsonWriter& written(const QByteArray& json);
 
     QByteArray text() const { return QByteArray(m_buffer.get(), m_used); }
+    QByteArrayView bytes() const { return {m_buffer.get(), m_used}; }
+    // Forgets what is written and keeps the room.
+    void clear()
+    {
+        m_used = 0;
+        m_needsComma = false;
+    }
 
 private:
     // Room for `size` more bytes at the end of what is written.
