@@ -231,8 +231,9 @@ int runNpc(const QStringList& arguments, const QString& programDirectory, Output
     QByteArray bytes;
     bytes.reserve(2 * blockSize);
     JsonWriter json;
+    Character character; // one, generated into again for each
     for (qint64 n = 0; n < options.count && !out.failed(); ++n) {
-        Character character = generator.generate(options.method, options.elite);
+        generator.generate(character, options.method, options.elite);
         if (picks[0] >= 0)
             character = generator.withRace(std::move(character), picks[0]);
         if (picks[1] >= 0)
