@@ -217,8 +217,9 @@ QString htmlEscaped(const QString& text)
     }
     return escaped;
 }
-// A part of a written form longer than a few pages, which only a hostile file holds, is
-// written anew for each character instead of kept.
+
+// A part of a written form longer than a few pages, which only a hostile file holds, is kept
+// only while it is the last one made, so that memory stays bounded.
 constexpr qsizetype longestKept = 64 * 1024;
 
 // How long the kept parts of a class or a race would be, about.
@@ -265,6 +266,31 @@ struct SameRaceTexts {
             return false;
         return !shown || SharedData()(one.record->abilities(), other.record->abilities());
     }
+};
+
+// The parts of a written form that follow from a class or a race alone, made once for the last
+// few of them, a long one for the last alone.
+template <typename Key, typename Same> class KeptParts {
+public:
+    explicit KeptParts(QByteArray (*make)(const Key&)) : m_make(make), m_kept(make) {}
+
+    const QByteArray& operator()(const Key& key)
+    {
+        if (keptLength(key) <= longestKept)
+            return m_kept(key);
+        if (!m_lastKey || !Same()(*m_lastKey, key)) {
+            m_last = QByteArray(); // gone before the next is made
+            m_last = m_make(key);
+            m_lastKey = key;
+        }
+        return m_last;
+    }
+
+private:
+    QByteArray (*m_make)(const Key&);
+    LastResults<Key, QByteArray, Same> m_kept;
+    std::optional<Key> m_lastKey;
+    QByteArray m_last;
 };
 
 Character characterOf(const PickedClass& picked)
@@ -314,9 +340,15 @@ void appendRacePart(QByteArray& bytes, const PickedRace& race)
     const QString abilities = racialAbilitiesText(characterOf(race));
     if (abilities.isEmpty())
         bytes += " none";
-    for (const QString& line : abilities.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
-        bytes += "\n  ";
-        appendShown(bytes, line);
+    for (qsizetype at = 0; at < abilities.size();) {
+        qsizetype end = abilities.indexOf(QStringLiteral("\r\n"), at);
+        if (end < 0)
+            end = abilities.size();
+        if (end > at) {
+            bytes += "\n  ";
+            appendPrintableUtf8(bytes, QStringView(abilities).mid(at, end - at));
+        }
+        at = end + 2;
     }
     bytes += '\n';
 }
@@ -410,13 +442,12 @@ void writeClassMembers(JsonWriter& json, const PickedClass& picked)
 
 void appendStatBlock(QByteArray& bytes, const Character& character)
 {
-    static LastResults<PickedClass, QByteArray, SameClassTexts> classParts(
-        [](const PickedClass& picked) {
-            QByteArray part;
-            appendClassPart(part, picked);
-            return part;
-        });
-    static LastResults<PickedRace, QByteArray, SameRaceTexts> raceParts([](const PickedRace& race) {
+    static KeptParts<PickedClass, SameClassTexts> classParts([](const PickedClass& picked) {
+        QByteArray part;
+        appendClassPart(part, picked);
+        return part;
+    });
+    static KeptParts<PickedRace, SameRaceTexts> raceParts([](const PickedRace& race) {
         QByteArray part;
         appendRacePart(part, race);
         return part;
@@ -431,14 +462,8 @@ void appendStatBlock(QByteArray& bytes, const Character& character)
     bytes += '\n';
     for (int i = 0; i < AbilityScores::count; ++i)
         appendScorePart(bytes, i, character.scores.score(i));
-    if (keptLength(character.characterClass) <= longestKept)
-        bytes += classParts(character.characterClass);
-    else
-        appendClassPart(bytes, character.characterClass);
-    if (keptLength(character.race) <= longestKept)
-        bytes += raceParts(character.race);
-    else
-        appendRacePart(bytes, character.race);
+    bytes += classParts(character.characterClass);
+    bytes += raceParts(character.race);
     for (const PickedTrait& trait : character.traits) {
         appendPrintableUtf8(bytes, trait.label);
         bytes += ": ";
@@ -456,18 +481,16 @@ QString statBlock(const Character& character)
 
 void writeCharacterJson(JsonWriter& json, const Character& character)
 {
-    static LastResults<PickedRace, QByteArray, SameRaceTexts> raceMembers(
-        [](const PickedRace& race) {
-            JsonWriter members;
-            writeRaceMembers(members, race);
-            return members.text();
-        });
-    static LastResults<PickedClass, QByteArray, SameClassTexts> classMembers(
-        [](const PickedClass& picked) {
-            JsonWriter members;
-            writeClassMembers(members, picked);
-            return members.text();
-        });
+    static KeptParts<PickedRace, SameRaceTexts> raceMembers([](const PickedRace& race) {
+        JsonWriter members;
+        writeRaceMembers(members, race);
+        return members.text();
+    });
+    static KeptParts<PickedClass, SameClassTexts> classMembers([](const PickedClass& picked) {
+        JsonWriter members;
+        writeClassMembers(members, picked);
+        return members.text();
+    });
     const PickedRace& race = character.race;
     const PickedClass& characterClass = character.characterClass;
 
@@ -489,14 +512,8 @@ void writeCharacterJson(JsonWriter& json, const Character& character)
     for (int i = 0; i < AbilityScores::count; ++i)
         json.value(abilityModifier(character.scores.score(i)));
     json.endArray();
-    if (keptLength(race) <= longestKept)
-        json.written(raceMembers(race));
-    else
-        writeRaceMembers(json, race);
-    if (keptLength(characterClass) <= longestKept)
-        json.written(classMembers(characterClass));
-    else
-        writeClassMembers(json, characterClass);
+    json.written(raceMembers(race));
+    json.written(classMembers(characterClass));
     json.key("traits").beginArray();
     for (const PickedTrait& trait : character.traits) {
         json.beginObject().key("label").value(trait.label);
