@@ -482,8 +482,14 @@ class Report:
                  "class or a race alone (the hit die to the class skills, the racial abilities) and "
                  "the line of scores are laid out once and copied in, so a character costs its own "
                  "name, race, class, scores and traits. The batch generates into one character, "
-                 "whose texts and lists are written over in their own room. What is left is mostly "
-                 "the dice: the Mersenne Twister's draws and the sums of the best three.", "")
+                 "whose texts and lists are written over in their own room. What is left (perf, text) "
+                 "is the writing of each character's own pieces, about a third of the run, and the "
+                 "dice, about a quarter: the Mersenne Twister's draws and the sums of the best three. "
+                 "Before these "
+                 "changes, on the same machine in the same hour: text 235,600 NPCs a second (20.1 × "
+                 "`cat`), JSON 335,083 (11.0 × `cat`); paired with that build, A B A B (8 pairs), this "
+                 "one takes 0.28 × (0.24–0.37) of its time for the text and 0.50 × (0.47–0.75) for the "
+                 "JSON, and the output is the same, byte for byte, in all four forms.", "")
 
     def hostile(self, rows):
         self.add("## Hostile files", "",
