@@ -360,6 +360,11 @@ def npc(kinsmith, cat, folder, env, pairs):
         os.remove(again)
         results[form] = (paired(lambda: spawn([cat, saved], env), lambda: spawn(command, env), pairs),
                          count, same, peak_memory(command, env))
+        # Without --seed every roll reseeds from the clock, as the window's Generate does.
+        unseeded = [c for c in command if c not in ("--seed", "1")]
+        results[form + ", unseeded"] = (
+            paired(lambda: spawn([cat, saved], env), lambda: spawn(unseeded, env), pairs), count,
+            None, peak_memory(unseeded, env))
         os.remove(saved)
     return results
 
@@ -464,14 +469,15 @@ class Report:
         self.add("## kinsmith npc", "",
                  "`kinsmith npc [--json] --count 1000000 --seed 1 systems/default.stm` to /dev/null, paired "
                  "with `cat` of the same output saved to a file; the peak memory of the `kinsmith npc` "
-                 "process.", "",
+                 "process. The unseeded rows leave out `--seed 1` and are paired with `cat` of the "
+                 "seeded output.", "",
                  "| form | npc / cat | NPCs per second, median (range) | peak (MB) | same bytes on a second run |",
                  "|---|---|---|---:|---|")
         for form, (pairs, count, same, rss) in results.items():
             rates = [count / t for t in pairs.b]
             self.add("| %s | %s | %.0f (%.0f–%.0f) | %.1f | %s |" % (
                 form, pairs.text(1), statistics.median(rates), min(rates), max(rates), rss,
-                "yes" if same else "**no**"))
+                "—" if same is None else "yes" if same else "**no**"))
         self.add("")
         for form, (pairs, count, _, _) in results.items():
             self.add("- %s, NPCs per second: %s" % (form, verdict(count / pairs.median_b(), 250000,
@@ -489,7 +495,11 @@ class Report:
                  "changes, on the same machine in the same hour: text 235,600 NPCs a second (20.1 × "
                  "`cat`), JSON 335,083 (11.0 × `cat`); paired with that build, A B A B (8 pairs), this "
                  "one takes 0.28 × (0.24–0.37) of its time for the text and 0.50 × (0.47–0.75) for the "
-                 "JSON, and the output is the same, byte for byte, in all four forms.", "")
+                 "JSON, and the output is the same, byte for byte, in all four forms. Unseeded, every "
+                 "roll reseeds: the generator reads the system's entropy once at the start and mixes "
+                 "it with the clock and a count for each roll, where it read the entropy and ran a "
+                 "seed sequence every time (one unseeded text run took about 14 s, some 72,000 a "
+                 "second); what each reseed still costs is the Mersenne Twister's new state.", "")
 
     def hostile(self, rows):
         self.add("## Hostile files", "",
