@@ -307,11 +307,6 @@ Character characterOf(const PickedRace& race)
     return character;
 }
 
-void appendShown(QByteArray& bytes, const QString& text)
-{
-    appendPrintableUtf8(bytes, text);
-}
-
 // What the stat block shows of a class alone, from the hit die to the heading of the racial
 // abilities.
 void appendClassPart(QByteArray& bytes, const PickedClass& picked)
@@ -319,18 +314,18 @@ void appendClassPart(QByteArray& bytes, const PickedClass& picked)
     static LastResults<QString, QString> attackSections(attackColumns);
     const Character character = characterOf(picked);
     bytes += "\nHit die: ";
-    appendShown(bytes, orNone(hitDieText(character)));
+    appendPrintableUtf8(bytes, orNone(hitDieText(character)));
     bytes += "\nBase attack bonus by level:\n";
-    appendShown(bytes, attackSections(attackTableText(character)));
+    appendPrintableUtf8(bytes, attackSections(attackTableText(character)));
     bytes += "Good saves: ";
-    appendShown(bytes, orNone(goodSavesText(character)));
+    appendPrintableUtf8(bytes, orNone(goodSavesText(character)));
     bytes += "\nModerate saves: ";
-    appendShown(bytes, orNone(moderateSavesText(character)));
+    appendPrintableUtf8(bytes, orNone(moderateSavesText(character)));
     bytes += "\nSkill points per level: ";
-    appendShown(bytes, orNone(skillPointsText(character)));
+    appendPrintableUtf8(bytes, orNone(skillPointsText(character)));
     bytes += "\nClass skills: ";
-    appendShown(bytes, orNone(classSkillsText(character).replace(QStringLiteral("\r\n"),
-                                                                 QStringLiteral(", "))));
+    appendPrintableUtf8(bytes, orNone(classSkillsText(character).replace(QStringLiteral("\r\n"),
+                                                                         QStringLiteral(", "))));
     bytes += "\nRacial abilities:";
 }
 
@@ -375,6 +370,7 @@ void appendScorePart(QByteArray& bytes, int index, qint16 score)
     const int at = score - lowest;
     bytes += at >= 0 && at < kept ? parts[size_t(index)][size_t(at)] : make(index, score);
 }
+
 // "format" to "elite": the members that a batch of characters shares, written once for each
 // system name, method and Elite in turn.
 const QByteArray& openingMembers(const Character& character)
