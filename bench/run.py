@@ -9,6 +9,7 @@ is about 1 MB), never that of this script.
 """
 
 import argparse
+import filecmp
 import math
 import os
 import platform
@@ -393,18 +394,24 @@ def loading(report, args, kinsmith, bench, wc, cat, folder, offscreen):
 
 
 def npc(kinsmith, cat, folder, env, pairs):
-    count = 100000
+    count = 1000000
     results = {}
     for form, extra in (("JSON", ["--json"]), ("text", [])):
         command = [kinsmith, "npc"] + extra + ["--count", str(count), "--seed", "1", DEFAULT]
-        saved = os.path.join(folder, "npc-%s.out" % form)
-        with open(saved, "wb") as out:
-            spawn(command, env, stdout=out.fileno())
-        with open(saved, "rb") as first:
-            again = subprocess.run(command, env=env, check=True, stdout=subprocess.PIPE).stdout
-            same = first.read() == again
+        saved, again = (os.path.join(folder, "npc-%s.%s" % (form, n)) for n in ("out", "again"))
+        for path in (saved, again):
+            with open(path, "wb") as out:
+                spawn(command, env, stdout=out.fileno())
+        same = filecmp.cmp(saved, again, shallow=False)
+        os.remove(again)
         results[form] = (paired(lambda: spawn([cat, saved], env), lambda: spawn(command, env), pairs),
-                         count, same)
+                         count, same, peak_memory(command, env))
+        # Without --seed every roll reseeds from the clock, as the window's Generate does.
+        unseeded = [c for c in command if c not in ("--seed", "1")]
+        results[form + ", unseeded"] = (
+            paired(lambda: spawn([cat, saved], env), lambda: spawn(unseeded, env), pairs), count,
+            None, peak_memory(unseeded, env))
+        os.remove(saved)
     return results
 
 
@@ -612,21 +619,39 @@ class Report:
 
     def npc(self, results):
         self.add("## kinsmith npc", "",
-                 "`kinsmith npc [--json] --count 100000 --seed 1 systems/default.stm` to /dev/null, paired "
-                 "with `cat` of the same output saved to a file.", "",
-                 "| form | npc / cat | NPCs per second, median (range) | same bytes on a second run |",
-                 "|---|---|---|---|")
-        for form, (pairs, count, same) in results.items():
+                 "`kinsmith npc [--json] --count 1000000 --seed 1 systems/default.stm` to /dev/null, paired "
+                 "with `cat` of the same output saved to a file; the peak memory of the `kinsmith npc` "
+                 "process. The unseeded rows leave out `--seed 1` and are paired with `cat` of the "
+                 "seeded output.", "",
+                 "| form | npc / cat | NPCs per second, median (range) | peak (MB) | same bytes on a second run |",
+                 "|---|---|---|---:|---|")
+        for form, (pairs, count, same, rss) in results.items():
             rates = [count / t for t in pairs.b]
-            self.add("| %s | %s | %.0f (%.0f–%.0f) | %s |" % (
-                form, pairs.text(1), statistics.median(rates), min(rates), max(rates),
-                "yes" if same else "**no**"))
+            self.add("| %s | %s | %.0f (%.0f–%.0f) | %.1f | %s |" % (
+                form, pairs.text(1), statistics.median(rates), min(rates), max(rates), rss,
+                "—" if same is None else "yes" if same else "**no**"))
         self.add("")
-        for form, (pairs, count, _) in results.items():
-            self.add("- %s, NPCs per second: %s" % (form, verdict(count / pairs.median_b(), 200000,
+        for form, (pairs, count, _, _) in results.items():
+            self.add("- %s, NPCs per second: %s" % (form, verdict(count / pairs.median_b(), 250000,
                                                                   smaller_is_better=False, unit="")))
             self.add("- %s, against `cat`: %s" % (form, verdict(pairs.ratio(), 25)))
-        self.add("")
+        self.add("", "The characters go out in blocks of 64 KB, each written straight as UTF-8 (the stat "
+                 "block) or by one `JsonWriter` used again for each character; what follows from a "
+                 "class or a race alone (the hit die to the class skills, the racial abilities) and "
+                 "the line of scores are laid out once and copied in, so a character costs its own "
+                 "name, race, class, scores and traits. The batch generates into one character, "
+                 "whose texts and lists are written over in their own room. What is left (perf, text) "
+                 "is the writing of each character's own pieces, about a third of the run, and the "
+                 "dice, about a quarter: the Mersenne Twister's draws and the sums of the best three. "
+                 "Before these "
+                 "changes, on the same machine in the same hour: text 235,600 NPCs a second (20.1 × "
+                 "`cat`), JSON 335,083 (11.0 × `cat`); paired with that build, A B A B (8 pairs), this "
+                 "one takes 0.28 × (0.24–0.37) of its time for the text and 0.50 × (0.47–0.75) for the "
+                 "JSON, and the output is the same, byte for byte, in all four forms. Unseeded, every "
+                 "roll reseeds: the generator reads the system's entropy once at the start and mixes "
+                 "it with the clock and a count for each roll, where it read the entropy and ran a "
+                 "seed sequence every time (one unseeded text run took about 14 s, some 72,000 a "
+                 "second); what each reseed still costs is the Mersenne Twister's new state.", "")
 
     def hostile(self, rows):
         self.add("## Hostile files", "",

@@ -156,23 +156,29 @@ std::variant<int, QString> pickEntry(const QStringList& entries, const QString& 
            name + QStringLiteral("'; ") + names;
 }
 
-void writeCharacter(Output& out, Format format, const Character& character, bool first)
+// Appends one character in the format to the bytes that are not written yet; the JSON is
+// written by `json`, whose room is used again for each character.
+void appendCharacter(QByteArray& bytes, JsonWriter& json, Format format, const Character& character,
+                     bool first)
 {
     switch (format) {
     case Format::Text:
-        writeText(out, (first ? QString() : QStringLiteral("\n")) + statBlock(character));
+        if (!first)
+            bytes += '\n';
+        appendStatBlock(bytes, character);
         break;
     case Format::Markdown:
-        writeText(out, (first ? QString() : QStringLiteral("\n")) + characterMarkdown(character));
+        bytes +=
+            ((first ? QString() : QStringLiteral("\n")) + characterMarkdown(character)).toUtf8();
         break;
-    case Format::Json: {
-        const QByteArray json = characterJson(character);
-        out.write(json);
-        out.write("\n");
+    case Format::Json:
+        json.clear();
+        writeCharacterJson(json, character);
+        bytes += json.bytes();
+        bytes += '\n';
         break;
-    }
     case Format::Csv:
-        writeText(out, (first ? characterCsvHeader() : QString()) + characterCsvRow(character));
+        bytes += ((first ? characterCsvHeader() : QString()) + characterCsvRow(character)).toUtf8();
         break;
     }
 }
@@ -220,15 +226,23 @@ int runNpc(const QStringList& arguments, const QString& programDirectory, Output
         picks[i] = std::get<int>(pick);
     }
 
-    for (qint64 n = 0; n < options.count; ++n) {
-        Character character = generator.generate(options.method, options.elite);
+    // The characters go out a block of many at a time.
+    constexpr qsizetype blockSize = 64 * 1024;
+    QByteArray bytes;
+    bytes.reserve(2 * blockSize);
+    JsonWriter json;
+    Character character; // one, generated into again for each
+    for (qint64 n = 0; n < options.count && !out.failed(); ++n) {
+        generator.generate(character, options.method, options.elite);
         if (picks[0] >= 0)
             character = generator.withRace(std::move(character), picks[0]);
         if (picks[1] >= 0)
             character = generator.withClass(std::move(character), picks[1]);
-        writeCharacter(out, options.format, character, n == 0);
-        if (out.failed())
-            break;
+        appendCharacter(bytes, json, options.format, character, n == 0);
+        if (bytes.size() >= blockSize || n + 1 == options.count) {
+            out.write(bytes);
+            bytes.resize(0); // keeps its room
+        }
     }
     return 0;
 }

@@ -56,24 +56,35 @@ int CharacterGenerator::drawIndex(qint16 count, qsizetype entries)
 
 Character CharacterGenerator::generate(Method method, bool elite)
 {
-    Character character = withScoresRolled(Character(), method, elite);
-    const int race = drawIndex(m_system.raceCount, m_system.raceNames.size());
-    if (race >= 0)
-        character = withRace(std::move(character), race);
-    const int characterClass = drawIndex(m_system.classCount, m_system.classNames.size());
-    if (characterClass >= 0)
-        character = withClass(std::move(character), characterClass);
-    character = withNameDrawn(std::move(character));
-    for (const TraitTable& table : m_system.traits)
-        if (!table.options.isEmpty())
-            character.traits.append({table.label, drawEntry(table.options)});
+    Character character;
+    generate(character, method, elite);
     return character;
 }
 
-QString CharacterGenerator::drawEntry(const QStringList& entries)
+void CharacterGenerator::generate(Character& character, Method method, bool elite)
 {
+    rollScores(character, method, elite);
+    pickRace(character, drawIndex(m_system.raceCount, m_system.raceNames.size()));
+    pickClass(character, drawIndex(m_system.classCount, m_system.classNames.size()));
+    drawName(character);
+    qsizetype drawn = 0;
+    for (const TraitTable& table : m_system.traits) {
+        if (table.options.isEmpty())
+            continue;
+        if (drawn < character.traits.size())
+            character.traits[drawn] = {table.label, drawEntry(table.options)};
+        else
+            character.traits.append({table.label, drawEntry(table.options)});
+        ++drawn;
+    }
+    character.traits.resize(drawn);
+}
+
+const QString& CharacterGenerator::drawEntry(const QStringList& entries)
+{
+    static const QString none;
     if (entries.isEmpty())
-        return {};
+        return none;
     // floor(x * n) reaches every entry of a list of any length; x < 1 keeps it inside.
     const auto drawn = qsizetype(std::floor(m_random.next() * double(entries.size())));
     return entries[std::clamp<qsizetype>(drawn, 0, entries.size() - 1)];
@@ -81,54 +92,91 @@ QString CharacterGenerator::drawEntry(const QStringList& entries)
 
 Character CharacterGenerator::withNameDrawn(Character character)
 {
-    character.name.clear();
-    const NameList* names =
-        character.race.index >= 0 ? m_system.namesFor(character.race.name) : nullptr;
-    if (!names || names->given.isEmpty())
-        return character;
-    character.name = drawEntry(names->given);
-    if (!names->family.isEmpty())
-        character.name += u' ' + drawEntry(names->family);
+    drawName(character);
     return character;
 }
 
+void CharacterGenerator::drawName(Character& character)
+{
+    const NameList* names =
+        character.race.index >= 0 ? m_system.namesFor(character.race.name) : nullptr;
+    if (!names || names->given.isEmpty()) {
+        character.name.clear();
+        return;
+    }
+    const QString& given = drawEntry(names->given);
+    if (names->family.isEmpty()) {
+        character.name = given;
+        return;
+    }
+    // Written into the room of the last name drawn, where it has room of its own.
+    character.name.resize(0);
+    character.name += given;
+    character.name += u' ';
+    character.name += drawEntry(names->family);
+}
+
 Character CharacterGenerator::withScoresRolled(Character character, Method method, bool elite)
+{
+    rollScores(character, method, elite);
+    return character;
+}
+
+void CharacterGenerator::rollScores(Character& character, Method method, bool elite)
 {
     character.baseScores = m_roller.roll(method, elite);
     character.scores = character.baseScores;
     character.method = method;
     character.elite = elite;
     character.systemName = m_system.name;
-    return character;
 }
 
 Character CharacterGenerator::withRace(Character character, int index) const
 {
-    character.race = PickedRace();
+    pickRace(character, index);
+    return character;
+}
+
+void CharacterGenerator::pickRace(Character& character, int index) const
+{
+    PickedRace& race = character.race;
     if (index >= 0 && index < m_system.raceNames.size()) {
-        character.race.index = index;
-        character.race.name = m_system.raceNames[index];
+        race.index = index;
+        race.name = m_system.raceNames[index];
         if (size_t(index) < m_system.races.size())
-            character.race.record = m_system.races[size_t(index)];
+            race.record = m_system.races[size_t(index)];
+        else
+            race.record.reset();
+    } else {
+        race = PickedRace();
     }
     for (int i = 0; i < AbilityScores::count; ++i) {
-        const qint16 adjustment = character.race.record ? character.race.record->adjustment(i) : 0;
+        const qint16 adjustment = race.record ? race.record->adjustment(i) : 0;
         character.scores.setScore(i, qint16(character.baseScores.score(i) + adjustment));
     }
-    return character;
 }
 
 Character CharacterGenerator::withClass(Character character, int index)
 {
-    character.characterClass = PickedClass();
-    if (index < 0 || index >= m_system.classNames.size())
-        return character;
+    pickClass(character, index);
+    return character;
+}
+
+void CharacterGenerator::pickClass(Character& character, int index)
+{
     PickedClass& picked = character.characterClass;
+    if (index < 0 || index >= m_system.classNames.size()) {
+        picked = PickedClass();
+        return;
+    }
     picked.index = index;
     picked.name = m_system.classNames[index];
     if (size_t(index) < m_system.classes.size())
         picked.record = m_system.classes[size_t(index)];
+    else
+        picked.record.reset();
     if (picked.record)
         picked.skills = m_classSkills.skillsOf(index, *picked.record, m_system);
-    return character;
+    else
+        picked.skills.clear();
 }

@@ -41,6 +41,9 @@ public:
     // then a race and a class drawn from the lists and picked, then a name for the race and
     // one option of every trait line. A system without names or traits draws nothing more.
     Character generate(Method method, bool elite);
+    // The same into `character`, whose texts and lists are written over in their own room: a
+    // batch that generates into one character makes no new one each time.
+    void generate(Character& character, Method method, bool elite);
     // Reroll Scores: new base scores, shown without the race's adjustments; the race, the
     // class, the name and the traits stay. The character takes the method, Elite and the
     // system's name.
@@ -62,7 +65,12 @@ private:
     // the list has no entry to draw.
     int drawIndex(qint16 count, qsizetype entries);
     // One entry of a list, every entry equally likely; an empty list draws nothing.
-    QString drawEntry(const QStringList& entries);
+    const QString& drawEntry(const QStringList& entries);
+    // The steps of the functions above, on the character in place.
+    void rollScores(Character& character, Method method, bool elite);
+    void pickRace(Character& character, int index) const;
+    void pickClass(Character& character, int index);
+    void drawName(Character& character);
 
     const GameSystem& m_system;
     RandomSource& m_random;

@@ -112,11 +112,6 @@ QString namePart(const Character& character, QString (*escaped)(const QString&))
     return character.name.isEmpty() ? QString() : escaped(character.name) + QStringLiteral(", ");
 }
 
-QString asWritten(const QString& text)
-{
-    return text;
-}
-
 const char* methodName(Method method)
 {
     switch (method) {
@@ -184,29 +179,6 @@ QByteArray savesJson(const QString& saves)
     return json.text();
 }
 
-// The racial abilities as a JSON array.
-QByteArray abilitiesJson(const QString& abilities)
-{
-    JsonWriter json;
-    json.beginArray();
-    forEachAbility(abilities, [&](QStringView ability) { json.value(ability); });
-    json.endArray();
-    return json.text();
-}
-
-// The class skills as a JSON array of objects.
-QByteArray skillsJson(const QList<Skill>& skills)
-{
-    JsonWriter json;
-    json.beginArray();
-    for (const Skill& skill : skills) {
-        json.beginObject().key("name").value(skill.name);
-        json.key("keyAbility").value(skill.keyAbility).endObject();
-    }
-    json.endArray();
-    return json.text();
-}
-
 // A text or a list is the same one when it shares its data, as the texts of one record do; a
 // kept one holds on to its data, so no other can take its place in memory while it is kept.
 struct SharedData {
@@ -215,20 +187,6 @@ struct SharedData {
         return one.size() == other.size() && one.constData() == other.constData();
     }
 };
-
-// What a race or a class shares with every character of it is written once for the last few
-// of them; a part longer than a few pages, which only a hostile file holds, is written anew.
-template <typename Key>
-const QByteArray& sharedJson(LastResults<Key, QByteArray, SharedData>& kept, const Key& key,
-                             qsizetype length, QByteArray (*write)(const Key&))
-{
-    constexpr qsizetype longestKept = 64 * 1024;
-    if (length <= longestKept)
-        return kept(key);
-    static QByteArray written;
-    written = write(key);
-    return written;
-}
 
 // Text of the system file in HTML: the five characters that could start markup or an entity,
 // or end an attribute, as references.
@@ -259,84 +217,280 @@ QString htmlEscaped(const QString& text)
     }
     return escaped;
 }
+
+// A part of a written form longer than a few pages, which only a hostile file holds, is kept
+// only while it is the last one made, so that memory stays bounded.
+constexpr qsizetype longestKept = 64 * 1024;
+
+// How long the kept parts of a class or a race would be, about.
+qsizetype keptLength(const PickedClass& picked)
+{
+    qsizetype length = picked.record ? picked.record->hitDie().size() : 0;
+    for (const Skill& skill : picked.skills)
+        length += skill.name.size() + skill.keyAbility.size();
+    return length;
+}
+
+qsizetype keptLength(const PickedRace& race)
+{
+    return race.record ? race.record->abilities().size() : 0;
+}
+
+// Two picked classes show the same texts in every written form when they are both picked or
+// both not, and their records (or their lack of one) and class skills are the same.
+struct SameClassTexts {
+    bool operator()(const PickedClass& one, const PickedClass& other) const
+    {
+        if ((one.index >= 0) != (other.index >= 0) ||
+            one.record.has_value() != other.record.has_value() ||
+            !SharedData()(one.skills, other.skills))
+            return false;
+        if (!one.record)
+            return true;
+        const CharacterClass& a = *one.record;
+        const CharacterClass& b = *other.record;
+        return SharedData()(a.hitDie(), b.hitDie()) &&
+               SharedData()(a.attackProgression(), b.attackProgression()) &&
+               a.fortitude() == b.fortitude() && a.reflex() == b.reflex() && a.will() == b.will() &&
+               a.skillPoints() == b.skillPoints();
+    }
+};
+
+// Two picked races show the same abilities when both have a record (or both none) with the
+// same abilities.
+struct SameRaceTexts {
+    bool operator()(const PickedRace& one, const PickedRace& other) const
+    {
+        const bool shown = one.index >= 0 && one.record;
+        if (shown != (other.index >= 0 && other.record))
+            return false;
+        return !shown || SharedData()(one.record->abilities(), other.record->abilities());
+    }
+};
+
+// The parts of a written form that follow from a class or a race alone, made once for the last
+// few of them, a long one for the last alone.
+template <typename Key, typename Same> class KeptParts {
+public:
+    explicit KeptParts(QByteArray (*make)(const Key&)) : m_make(make), m_kept(make) {}
+
+    const QByteArray& operator()(const Key& key)
+    {
+        if (keptLength(key) <= longestKept)
+            return m_kept(key);
+        if (!m_lastKey || !Same()(*m_lastKey, key)) {
+            m_last = QByteArray(); // gone before the next is made
+            m_last = m_make(key);
+            m_lastKey = key;
+        }
+        return m_last;
+    }
+
+private:
+    QByteArray (*m_make)(const Key&);
+    LastResults<Key, QByteArray, Same> m_kept;
+    std::optional<Key> m_lastKey;
+    QByteArray m_last;
+};
+
+Character characterOf(const PickedClass& picked)
+{
+    Character character;
+    character.characterClass = picked;
+    return character;
+}
+
+Character characterOf(const PickedRace& race)
+{
+    Character character;
+    character.race = race;
+    return character;
+}
+
+// What the stat block shows of a class alone, from the hit die to the heading of the racial
+// abilities.
+void appendClassPart(QByteArray& bytes, const PickedClass& picked)
+{
+    static LastResults<QString, QString> attackSections(attackColumns);
+    const Character character = characterOf(picked);
+    bytes += "\nHit die: ";
+    appendPrintableUtf8(bytes, orNone(hitDieText(character)));
+    bytes += "\nBase attack bonus by level:\n";
+    appendPrintableUtf8(bytes, attackSections(attackTableText(character)));
+    bytes += "Good saves: ";
+    appendPrintableUtf8(bytes, orNone(goodSavesText(character)));
+    bytes += "\nModerate saves: ";
+    appendPrintableUtf8(bytes, orNone(moderateSavesText(character)));
+    bytes += "\nSkill points per level: ";
+    appendPrintableUtf8(bytes, orNone(skillPointsText(character)));
+    bytes += "\nClass skills: ";
+    appendPrintableUtf8(bytes, orNone(classSkillsText(character).replace(QStringLiteral("\r\n"),
+                                                                         QStringLiteral(", "))));
+    bytes += "\nRacial abilities:";
+}
+
+// The racial abilities in the stat block, a line each, and the line end after them.
+void appendRacePart(QByteArray& bytes, const PickedRace& race)
+{
+    const QString abilities = racialAbilitiesText(characterOf(race));
+    if (abilities.isEmpty())
+        bytes += " none";
+    for (qsizetype at = 0; at < abilities.size();) {
+        qsizetype end = abilities.indexOf(QStringLiteral("\r\n"), at);
+        if (end < 0)
+            end = abilities.size();
+        if (end > at) {
+            bytes += "\n  ";
+            appendPrintableUtf8(bytes, QStringView(abilities).mid(at, end - at));
+        }
+        at = end + 2;
+    }
+    bytes += '\n';
+}
+
+// "  Str 14 (+2)": one score of the stat block's line of scores.
+void appendScorePart(QByteArray& bytes, int index, qint16 score)
+{
+    const auto make = [](int index, qint16 score) -> QByteArray {
+        QByteArray part = "  " + QByteArray(scoreNames[index]) + ' ';
+        const QByteArray number = scoreNumberText(score).toLatin1();
+        if (number.size() < 2)
+            part += QByteArray(2 - number.size(), ' ');
+        return part + number + " (" + modifierText(score).toLatin1() + ')';
+    };
+    // The scores that rolls and races give are laid out once.
+    constexpr int lowest = -128, kept = 256;
+    static const auto parts = [&] {
+        std::array<std::array<QByteArray, kept>, AbilityScores::count> made;
+        for (int i = 0; i < AbilityScores::count; ++i)
+            for (int at = 0; at < kept; ++at)
+                made[size_t(i)][size_t(at)] = make(i, qint16(lowest + at));
+        return made;
+    }();
+    const int at = score - lowest;
+    bytes += at >= 0 && at < kept ? parts[size_t(index)][size_t(at)] : make(index, score);
+}
+
+// "format" to "elite": the members that a batch of characters shares, written once for each
+// system name, method and Elite in turn.
+const QByteArray& openingMembers(const Character& character)
+{
+    static QString systemName;
+    static Method method = Method::Average;
+    static std::optional<bool> elite;
+    static QByteArray written;
+    if (elite != character.elite || method != character.method ||
+        !SharedData()(systemName, character.systemName)) {
+        systemName = character.systemName;
+        method = character.method;
+        elite = character.elite;
+        JsonWriter json;
+        json.key("format").value(QStringLiteral("kinsmith-npc"));
+        json.key("formatVersion").value(characterJsonVersion);
+        json.key("system").value(character.systemName);
+        json.key("method").value(QString::fromLatin1(methodName(character.method)));
+        json.key("elite").value(character.elite);
+        written = json.text();
+    }
+    return written;
+}
+
+// "racialAbilities": what the JSON shows of a race alone.
+void writeRaceMembers(JsonWriter& json, const PickedRace& race)
+{
+    json.key("racialAbilities").beginArray();
+    forEachAbility(racialAbilitiesText(characterOf(race)),
+                   [&](QStringView ability) { json.value(ability); });
+    json.endArray();
+}
+
+// "hitDie" to "classSkills": what the JSON shows of a class alone.
+void writeClassMembers(JsonWriter& json, const PickedClass& picked)
+{
+    const Character character = characterOf(picked);
+    const bool hasClass = picked.index >= 0;
+    const CharacterClass* record = picked.record ? &*picked.record : nullptr;
+    json.key("hitDie");
+    if (hasClass)
+        json.value(hitDieText(character));
+    else
+        json.null();
+    json.key("baseAttack");
+    if (hasClass)
+        json.written(attackBonusesJson(record ? record->attackProgression() : QString()));
+    else
+        json.beginArray().endArray();
+    json.key("goodSaves").written(savesJson(goodSavesText(character)));
+    json.key("moderateSaves").written(savesJson(moderateSavesText(character)));
+    json.key("skillPoints");
+    if (hasClass)
+        json.value(int(record ? record->skillPoints() : 0));
+    else
+        json.null();
+    json.key("classSkills").beginArray();
+    for (const Skill& skill : picked.skills) {
+        json.beginObject().key("name").value(skill.name);
+        json.key("keyAbility").value(skill.keyAbility).endObject();
+    }
+    json.endArray();
+}
 } // namespace
+
+void appendStatBlock(QByteArray& bytes, const Character& character)
+{
+    static KeptParts<PickedClass, SameClassTexts> classParts([](const PickedClass& picked) {
+        QByteArray part;
+        appendClassPart(part, picked);
+        return part;
+    });
+    static KeptParts<PickedRace, SameRaceTexts> raceParts([](const PickedRace& race) {
+        QByteArray part;
+        appendRacePart(part, race);
+        return part;
+    });
+    if (!character.name.isEmpty()) {
+        appendPrintableUtf8(bytes, character.name);
+        bytes += ", ";
+    }
+    appendPrintableUtf8(bytes, raceName(character));
+    bytes += ' ';
+    appendPrintableUtf8(bytes, className(character));
+    bytes += '\n';
+    for (int i = 0; i < AbilityScores::count; ++i)
+        appendScorePart(bytes, i, character.scores.score(i));
+    bytes += classParts(character.characterClass);
+    bytes += raceParts(character.race);
+    for (const PickedTrait& trait : character.traits) {
+        appendPrintableUtf8(bytes, trait.label);
+        bytes += ": ";
+        appendPrintableUtf8(bytes, trait.option);
+        bytes += '\n';
+    }
+}
 
 QString statBlock(const Character& character)
 {
-    // The parts that follow from the class or the race alone are laid out once and kept: a
-    // batch of characters draws from a handful of them.
-    static LastResults<QString, QString> attackSections(attackColumns);
-    static LastResults<QString, QString> skillLists([](const QString& skills) {
-        return orNone(QString(skills).replace(QStringLiteral("\r\n"), QStringLiteral(", ")));
-    });
-    static LastResults<QString, QString> abilityLists([](const QString& abilities) {
-        if (abilities.isEmpty())
-            return QStringLiteral(" none");
-        QString lines;
-        for (const QString& line : abilities.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
-            lines += QStringLiteral("\n  ") + line;
-        return lines;
-    });
-
-    QString block;
-    block.reserve(1024);
-    block += namePart(character, asWritten);
-    block += raceName(character);
-    block += u' ';
-    block += className(character);
-    block += u'\n';
-    for (int i = 0; i < 6; ++i) {
-        const QString score = scoreNumberText(character.scores.score(i));
-        block += QStringLiteral("  ");
-        block += QLatin1String(scoreNames[i]);
-        block += u' ';
-        if (score.size() < 2)
-            block += QString(2 - score.size(), u' ');
-        block += score;
-        block += QStringLiteral(" (");
-        block += modifierText(character.scores.score(i));
-        block += u')';
-    }
-    block += QStringLiteral("\nHit die: ");
-    block += orNone(hitDieText(character));
-    block += QStringLiteral("\nBase attack bonus by level:\n");
-    block += attackSections(attackTableText(character));
-    block += QStringLiteral("Good saves: ");
-    block += orNone(goodSavesText(character));
-    block += QStringLiteral("\nModerate saves: ");
-    block += orNone(moderateSavesText(character));
-    block += QStringLiteral("\nSkill points per level: ");
-    block += orNone(skillPointsText(character));
-    block += QStringLiteral("\nClass skills: ");
-    block += skillLists(classSkillsText(character));
-    block += QStringLiteral("\nRacial abilities:");
-    block += abilityLists(racialAbilitiesText(character));
-    block += u'\n';
-    for (const PickedTrait& trait : character.traits) {
-        block += trait.label;
-        block += QStringLiteral(": ");
-        block += trait.option;
-        block += u'\n';
-    }
-    return printable(std::move(block));
+    QByteArray bytes;
+    appendStatBlock(bytes, character);
+    return QString::fromUtf8(bytes);
 }
 
-QByteArray characterJson(const Character& character)
+void writeCharacterJson(JsonWriter& json, const Character& character)
 {
-    static const QByteArray noSaves = savesJson(QString());
-    static LastResults<QString, QByteArray> goodSaves(savesJson), moderateSaves(savesJson);
-    static LastResults<QString, QByteArray, SharedData> abilityLists(abilitiesJson);
-    static LastResults<QList<Skill>, QByteArray, SharedData> skillLists(skillsJson);
+    static KeptParts<PickedRace, SameRaceTexts> raceMembers([](const PickedRace& race) {
+        JsonWriter members;
+        writeRaceMembers(members, race);
+        return members.text();
+    });
+    static KeptParts<PickedClass, SameClassTexts> classMembers([](const PickedClass& picked) {
+        JsonWriter members;
+        writeClassMembers(members, picked);
+        return members.text();
+    });
     const PickedRace& race = character.race;
     const PickedClass& characterClass = character.characterClass;
-    const bool hasClass = characterClass.index >= 0;
 
-    JsonWriter json;
-    json.beginObject().key("format").value(QStringLiteral("kinsmith-npc"));
-    json.key("formatVersion").value(characterJsonVersion);
-    json.key("system").value(character.systemName);
-    json.key("method").value(QString::fromLatin1(methodName(character.method)));
-    json.key("elite").value(character.elite);
+    json.beginObject().written(openingMembers(character));
     json.key("name");
     if (character.name.isEmpty())
         json.null();
@@ -353,39 +507,21 @@ QByteArray characterJson(const Character& character)
     json.endArray().key("modifiers").beginArray();
     for (int i = 0; i < AbilityScores::count; ++i)
         json.value(abilityModifier(character.scores.score(i)));
-    json.endArray().key("racialAbilities");
-    const QString abilities = racialAbilitiesText(character);
-    json.written(sharedJson(abilityLists, abilities, abilities.size(), abilitiesJson));
-    json.key("hitDie");
-    if (hasClass)
-        json.value(hitDieText(character));
-    else
-        json.null();
-    json.key("baseAttack");
-    if (hasClass)
-        json.written(attackBonusesJson(
-            characterClass.record ? characterClass.record->attackProgression() : QString()));
-    else
-        json.beginArray().endArray();
-    json.key("goodSaves").written(hasClass ? goodSaves(goodSavesText(character)) : noSaves);
-    json.key("moderateSaves")
-        .written(hasClass ? moderateSaves(moderateSavesText(character)) : noSaves);
-    json.key("skillPoints");
-    if (hasClass)
-        json.value(int(characterClass.record ? characterClass.record->skillPoints() : 0));
-    else
-        json.null();
-    qsizetype skillsLength = 0;
-    for (const Skill& skill : characterClass.skills)
-        skillsLength += skill.name.size() + skill.keyAbility.size();
-    json.key("classSkills")
-        .written(sharedJson(skillLists, characterClass.skills, skillsLength, skillsJson));
+    json.endArray();
+    json.written(raceMembers(race));
+    json.written(classMembers(characterClass));
     json.key("traits").beginArray();
     for (const PickedTrait& trait : character.traits) {
         json.beginObject().key("label").value(trait.label);
         json.key("option").value(trait.option).endObject();
     }
     json.endArray().endObject();
+}
+
+QByteArray characterJson(const Character& character)
+{
+    JsonWriter json;
+    writeCharacterJson(json, character);
     return json.text();
 }
 

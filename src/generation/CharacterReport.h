@@ -1,6 +1,7 @@
 #pragma once
 
 #include "generation/Character.h"
+#include "generation/JsonWriter.h"
 
 #include <QByteArray>
 #include <QString>
@@ -12,11 +13,15 @@
 // A plain-text stat block to paste into notes, ending in a line end: the name (where the
 // character has one), the race and the class first, the traits last as "Label: option" lines.
 QString statBlock(const Character& character);
+// The stat block appended to `bytes` in UTF-8, as statBlock(character).toUtf8() writes it.
+void appendStatBlock(QByteArray& bytes, const Character& character);
 // One JSON object on one line, without a line end: the data of the character for programs,
 // in the form that share/simple-kinsmith/kinsmith-npc.schema.json describes ("format":
 // "kinsmith-npc", "formatVersion": characterJsonVersion).
 constexpr int characterJsonVersion = 1;
 QByteArray characterJson(const Character& character);
+// The same object written by `json`, after what it wrote before.
+void writeCharacterJson(JsonWriter& json, const Character& character);
 // A Markdown stat block for a notes program: a heading (with the name), a table of the scores,
 // the summary and the traits as lists. Text from the system file is escaped, so it shows as
 // written.

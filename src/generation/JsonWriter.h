@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -42,6 +43,13 @@ public:
     QByteArray text() const { return QByteArray(m_buffer.get(), m_used); }
     // Hands what is written to the sink.
     void flush();
+    QByteArrayView bytes() const { return {m_buffer.get(), m_used}; }
+    // Forgets what is written and keeps the room.
+    void clear()
+    {
+        m_used = 0;
+        m_needsComma = false;
+    }
 
 private:
     // Room for `size` more bytes at the end of what is written.

@@ -1,5 +1,6 @@
 #include "generation/PrintableText.h"
 
+#include <algorithm>
 #include <bit>
 
 #ifdef __SSE2__
@@ -56,4 +57,40 @@ QString printable(QString text)
         if (isControl(writable[at].unicode()))
             writable[at] = QChar(0xFFFD);
     return text;
+}
+
+void appendPrintableUtf8(QByteArray& bytes, QStringView text)
+{
+    const qsizetype start = bytes.size();
+    bytes.resize(start + 3 * text.size()); // a unit takes at most three bytes, a pair four
+    char* out = bytes.data() + start;
+    const char16_t* units = text.utf16();
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = units[i];
+        if (char16_t(c - 0x20) < 0x5F) {
+            *out++ = char(c);
+        } else if (isControl(c)) {
+            out = std::copy_n("\xEF\xBF\xBD", 3, out); // U+FFFD
+        } else if (c < 0x80) {
+            *out++ = char(c);
+        } else if (c < 0x800) {
+            *out++ = char(0xC0 | (c >> 6));
+            *out++ = char(0x80 | (c & 0x3F));
+        } else if (QChar::isHighSurrogate(c) && i + 1 < size &&
+                   QChar::isLowSurrogate(units[i + 1])) {
+            const char32_t code = QChar::surrogateToUcs4(c, units[++i]);
+            *out++ = char(0xF0 | (code >> 18));
+            *out++ = char(0x80 | ((code >> 12) & 0x3F));
+            *out++ = char(0x80 | ((code >> 6) & 0x3F));
+            *out++ = char(0x80 | (code & 0x3F));
+        } else if (QChar::isSurrogate(c)) {
+            *out++ = '?';
+        } else {
+            *out++ = char(0xE0 | (c >> 12));
+            *out++ = char(0x80 | ((c >> 6) & 0x3F));
+            *out++ = char(0x80 | (c & 0x3F));
+        }
+    }
+    bytes.resize(out - bytes.constData());
 }

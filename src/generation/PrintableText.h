@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+#include <QStringView>
 
 // Text from a system file for a reader, a terminal or another program.
 
@@ -15,3 +17,7 @@ constexpr bool isBidirectionalControl(char16_t unit)
 // bidirectional control as U+FFFD, so that a file can neither send escape sequences to a
 // terminal nor turn a name around. Text without one comes back as it is, without a copy.
 QString printable(QString text);
+// Appends printable(text) in UTF-8, as toUtf8 writes it (a surrogate without its partner as
+// "?"), without making either text: the written forms put their pieces straight into the bytes
+// they write.
+void appendPrintableUtf8(QByteArray& bytes, QStringView text);

@@ -2,12 +2,26 @@
 
 #include <chrono>
 
+namespace {
+// SplitMix64's finaliser: every bit of the value moves about half the bits of the result.
+std::uint64_t mixed(std::uint64_t value)
+{
+    value = (value ^ (value >> 30)) * 0xBF58476D1CE4E5B9u;
+    value = (value ^ (value >> 27)) * 0x94D049BB133111EBu;
+    return value ^ (value >> 31);
+}
+} // namespace
+
 SystemRandom::SystemRandom(std::optional<std::uint64_t> seed) : m_fixed(seed.has_value())
 {
-    if (seed)
+    if (seed) {
         m_engine.seed(*seed);
-    else
-        reseed();
+        return;
+    }
+    // Read once: the system's entropy costs far more than a roll, and a batch reseeds for each.
+    std::random_device entropy;
+    m_entropy = std::uint64_t(entropy()) << 32 | entropy();
+    reseed();
 }
 
 double SystemRandom::next()
@@ -20,10 +34,6 @@ void SystemRandom::reseed()
 {
     if (m_fixed)
         return;
-    std::random_device entropy;
     const auto now = std::chrono::high_resolution_clock::now().time_since_epoch().count();
-    std::seed_seq sequence{std::uint32_t(now), std::uint32_t(std::uint64_t(now) >> 32),
-                           entropy(),          entropy(),
-                           entropy(),          entropy()};
-    m_engine.seed(sequence);
+    m_engine.seed(mixed(m_entropy ^ mixed(std::uint64_t(now) + 0x9E3779B97F4A7C15u * ++m_reseeds)));
 }

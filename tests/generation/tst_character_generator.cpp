@@ -1,6 +1,7 @@
 #include "generation/CharacterGenerator.h"
 #include "support/FeedRandom.h"
 
+#include <QSet>
 #include <QTest>
 #include <cmath>
 
@@ -30,6 +31,8 @@ private Q_SLOTS:
     void namesOfTheRace();
     void picksKeepWhatTheyDoNotDraw();
     void seededRunsRepeatTheirNames();
+    void generateIntoACharacterMatchesAFreshOne_data();
+    void generateIntoACharacterMatchesAFreshOne();
 };
 
 namespace {
@@ -483,4 +486,69 @@ void TestCharacterGenerator::seededRunsRepeatTheirNames()
 }
 
 QTEST_APPLESS_MAIN(TestCharacterGenerator)
+
+void TestCharacterGenerator::generateIntoACharacterMatchesAFreshOne_data()
+{
+    QTest::addColumn<Method>("method");
+    QTest::addColumn<bool>("elite");
+    QTest::addColumn<bool>("withNames");
+    QTest::newRow("names and traits") << Method::Average << false << true;
+    QTest::newRow("high power, Elite") << Method::HighPower << true << true;
+    QTest::newRow("no names or traits") << Method::Organic << false << false;
+}
+
+// A batch that generates into one character gets what a fresh one gets each time, whatever
+// the one before left in it: a name from another race's lists or none, a record or none, more
+// traits than the system has.
+void TestCharacterGenerator::generateIntoACharacterMatchesAFreshOne()
+{
+    QFETCH(Method, method);
+    QFETCH(bool, elite);
+    QFETCH(bool, withNames);
+    const GameSystem system = withNames ? namedSystem() : sampleSystem();
+    SystemRandom freshRandom(5), reusedRandom(5);
+    CharacterGenerator freshGenerator(system, freshRandom), reusedGenerator(system, reusedRandom);
+    Character reused;
+    reused.name = u"Left over"_s;
+    reused.traits = {{u"A"_s, u"a"_s}, {u"B"_s, u"b"_s}, {u"C"_s, u"c"_s}};
+    reused.characterClass = {1, u"Scholar"_s, system.classes[1], {{u"Lore"_s, u"Int"_s}}};
+    reused.race = {1, u"Strong"_s, system.races[1]};
+    QSet<QString> seen;
+    for (int i = 0; i < 300; ++i) {
+        Character fresh = freshGenerator.generate(method, elite);
+        reusedGenerator.generate(reused, method, elite);
+        if (i % 3 == 0) {
+            // The entries without a slot, as --race and --class pick them after a Generate.
+            fresh = freshGenerator.withClass(freshGenerator.withRace(fresh, 2), 3);
+            reused = reusedGenerator.withClass(reusedGenerator.withRace(reused, 2), 3);
+        }
+        QCOMPARE(reused.baseScores, fresh.baseScores);
+        QCOMPARE(reused.scores, fresh.scores);
+        QCOMPARE(reused.race.index, fresh.race.index);
+        QCOMPARE(reused.race.name, fresh.race.name);
+        QCOMPARE(reused.race.record.has_value(), fresh.race.record.has_value());
+        if (fresh.race.record)
+            QCOMPARE(reused.race.record->abilities(), fresh.race.record->abilities());
+        QCOMPARE(reused.characterClass.index, fresh.characterClass.index);
+        QCOMPARE(reused.characterClass.name, fresh.characterClass.name);
+        QCOMPARE(reused.characterClass.record.has_value(), fresh.characterClass.record.has_value());
+        if (fresh.characterClass.record)
+            QCOMPARE(reused.characterClass.record->hitDie(), fresh.characterClass.record->hitDie());
+        QCOMPARE(reused.characterClass.skills.size(), fresh.characterClass.skills.size());
+        QCOMPARE(reused.name, fresh.name);
+        QCOMPARE(reused.traits.size(), fresh.traits.size());
+        for (qsizetype t = 0; t < fresh.traits.size(); ++t) {
+            QCOMPARE(reused.traits[t].label, fresh.traits[t].label);
+            QCOMPARE(reused.traits[t].option, fresh.traits[t].option);
+        }
+        QCOMPARE(reused.method, method);
+        QCOMPARE(reused.elite, elite);
+        QCOMPARE(reused.systemName, system.name);
+        seen.insert(QString::number(fresh.race.index) + u'/' +
+                    QString::number(fresh.characterClass.index));
+    }
+    // The batch went through every race and class entry, the ones without a record too.
+    QCOMPARE(seen.size(), 2 * 2 + 1);
+}
+
 #include "tst_character_generator.moc"

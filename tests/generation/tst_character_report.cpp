@@ -1,9 +1,11 @@
 #include "generation/CharacterReport.h"
+#include "generation/CharacterTexts.h"
 #include "support/ControlCharacters.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -22,6 +24,8 @@ private Q_SLOTS:
     void csvGuardsFormulas_data();
     void csvGuardsFormulas();
     void statBlockFollowsEachCharacter();
+    void classesAlikeButOneField_data();
+    void classesAlikeButOneField();
     void formsKeepControlsFromReaders_data();
     void formsKeepControlsFromReaders();
 };
@@ -397,6 +401,94 @@ void TestCharacterReport::statBlockFollowsEachCharacter()
                      qPrintable(block));
             QVERIFY2(block.endsWith(u"\n  \u00B7 Ability %1\n"_s.arg(number)), qPrintable(block));
             QVERIFY2(block.contains(thirdLevel[number % 3]), qPrintable(block));
+        }
+    }
+}
+
+// Two classes that share their hit die and progression (as a loaded system's classes do) and
+// differ in one field only, taken in turn: each stat block and JSON object shows its own class.
+void TestCharacterReport::classesAlikeButOneField_data()
+{
+    QTest::addColumn<QString>("one");
+    QTest::addColumn<QString>("other");
+    QTest::addColumn<bool>("otherHasSkills");
+    QTest::addColumn<bool>("otherPicked");
+    const QString line = u"F;d8;1:1;OM-;2;"_s;
+    QTest::newRow("good saves") << line << u"F;d8;1:1;-M-;2;"_s << false << true;
+    QTest::newRow("moderate saves") << line << u"F;d8;1:1;OMM;2;"_s << false << true;
+    QTest::newRow("poor saves only")
+        << u"F;d8;1:1;OOM;2;"_s << u"F;d8;1:1;OO-;2;"_s << false << true;
+    QTest::newRow("skill points") << line << u"F;d8;1:1;OM-;7;"_s << false << true;
+    QTest::newRow("hit die") << line << u"F;d10;1:1;OM-;2;"_s << false << true;
+    QTest::newRow("attack progression") << line << u"F;d8;3:4;OM-;2;"_s << false << true;
+    QTest::newRow("class skills") << line << line << true << true;
+    QTest::newRow("no record") << line << QString() << false << true;
+    QTest::newRow("no class") << line << line << false << false;
+}
+
+void TestCharacterReport::classesAlikeButOneField()
+{
+    QFETCH(QString, one);
+    QFETCH(QString, other);
+    QFETCH(bool, otherHasSkills);
+    QFETCH(bool, otherPicked);
+    Character first = characterWith(u"Elf"_s, u"Keen"_s, u"d8"_s);
+    first.characterClass.record = classFrom(one);
+    Character second = first;
+    if (other.isEmpty())
+        second.characterClass.record.reset();
+    else
+        second.characterClass.record = classFrom(other);
+    if (otherHasSkills)
+        second.characterClass.skills = {{u"Lore"_s, u"Int"_s}};
+    if (!otherPicked)
+        second.characterClass = PickedClass();
+
+    const QStringList progressions{u"1:1"_s, u"3:4"_s};
+    for (int round = 0; round < 3; ++round) {
+        for (const Character& character : {first, second}) {
+            const QStringList lines = statBlock(character).split(u'\n');
+            const auto line = [&](const QString& label) {
+                return lines.filter(QRegularExpression(u'^' + label + u": "_s)).value(0);
+            };
+            const auto orNone = [](const QString& text) {
+                return text.isEmpty() ? u"none"_s : text;
+            };
+            QCOMPARE(line(u"Hit die"_s), u"Hit die: "_s + orNone(hitDieText(character)));
+            QCOMPARE(line(u"Good saves"_s), u"Good saves: "_s + orNone(goodSavesText(character)));
+            QCOMPARE(line(u"Moderate saves"_s),
+                     u"Moderate saves: "_s + orNone(moderateSavesText(character)));
+            QCOMPARE(line(u"Skill points per level"_s),
+                     u"Skill points per level: "_s + orNone(skillPointsText(character)));
+            QCOMPARE(line(u"Class skills"_s),
+                     u"Class skills: "_s +
+                         orNone(classSkillsText(character).replace(u"\r\n"_s, u", "_s)));
+            const QString fourth = attackTableText(character).split(u"\r\n"_s).value(3);
+            const bool attacks = lines.contains(u"Base attack bonus by level:"_s);
+            QVERIFY(attacks);
+            if (!fourth.isEmpty())
+                QVERIFY2(lines.join(u'\n').contains(u" 4: "_s + fourth.section(u'\t', 1)),
+                         qPrintable(lines.join(u'\n')));
+
+            const QJsonObject json = QJsonDocument::fromJson(characterJson(character)).object();
+            const bool picked = character.characterClass.index >= 0;
+            QCOMPARE(json[u"hitDie"_s].toString(), hitDieText(character));
+            QCOMPARE(json[u"hitDie"_s].isNull(), !picked);
+            QStringList saves[2];
+            for (int grade = 0; grade < 2; ++grade)
+                for (const QJsonValue& save :
+                     json[grade == 0 ? u"goodSaves"_s : u"moderateSaves"_s].toArray())
+                    saves[grade].append(save.toString());
+            QCOMPARE(saves[0].join(u", "_s), goodSavesText(character));
+            QCOMPARE(saves[1].join(u", "_s), moderateSavesText(character));
+            QCOMPARE(json[u"skillPoints"_s].isNull(), !picked);
+            if (picked)
+                QCOMPARE(u"%1 + Int modifier"_s.arg(json[u"skillPoints"_s].toInt()),
+                         skillPointsText(character));
+            QCOMPARE(json[u"classSkills"_s].toArray().size(),
+                     character.characterClass.skills.size());
+            QCOMPARE(json[u"baseAttack"_s][3][0].toInt(),
+                     picked ? fourth.section(u'\t', 1).section(u'/', 0, 0).toInt() : 0);
         }
     }
 }

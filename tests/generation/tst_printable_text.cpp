@@ -6,7 +6,7 @@
 using namespace Qt::StringLiterals;
 
 // The filter of every written form but JSON: each control character becomes U+FFFD wherever
-// it stands in the text, and a text without one is not copied.
+// it stands in the text, and a text without one is not copied; appended in UTF-8, the same.
 class TestPrintableText final : public QObject {
     Q_OBJECT
 
@@ -52,6 +52,12 @@ void TestPrintableText::replacesControls_data()
         << u"\x07\ta\nb"_s + run << u"\uFFFD\ta\nb"_s + run;
     QTest::newRow("a surrogate pair and U+FFFD kept")
         << u"\U0001F3B2\uFFFD\u202a"_s << u"\U0001F3B2\uFFFD\uFFFD"_s;
+    QTest::newRow("two and three bytes of UTF-8 at their edges")
+        << u"\u0080x\u00a0\u07ff\u0800\uffff"_s << u"\uFFFDx\u00a0\u07ff\u0800\uffff"_s;
+    const QChar high(char16_t(0xD83C)), low(char16_t(0xDFB2));
+    QTest::newRow("surrogates without their partner")
+        << QString(low) + u"a"_s + high + u"b"_s + high + high + low + high
+        << QString(low) + u"a"_s + high + u"b"_s + high + high + low + high;
 }
 
 void TestPrintableText::replacesControls()
@@ -60,6 +66,10 @@ void TestPrintableText::replacesControls()
     QFETCH(QString, shown);
     QCOMPARE(printable(text), shown);
     QVERIFY(!holdsControl(printable(text)));
+    // Appended in UTF-8 without the text between, as toUtf8 writes it.
+    QByteArray bytes = "Elf: ";
+    appendPrintableUtf8(bytes, text);
+    QCOMPARE(bytes, "Elf: " + shown.toUtf8());
 }
 
 void TestPrintableText::keepsTextWithoutControlsUncopied_data()
