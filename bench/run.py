@@ -732,11 +732,6 @@ class Report:
                  "standard output (it was built whole in one buffer and copied twice: gigabytes for these files), "
                  "and a class's flags go out 64 at a time from a table of the 256 runs of eight "
                  "values, so the peak is the plain check's and the time that of `cat`.",
-                 "- **`kinsmith npc`, text.** The stat block keeps the parts that follow from a class "
-                 "or a race alone (attack columns, class skills, abilities) and is built without `arg` "
-                 "chains; what is left is the filter that keeps a file's control characters from the "
-                 "terminal (one look at every character) and the conversion of each block to UTF-8, "
-                 "about a third of the run together, and the Generate itself.",
                  "- **Hostile skill key.** A class summary that holds a 50 MB key ability is a text of "
                  "100 MB; such a summary is not kept per class (six classes would hold 600 MB), so "
                  "selecting another such class makes it anew, one copy into fresh memory, and the page "
