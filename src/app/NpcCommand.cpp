@@ -234,7 +234,10 @@ int runNpc(const QStringList& arguments, const QString& programDirectory, Output
     Character character; // one, generated into again for each
     for (qint64 n = 0; n < options.count && !out.failed(); ++n) {
         generator.generate(character, options.method, options.elite);
-        if (picks[0] >= 0)
+        // Another race picked by name draws a name of its own, as a pick in the window does.
+        if (picks[0] >= 0 && picks[0] != character.race.index)
+            character = generator.withNameDrawn(generator.withRace(std::move(character), picks[0]));
+        else if (picks[0] >= 0)
             character = generator.withRace(std::move(character), picks[0]);
         if (picks[1] >= 0)
             character = generator.withClass(std::move(character), picks[1]);

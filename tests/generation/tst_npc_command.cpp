@@ -204,13 +204,24 @@ void TestNpcCommand::picksByName_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("race");
     QTest::addColumn<QString>("characterClass");
+    // The given names a character of the picked race is named from; none for a system
+    // without names.
+    QTest::addColumn<QStringList>("givenNames");
+
+    QFile system(defaultSystem);
+    QVERIFY(system.open(QIODevice::ReadOnly));
+    QStringList dwarfNames;
+    for (const QByteArray& line : system.readAll().split('\n'))
+        if (line.startsWith("Dwarf;") && !line.contains(','))
+            dwarfNames = QString::fromUtf8(line.trimmed()).section(u';', 1, 1).split(u'\\');
+    QVERIFY(dwarfNames.size() >= 24);
 
     QTest::newRow("other letter case")
         << QStringList{u"--race"_s, u"dwarf"_s, u"--class"_s, u"FIGHTER"_s, defaultSystem}
-        << u"Dwarf"_s << u"Fighter"_s;
+        << u"Dwarf"_s << u"Fighter"_s << dwarfNames;
     QTest::newRow("exact spelling first")
         << QStringList{u"--race"_s, u"elf"_s, u"--class"_s, u"scout"_s, twoElves} << u"elf"_s
-        << u"Scout"_s;
+        << u"Scout"_s << QStringList();
 }
 
 void TestNpcCommand::picksByName()
@@ -218,13 +229,20 @@ void TestNpcCommand::picksByName()
     QFETCH(QStringList, arguments);
     QFETCH(QString, race);
     QFETCH(QString, characterClass);
-    const Run result = run(arguments + QStringList{u"--json"_s, u"--count"_s, u"5"_s});
+    QFETCH(QStringList, givenNames);
+    const Run result = run(arguments + QStringList{u"--json"_s, u"--count"_s, u"20"_s});
     QCOMPARE(result.status, 0);
     const QList<QJsonObject> characters = jsonLines(result.out);
-    QCOMPARE(characters.size(), 5);
+    QCOMPARE(characters.size(), 20);
     for (const QJsonObject& character : characters) {
         QCOMPARE(character[u"race"_s].toString(), race);
         QCOMPARE(character[u"class"_s].toString(), characterClass);
+        // The picked race names the character, whatever race Generate drew first.
+        if (givenNames.isEmpty())
+            QVERIFY(character[u"name"_s].isNull());
+        else
+            QVERIFY2(givenNames.contains(character[u"name"_s].toString().section(u' ', 0, 0)),
+                     qPrintable(character[u"name"_s].toString()));
     }
 }
 
