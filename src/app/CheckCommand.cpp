@@ -105,7 +105,7 @@ void writeWarnings(JsonWriter& json, const SystemFileReview& review)
             json.value(warning.line);
         else
             json.null();
-        json.key("code").value(warning.code).key("message").value(warning.message).endObject();
+        json.key("code").value(warning.code).key("message").value(warning.message()).endObject();
     }
     json.endArray().key("encoding");
     if (review.opened)
@@ -204,7 +204,7 @@ void writeReport(Output& out, const FileCheck& check, const GameSystem& system)
             lines.append(u':');
         }
         lines.append(QStringLiteral(" warning: "));
-        lines.append(warning.message);
+        warning.appendMessage(lines);
         lines.append(u'\n');
         if (lines.size() >= block) {
             writeText(out, printable(lines));

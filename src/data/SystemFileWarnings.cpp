@@ -7,7 +7,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
-#include <QVarLengthArray>
 #include <algorithm>
 #include <charconv>
 #include <climits>
@@ -20,6 +19,8 @@
 namespace {
 // A section that authors use for remarks: skipped like any unknown one, but without a warning.
 const QString commentKey = QStringLiteral("Comment");
+const QString flagsShort = QStringLiteral("flags-short");
+const QString flagsLong = QStringLiteral("flags-long");
 
 // Text of the file inside a message: in single quotes, shortened when long.
 QString named(QStringView text)
@@ -72,57 +73,77 @@ QString number(qsizetype n)
     return QString::number(n);
 }
 
-// A message made in place, as one text at the end: a file may hold a class line with a
-// warning for each of 32,767 slots.
-class MessageText {
-public:
-    template <qsizetype size> MessageText& operator<<(const char16_t (&literal)[size])
-    {
-        m_units.append(literal, size - 1);
-        return *this;
-    }
-    MessageText& operator<<(QStringView text)
-    {
-        m_units.append(text.utf16(), text.size());
-        return *this;
-    }
-    MessageText& number(qsizetype n)
-    {
-        char digits[24];
-        for (const char* at = digits; at != std::to_chars(digits, digits + sizeof digits, n).ptr;
-             ++at)
-            m_units.append(char16_t(*at));
-        return *this;
-    }
-    // As named() writes it.
-    MessageText& named(QStringView text)
-    {
-        constexpr qsizetype longest = 60;
-        if (text.size() > longest)
-            return *this << u"'" << text.left(longest) << u"...'";
-        return *this << u"'" << text << u"'";
-    }
-    // As counted() writes it.
-    template <qsizetype oneSize, qsizetype manySize>
-    MessageText& counted(qsizetype n, const char16_t (&one)[oneSize],
-                         const char16_t (&many)[manySize])
-    {
-        number(n) << u" ";
-        return n == 1 ? *this << one : *this << many;
-    }
-    QString text() const
-    {
-        return QString(reinterpret_cast<const QChar*>(m_units.constData()), m_units.size());
-    }
+// The parts of a message written in place at the end of a text, as named() and counted()
+// write them: a report writes a warning for each of 32,767 classes without a text of its own.
+void appendNumber(QString& out, qsizetype n)
+{
+    char digits[24];
+    const char* end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+    out.append(QLatin1StringView(digits, end - digits));
+}
 
-private:
-    QVarLengthArray<char16_t, 384> m_units;
-};
+void appendNamed(QString& out, QStringView text)
+{
+    constexpr qsizetype longest = 60;
+    out.append(u'\'');
+    if (text.size() > longest) {
+        out.append(text.left(longest));
+        out.append(u"...'");
+    } else {
+        out.append(text);
+        out.append(u'\'');
+    }
+}
+
+void appendCounted(QString& out, qsizetype n, QStringView one, QStringView many)
+{
+    appendNumber(out, n);
+    out.append(u' ');
+    out.append(n == 1 ? one : many);
+}
 
 // "1 race", "3 races".
 QString counted(qsizetype n, const QString& one, const QString& many)
 {
     return number(n) + u' ' + (n == 1 ? one : many);
+}
+
+// A name that equals another of other letter case: as folded() gives it, found without a copy
+// for a name of ASCII letters.
+struct FoldedName {
+    QString name;
+};
+
+bool isAscii(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+bool operator==(const FoldedName& a, const FoldedName& b)
+{
+    const QStringView one = a.name;
+    const QStringView other = b.name;
+    if (!isAscii(one) || !isAscii(other))
+        return folded(a.name) == folded(b.name);
+    const auto lower = [](QChar c) {
+        const char16_t unit = c.unicode();
+        return unit >= u'A' && unit <= u'Z' ? char16_t(unit + (u'a' - u'A')) : unit;
+    };
+    return std::equal(one.begin(), one.end(), other.begin(), other.end(),
+                      [&](QChar x, QChar y) { return lower(x) == lower(y); });
+}
+
+size_t qHash(const FoldedName& key, size_t seed = 0)
+{
+    constexpr qsizetype shortest = 64; // longer names are hashed from a copy
+    const QString& name = key.name;
+    if (name.size() > shortest || !isAscii(name))
+        return qHash(folded(name), seed);
+    char16_t units[shortest];
+    const char16_t* from = reinterpret_cast<const char16_t*>(name.constData());
+    for (qsizetype i = 0; i < name.size(); ++i)
+        units[i] = from[i] >= u'A' && from[i] <= u'Z' ? char16_t(from[i] + (u'a' - u'A')) : from[i];
+    return qHash(QStringView(units, name.size()), seed);
 }
 
 // What the review gathers of one table: the count line and the names listed since the file
@@ -140,7 +161,7 @@ struct Listing {
         int line = 0;
         QString name;
     };
-    QHash<QString, Named> names{}; // by the name without letter case
+    QHash<FoldedName, Named> names{}; // the first of each name in any letter case
 };
 
 // Gathers the warnings and the list names into `result` from what the parser reads; the parser
@@ -314,7 +335,8 @@ private:
     void warn(int line, const QString& code, const QString& message, qsizetype column = 0,
               qsizetype length = -1)
     {
-        m_result.warnings.append({line, code, message, int(column), int(length)});
+        m_result.warnings.append(
+            SystemFileWarning::written(line, code, message, int(column), int(length)));
     }
 
     void warnUnknown(const QString& header)
@@ -377,7 +399,7 @@ private:
                                     "system loaded before, of ") +
                      counted(m_parser.slots(table), listing.entry, listing.entries));
         // One look-up: a name not listed yet gets an entry of line 0, filled here.
-        Listing::Named& earlier = listing.names[folded(name)];
+        Listing::Named& earlier = listing.names[FoldedName{name}];
         if (earlier.line > 0) {
             warn(line, QStringLiteral("duplicate-name"),
                  listing.entry + u' ' + named(name) +
@@ -420,29 +442,9 @@ private:
         const qint16 skillCount = m_parser.skillCount();
         if (count == 0 || count == skillCount)
             return;
-        MessageText message;
-        message << u"class ";
-        message.named(name) << u" has ";
-        message.counted(count, u"class-skill flag", u"class-skill flags") << u" for ";
-        message.counted(skillCount, u"skill", u"skills") << u": ";
-        const qsizetype rest = std::abs(skillCount - count);
-        if (count < skillCount) {
-            message << u"its last flag, ";
-            message.named(flags.right(1)) << u", stands for the remaining ";
-            message.counted(rest, u"skill", u"skills");
-            if (flags.back() == u'O')
-                message << u" too, making them class skills";
-            else
-                message << u" too, making none of them a class skill";
-            warn(line, QStringLiteral("flags-short"), message.text(), third + 7);
-        } else {
-            message << u"the last ";
-            if (rest == 1)
-                message << u"one is ignored";
-            else
-                message.number(rest) << u" are ignored";
-            warn(line, QStringLiteral("flags-long"), message.text(), third + 7 + skillCount);
-        }
+        m_result.warnings.append(SystemFileWarning::ofFlags(
+            line, count < skillCount ? flagsShort : flagsLong, name, count, skillCount,
+            flags.back().unicode(), int(count < skillCount ? third + 7 : third + 7 + skillCount)));
     }
 
     // A header that a section without its end line reads as one of its own lines.
@@ -561,10 +563,12 @@ void finishReview(SystemFileParser& parser, const ReadFailure* failure, SystemFi
     } catch (const LoadError&) {
         // A read error has ended the review already; the encoding stays as it was.
     }
-    std::stable_sort(result.warnings.begin(), result.warnings.end(),
-                     [](const SystemFileWarning& a, const SystemFileWarning& b) {
-                         return (a.line > 0 ? a.line : INT_MAX) < (b.line > 0 ? b.line : INT_MAX);
-                     });
+    const auto before = [](const SystemFileWarning& a, const SystemFileWarning& b) {
+        return (a.line > 0 ? a.line : INT_MAX) < (b.line > 0 ? b.line : INT_MAX);
+    };
+    // Most files give their warnings in line order already.
+    if (!std::is_sorted(result.warnings.cbegin(), result.warnings.cend(), before))
+        std::stable_sort(result.warnings.begin(), result.warnings.end(), before);
 }
 
 // The review as a follower of the load.
@@ -625,6 +629,74 @@ SystemFileReview reviewSystemText(const QByteArray& bytes, const QString& path,
     parser.openBytes(bytes);
     reviewOpened(parser, path, result, observer);
     return result;
+}
+
+SystemFileWarning SystemFileWarning::written(int line, const QString& code, const QString& message,
+                                             int column, int length)
+{
+    SystemFileWarning warning;
+    warning.line = line;
+    warning.code = code;
+    warning.column = column;
+    warning.length = length;
+    warning.m_text = message;
+    return warning;
+}
+
+SystemFileWarning SystemFileWarning::ofFlags(int line, const QString& code,
+                                             const QString& className, qsizetype flags,
+                                             qint16 skills, char16_t lastFlag, int column)
+{
+    SystemFileWarning warning;
+    warning.line = line;
+    warning.code = code;
+    warning.column = column;
+    warning.m_text = className;
+    warning.m_flags = flags;
+    warning.m_skills = skills;
+    warning.m_lastFlag = lastFlag;
+    return warning;
+}
+
+QString SystemFileWarning::message() const
+{
+    if (m_flags < 0)
+        return m_text;
+    QString text;
+    appendMessage(text);
+    return text;
+}
+
+void SystemFileWarning::appendMessage(QString& out) const
+{
+    if (m_flags < 0) {
+        out.append(m_text);
+        return;
+    }
+    out.append(u"class ");
+    appendNamed(out, m_text);
+    out.append(u" has ");
+    appendCounted(out, m_flags, u"class-skill flag", u"class-skill flags");
+    out.append(u" for ");
+    appendCounted(out, m_skills, u"skill", u"skills");
+    out.append(u": ");
+    const qsizetype rest = std::abs(m_skills - m_flags);
+    if (m_flags < m_skills) {
+        out.append(u"its last flag, ");
+        appendNamed(out, QStringView(&m_lastFlag, 1));
+        out.append(u", stands for the remaining ");
+        appendCounted(out, rest, u"skill", u"skills");
+        out.append(m_lastFlag == u'O' ? QStringView(u" too, making them class skills")
+                                      : QStringView(u" too, making none of them a class skill"));
+    } else {
+        out.append(u"the last ");
+        if (rest == 1) {
+            out.append(u"one is ignored");
+        } else {
+            appendNumber(out, rest);
+            out.append(u" are ignored");
+        }
+    }
 }
 
 ReviewedLoad loadAndReviewSystemFile(const QString& path, GameSystem before)
