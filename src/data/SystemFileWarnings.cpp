@@ -73,34 +73,47 @@ QString number(qsizetype n)
     return QString::number(n);
 }
 
-// The parts of a message written in place at the end of a text, as named() and counted()
-// write them: a report writes a warning for each of 32,767 classes without a text of its own.
-void appendNumber(QString& out, qsizetype n)
-{
-    char digits[24];
-    const char* end = std::to_chars(digits, digits + sizeof digits, n).ptr;
-    out.append(QLatin1StringView(digits, end - digits));
-}
+// A message written unit by unit into room made ready for it, as named() and counted() write
+// theirs: a report writes a warning for each of 32,767 classes without a text of its own.
+class UnitWriter {
+public:
+    explicit UnitWriter(char16_t* at) : m_at(at) {}
 
-void appendNamed(QString& out, QStringView text)
-{
-    constexpr qsizetype longest = 60;
-    out.append(u'\'');
-    if (text.size() > longest) {
-        out.append(text.left(longest));
-        out.append(u"...'");
-    } else {
-        out.append(text);
-        out.append(u'\'');
+    template <qsizetype size> UnitWriter& operator<<(const char16_t (&literal)[size])
+    {
+        m_at = std::copy_n(literal, size - 1, m_at);
+        return *this;
     }
-}
+    UnitWriter& operator<<(QStringView text)
+    {
+        m_at = std::copy_n(text.utf16(), text.size(), m_at);
+        return *this;
+    }
+    UnitWriter& number(qsizetype n)
+    {
+        char digits[24];
+        m_at = std::copy(digits, std::to_chars(digits, digits + sizeof digits, n).ptr, m_at);
+        return *this;
+    }
+    UnitWriter& named(QStringView text)
+    {
+        constexpr qsizetype longest = 60;
+        if (text.size() > longest)
+            return *this << u"'" << text.left(longest) << u"...'";
+        return *this << u"'" << text << u"'";
+    }
+    template <qsizetype oneSize, qsizetype manySize>
+    UnitWriter& counted(qsizetype n, const char16_t (&one)[oneSize],
+                        const char16_t (&many)[manySize])
+    {
+        number(n) << u" ";
+        return n == 1 ? *this << one : *this << many;
+    }
+    char16_t* at() const { return m_at; }
 
-void appendCounted(QString& out, qsizetype n, QStringView one, QStringView many)
-{
-    appendNumber(out, n);
-    out.append(u' ');
-    out.append(n == 1 ? one : many);
-}
+private:
+    char16_t* m_at;
+};
 
 // "1 race", "3 races".
 QString counted(qsizetype n, const QString& one, const QString& many)
@@ -119,18 +132,29 @@ bool isAscii(QStringView text)
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
 }
 
+// Two ASCII units that differ in a prefix of ASCII units differ in the folded names too, so
+// that most names of a hash bucket are told apart at their first differing unit.
 bool operator==(const FoldedName& a, const FoldedName& b)
 {
     const QStringView one = a.name;
     const QStringView other = b.name;
-    if (!isAscii(one) || !isAscii(other))
-        return folded(a.name) == folded(b.name);
-    const auto lower = [](QChar c) {
-        const char16_t unit = c.unicode();
+    const auto lower = [](char16_t unit) {
         return unit >= u'A' && unit <= u'Z' ? char16_t(unit + (u'a' - u'A')) : unit;
     };
-    return std::equal(one.begin(), one.end(), other.begin(), other.end(),
-                      [&](QChar x, QChar y) { return lower(x) == lower(y); });
+    const qsizetype common = std::min(one.size(), other.size());
+    for (qsizetype i = 0; i < common; ++i) {
+        const char16_t x = one[i].unicode();
+        const char16_t y = other[i].unicode();
+        if ((x | y) >= 0x80)
+            return folded(a.name) == folded(b.name);
+        if (lower(x) != lower(y))
+            return false;
+    }
+    if (one.size() == other.size())
+        return true;
+    if (!isAscii(one.mid(common)) || !isAscii(other.mid(common)))
+        return folded(a.name) == folded(b.name);
+    return false;
 }
 
 size_t qHash(const FoldedName& key, size_t seed = 0)
@@ -673,30 +697,34 @@ void SystemFileWarning::appendMessage(QString& out) const
         out.append(m_text);
         return;
     }
-    out.append(u"class ");
-    appendNamed(out, m_text);
-    out.append(u" has ");
-    appendCounted(out, m_flags, u"class-skill flag", u"class-skill flags");
-    out.append(u" for ");
-    appendCounted(out, m_skills, u"skill", u"skills");
-    out.append(u": ");
+    // Written straight into room made for the longest: with a name cut at 60 characters and a
+    // count of flags of 19 digits, 228 units.
+    constexpr qsizetype longest = 256;
+    const qsizetype start = out.size();
+    out.resize(start + longest);
+    char16_t* const begin = reinterpret_cast<char16_t*>(out.data());
+    UnitWriter write(begin + start);
+    write << u"class ";
+    write.named(m_text) << u" has ";
+    write.counted(m_flags, u"class-skill flag", u"class-skill flags") << u" for ";
+    write.counted(m_skills, u"skill", u"skills") << u": ";
     const qsizetype rest = std::abs(m_skills - m_flags);
     if (m_flags < m_skills) {
-        out.append(u"its last flag, ");
-        appendNamed(out, QStringView(&m_lastFlag, 1));
-        out.append(u", stands for the remaining ");
-        appendCounted(out, rest, u"skill", u"skills");
-        out.append(m_lastFlag == u'O' ? QStringView(u" too, making them class skills")
-                                      : QStringView(u" too, making none of them a class skill"));
+        write << u"its last flag, ";
+        write.named(QStringView(&m_lastFlag, 1)) << u", stands for the remaining ";
+        write.counted(rest, u"skill", u"skills");
+        if (m_lastFlag == u'O')
+            write << u" too, making them class skills";
+        else
+            write << u" too, making none of them a class skill";
     } else {
-        out.append(u"the last ");
-        if (rest == 1) {
-            out.append(u"one is ignored");
-        } else {
-            appendNumber(out, rest);
-            out.append(u" are ignored");
-        }
+        write << u"the last ";
+        if (rest == 1)
+            write << u"one is ignored";
+        else
+            write.number(rest) << u" are ignored";
     }
+    out.resize(write.at() - begin);
 }
 
 ReviewedLoad loadAndReviewSystemFile(const QString& path, GameSystem before)

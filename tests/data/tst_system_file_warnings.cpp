@@ -199,10 +199,21 @@ void TestSystemFileWarnings::warnings_data()
                        .constData())
                .replace("//RaceCount\n1", "//RaceCount\n2")
         << QStringList{u"duplicate-name:6"_s} << u"differs only in letter case from"_s;
-    QTest::newRow("race names of one length and other letters")
+    // Enough names that the table's look-ups compare many names of other hashes.
+    QByteArray numbered, padded;
+    for (int i = 0; i < 5000; ++i) {
+        numbered += "R" + QByteArray::number(i) + ";+0,+0,+0,+0,+0,+0,\n";
+        padded += "R" + QByteArray::number(i).rightJustified(4, '0') + ";+0,+0,+0,+0,+0,+0,\n";
+    }
+    QTest::newRow("many race names, some the start of others")
         << fresh
-        << changed("A;+0,+0,+0,+0,+0,+0,\n", "Ab;+0,+0,+0,+0,+0,+0,\nAc;+0,+0,+0,+0,+0,+0,\n")
-               .replace("//RaceCount\n1", "//RaceCount\n2")
+        << changed("A;+0,+0,+0,+0,+0,+0,\n", numbered.constData())
+               .replace("//RaceCount\n1", "//RaceCount\n5000")
+        << QStringList{} << QString();
+    QTest::newRow("many race names of one length")
+        << fresh
+        << changed("A;+0,+0,+0,+0,+0,+0,\n", padded.constData())
+               .replace("//RaceCount\n1", "//RaceCount\n5000")
         << QStringList{} << QString();
     QTest::newRow("skill name repeats")
         << fresh
