@@ -122,9 +122,10 @@ QString counted(qsizetype n, const QString& one, const QString& many)
 }
 
 // A name that equals another of other letter case: as folded() gives it, found without a copy
-// for a name of ASCII letters.
+// for a name of ASCII letters. The line where it is listed is no part of it.
 struct FoldedName {
     QString name;
+    int line = 0;
 };
 
 bool isAscii(QStringView text)
@@ -185,7 +186,7 @@ struct Listing {
         int line = 0;
         QString name;
     };
-    QHash<FoldedName, Named> names{}; // the first of each name in any letter case
+    QSet<FoldedName> names{}; // the first of each name in any letter case
 };
 
 // Gathers the warnings and the list names into `result` from what the parser reads; the parser
@@ -422,20 +423,16 @@ private:
                      QStringLiteral(" before it in this file, so it fills the table of the "
                                     "system loaded before, of ") +
                      counted(m_parser.slots(table), listing.entry, listing.entries));
-        // One look-up: a name not listed yet gets an entry of line 0, filled here.
-        Listing::Named& earlier = listing.names[FoldedName{name}];
-        if (earlier.line > 0) {
+        // One look-up: a name listed already keeps the line where it came first.
+        const FoldedName& first = *listing.names.insert({name, line});
+        if (first.line != line)
             warn(line, QStringLiteral("duplicate-name"),
                  listing.entry + u' ' + named(name) +
-                     (earlier.name == name
-                          ? QStringLiteral(" is listed already, in line ")
-                          : QStringLiteral(" differs only in letter case from ") +
-                                named(earlier.name) + QStringLiteral(" in line ")) +
-                     number(earlier.line),
+                     (first.name == name ? QStringLiteral(" is listed already, in line ")
+                                         : QStringLiteral(" differs only in letter case from ") +
+                                               named(first.name) + QStringLiteral(" in line ")) +
+                     number(first.line),
                  0, name.size());
-        } else {
-            earlier = {line, name};
-        }
         listing.filled = std::max(listing.filled, qsizetype(slot) + 1);
     }
 
