@@ -690,8 +690,10 @@ class Report:
                  "that the tables take (some 8,400 page faults, about a third of the run); the "
                  "loader's blocks, about five for each race, skill and class line (name, ability list, "
                  "key ability), with malloc and free about a fifth; the review's three name tables of "
-                 "32,767 names; and the release of it all at the end. Reaching 10× would take tables "
-                 "that are not a text per field.",
+                 "32,767 names; and the release of it all at the end. Run with glibc's "
+                 "`GLIBC_TUNABLES=glibc.malloc.hugetlb=1` (the heap on transparent huge pages), the "
+                 "same check takes some 3,400 page faults and about a quarter less time; the program "
+                 "does not set it. Reaching 10× would take tables that are not a text per field.",
                  "- **`kinsmith check --json`.** The JSON is written a 64 KB block at a time straight to "
                  "standard output (it was built whole in one buffer and copied twice: gigabytes for these files), "
                  "and a class's flags go out 64 at a time from a table of the 256 runs of eight "
