@@ -105,7 +105,7 @@ void writeWarnings(JsonWriter& json, const SystemFileReview& review)
             json.value(warning.line);
         else
             json.null();
-        json.key("code").value(warning.code).key("message").value(warning.message).endObject();
+        json.key("code").value(warning.code).key("message").value(warning.message()).endObject();
     }
     json.endArray().key("encoding");
     if (review.opened)
@@ -194,17 +194,25 @@ void writeReport(Output& out, const FileCheck& check, const GameSystem& system)
     constexpr qsizetype block = 32 * 1024;
     QString lines;
     lines.reserve(block + 1024);
-    char digits[16];
+    constexpr char16_t label[] = u" warning: ";
     for (const SystemFileWarning& warning : check.review.warnings) {
-        lines.append(file);
-        lines.append(u':');
+        // The place, written in room made for it: the file, a line of up to 11 digits, two
+        // colons and the label.
+        const qsizetype start = lines.size();
+        lines.resize(start + file.size() + 13 + std::size(label));
+        char16_t* const begin = reinterpret_cast<char16_t*>(lines.data());
+        char16_t* at = std::copy_n(reinterpret_cast<const char16_t*>(file.utf16()), file.size(),
+                                   begin + start);
+        *at++ = u':';
         if (warning.line > 0) {
-            const char* end = std::to_chars(digits, digits + sizeof digits, warning.line).ptr;
-            lines.append(QLatin1StringView(digits, end - digits));
-            lines.append(u':');
+            char digits[16];
+            at = std::copy(digits, std::to_chars(digits, digits + sizeof digits, warning.line).ptr,
+                           at);
+            *at++ = u':';
         }
-        lines.append(QStringLiteral(" warning: "));
-        lines.append(warning.message);
+        at = std::copy_n(label, std::size(label) - 1, at);
+        lines.resize(at - begin);
+        warning.appendMessage(lines);
         lines.append(u'\n');
         if (lines.size() >= block) {
             writeText(out, printable(lines));

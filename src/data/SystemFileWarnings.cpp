@@ -7,7 +7,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
-#include <QVarLengthArray>
 #include <algorithm>
 #include <charconv>
 #include <climits>
@@ -20,6 +19,8 @@
 namespace {
 // A section that authors use for remarks: skipped like any unknown one, but without a warning.
 const QString commentKey = QStringLiteral("Comment");
+const QString flagsShort = QStringLiteral("flags-short");
+const QString flagsLong = QStringLiteral("flags-long");
 
 // Text of the file inside a message: in single quotes, shortened when long.
 QString named(QStringView text)
@@ -72,57 +73,102 @@ QString number(qsizetype n)
     return QString::number(n);
 }
 
-// A message made in place, as one text at the end: a file may hold a class line with a
-// warning for each of 32,767 slots.
-class MessageText {
+// A message written unit by unit into room made ready for it, as named() and counted() write
+// theirs: a report writes a warning for each of 32,767 classes without a text of its own.
+class UnitWriter {
 public:
-    template <qsizetype size> MessageText& operator<<(const char16_t (&literal)[size])
+    explicit UnitWriter(char16_t* at) : m_at(at) {}
+
+    template <qsizetype size> UnitWriter& operator<<(const char16_t (&literal)[size])
     {
-        m_units.append(literal, size - 1);
+        m_at = std::copy_n(literal, size - 1, m_at);
         return *this;
     }
-    MessageText& operator<<(QStringView text)
+    UnitWriter& operator<<(QStringView text)
     {
-        m_units.append(text.utf16(), text.size());
+        m_at = std::copy_n(text.utf16(), text.size(), m_at);
         return *this;
     }
-    MessageText& number(qsizetype n)
+    UnitWriter& number(qsizetype n)
     {
         char digits[24];
-        for (const char* at = digits; at != std::to_chars(digits, digits + sizeof digits, n).ptr;
-             ++at)
-            m_units.append(char16_t(*at));
+        m_at = std::copy(digits, std::to_chars(digits, digits + sizeof digits, n).ptr, m_at);
         return *this;
     }
-    // As named() writes it.
-    MessageText& named(QStringView text)
+    UnitWriter& named(QStringView text)
     {
         constexpr qsizetype longest = 60;
         if (text.size() > longest)
             return *this << u"'" << text.left(longest) << u"...'";
         return *this << u"'" << text << u"'";
     }
-    // As counted() writes it.
     template <qsizetype oneSize, qsizetype manySize>
-    MessageText& counted(qsizetype n, const char16_t (&one)[oneSize],
-                         const char16_t (&many)[manySize])
+    UnitWriter& counted(qsizetype n, const char16_t (&one)[oneSize],
+                        const char16_t (&many)[manySize])
     {
         number(n) << u" ";
         return n == 1 ? *this << one : *this << many;
     }
-    QString text() const
-    {
-        return QString(reinterpret_cast<const QChar*>(m_units.constData()), m_units.size());
-    }
+    char16_t* at() const { return m_at; }
 
 private:
-    QVarLengthArray<char16_t, 384> m_units;
+    char16_t* m_at;
 };
 
 // "1 race", "3 races".
 QString counted(qsizetype n, const QString& one, const QString& many)
 {
     return number(n) + u' ' + (n == 1 ? one : many);
+}
+
+// A name that equals another of other letter case: as folded() gives it, found without a copy
+// for a name of ASCII letters. The line where it is listed is no part of it.
+struct FoldedName {
+    QString name;
+    int line = 0;
+};
+
+bool isAscii(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+// Two ASCII units that differ in a prefix of ASCII units differ in the folded names too, so
+// that most names of a hash bucket are told apart at their first differing unit.
+bool operator==(const FoldedName& a, const FoldedName& b)
+{
+    const QStringView one = a.name;
+    const QStringView other = b.name;
+    const auto lower = [](char16_t unit) {
+        return unit >= u'A' && unit <= u'Z' ? char16_t(unit + (u'a' - u'A')) : unit;
+    };
+    const qsizetype common = std::min(one.size(), other.size());
+    for (qsizetype i = 0; i < common; ++i) {
+        const char16_t x = one[i].unicode();
+        const char16_t y = other[i].unicode();
+        if ((x | y) >= 0x80)
+            return folded(a.name) == folded(b.name);
+        if (lower(x) != lower(y))
+            return false;
+    }
+    if (one.size() == other.size())
+        return true;
+    if (!isAscii(one.mid(common)) || !isAscii(other.mid(common)))
+        return folded(a.name) == folded(b.name);
+    return false;
+}
+
+size_t qHash(const FoldedName& key, size_t seed = 0)
+{
+    constexpr qsizetype shortest = 64; // longer names are hashed from a copy
+    const QString& name = key.name;
+    if (name.size() > shortest || !isAscii(name))
+        return qHash(folded(name), seed);
+    char16_t units[shortest];
+    const char16_t* from = reinterpret_cast<const char16_t*>(name.constData());
+    for (qsizetype i = 0; i < name.size(); ++i)
+        units[i] = from[i] >= u'A' && from[i] <= u'Z' ? char16_t(from[i] + (u'a' - u'A')) : from[i];
+    return qHash(QStringView(units, name.size()), seed);
 }
 
 // What the review gathers of one table: the count line and the names listed since the file
@@ -140,7 +186,7 @@ struct Listing {
         int line = 0;
         QString name;
     };
-    QHash<QString, Named> names{}; // by the name without letter case
+    QSet<FoldedName> names{}; // the first of each name in any letter case
 };
 
 // Gathers the warnings and the list names into `result` from what the parser reads; the parser
@@ -314,7 +360,8 @@ private:
     void warn(int line, const QString& code, const QString& message, qsizetype column = 0,
               qsizetype length = -1)
     {
-        m_result.warnings.append({line, code, message, int(column), int(length)});
+        m_result.warnings.append(
+            SystemFileWarning::written(line, code, message, int(column), int(length)));
     }
 
     void warnUnknown(const QString& header)
@@ -376,20 +423,16 @@ private:
                      QStringLiteral(" before it in this file, so it fills the table of the "
                                     "system loaded before, of ") +
                      counted(m_parser.slots(table), listing.entry, listing.entries));
-        // One look-up: a name not listed yet gets an entry of line 0, filled here.
-        Listing::Named& earlier = listing.names[folded(name)];
-        if (earlier.line > 0) {
+        // One look-up: a name listed already keeps the line where it came first.
+        const FoldedName& first = *listing.names.insert({name, line});
+        if (first.line != line)
             warn(line, QStringLiteral("duplicate-name"),
                  listing.entry + u' ' + named(name) +
-                     (earlier.name == name
-                          ? QStringLiteral(" is listed already, in line ")
-                          : QStringLiteral(" differs only in letter case from ") +
-                                named(earlier.name) + QStringLiteral(" in line ")) +
-                     number(earlier.line),
+                     (first.name == name ? QStringLiteral(" is listed already, in line ")
+                                         : QStringLiteral(" differs only in letter case from ") +
+                                               named(first.name) + QStringLiteral(" in line ")) +
+                     number(first.line),
                  0, name.size());
-        } else {
-            earlier = {line, name};
-        }
         listing.filled = std::max(listing.filled, qsizetype(slot) + 1);
     }
 
@@ -420,29 +463,9 @@ private:
         const qint16 skillCount = m_parser.skillCount();
         if (count == 0 || count == skillCount)
             return;
-        MessageText message;
-        message << u"class ";
-        message.named(name) << u" has ";
-        message.counted(count, u"class-skill flag", u"class-skill flags") << u" for ";
-        message.counted(skillCount, u"skill", u"skills") << u": ";
-        const qsizetype rest = std::abs(skillCount - count);
-        if (count < skillCount) {
-            message << u"its last flag, ";
-            message.named(flags.right(1)) << u", stands for the remaining ";
-            message.counted(rest, u"skill", u"skills");
-            if (flags.back() == u'O')
-                message << u" too, making them class skills";
-            else
-                message << u" too, making none of them a class skill";
-            warn(line, QStringLiteral("flags-short"), message.text(), third + 7);
-        } else {
-            message << u"the last ";
-            if (rest == 1)
-                message << u"one is ignored";
-            else
-                message.number(rest) << u" are ignored";
-            warn(line, QStringLiteral("flags-long"), message.text(), third + 7 + skillCount);
-        }
+        m_result.warnings.append(SystemFileWarning::ofFlags(
+            line, count < skillCount ? flagsShort : flagsLong, name, count, skillCount,
+            flags.back().unicode(), int(count < skillCount ? third + 7 : third + 7 + skillCount)));
     }
 
     // A header that a section without its end line reads as one of its own lines.
@@ -561,10 +584,12 @@ void finishReview(SystemFileParser& parser, const ReadFailure* failure, SystemFi
     } catch (const LoadError&) {
         // A read error has ended the review already; the encoding stays as it was.
     }
-    std::stable_sort(result.warnings.begin(), result.warnings.end(),
-                     [](const SystemFileWarning& a, const SystemFileWarning& b) {
-                         return (a.line > 0 ? a.line : INT_MAX) < (b.line > 0 ? b.line : INT_MAX);
-                     });
+    const auto before = [](const SystemFileWarning& a, const SystemFileWarning& b) {
+        return (a.line > 0 ? a.line : INT_MAX) < (b.line > 0 ? b.line : INT_MAX);
+    };
+    // Most files give their warnings in line order already.
+    if (!std::is_sorted(result.warnings.cbegin(), result.warnings.cend(), before))
+        std::stable_sort(result.warnings.begin(), result.warnings.end(), before);
 }
 
 // The review as a follower of the load.
@@ -625,6 +650,78 @@ SystemFileReview reviewSystemText(const QByteArray& bytes, const QString& path,
     parser.openBytes(bytes);
     reviewOpened(parser, path, result, observer);
     return result;
+}
+
+SystemFileWarning SystemFileWarning::written(int line, const QString& code, const QString& message,
+                                             int column, int length)
+{
+    SystemFileWarning warning;
+    warning.line = line;
+    warning.code = code;
+    warning.column = column;
+    warning.length = length;
+    warning.m_text = message;
+    return warning;
+}
+
+SystemFileWarning SystemFileWarning::ofFlags(int line, const QString& code,
+                                             const QString& className, qsizetype flags,
+                                             qint16 skills, char16_t lastFlag, int column)
+{
+    SystemFileWarning warning;
+    warning.line = line;
+    warning.code = code;
+    warning.column = column;
+    warning.m_text = className;
+    warning.m_flags = flags;
+    warning.m_skills = skills;
+    warning.m_lastFlag = lastFlag;
+    return warning;
+}
+
+QString SystemFileWarning::message() const
+{
+    if (m_flags < 0)
+        return m_text;
+    QString text;
+    appendMessage(text);
+    return text;
+}
+
+void SystemFileWarning::appendMessage(QString& out) const
+{
+    if (m_flags < 0) {
+        out.append(m_text);
+        return;
+    }
+    // Written straight into room made for the longest: with a name cut at 60 characters and a
+    // count of flags of 19 digits, 228 units.
+    constexpr qsizetype longest = 256;
+    const qsizetype start = out.size();
+    out.resize(start + longest);
+    char16_t* const begin = reinterpret_cast<char16_t*>(out.data());
+    UnitWriter write(begin + start);
+    write << u"class ";
+    write.named(m_text) << u" has ";
+    write.counted(m_flags, u"class-skill flag", u"class-skill flags") << u" for ";
+    write.counted(m_skills, u"skill", u"skills") << u": ";
+    const qsizetype rest = std::abs(m_skills - m_flags);
+    if (m_flags < m_skills) {
+        write << u"its last flag, ";
+        write.named(QStringView(&m_lastFlag, 1)) << u", stands for the remaining ";
+        write.counted(rest, u"skill", u"skills");
+        if (m_lastFlag == u'O')
+            write << u" too, making them class skills";
+        else
+            write << u" too, making none of them a class skill";
+    } else {
+        write << u"the last ";
+        if (rest == 1)
+            write << u"one is ignored";
+        else
+            write.number(rest) << u" are ignored";
+    }
+    out.resize(write.at() - begin);
 }
 
 ReviewedLoad loadAndReviewSystemFile(const QString& path, GameSystem before)

@@ -13,11 +13,30 @@
 struct SystemFileWarning {
     int line = 0; // from 1; 0 when it concerns the whole file
     QString code; // short and stable, such as "unknown-section"
-    QString message;
     // The text it is about within the line, in UTF-16 code units: from column (from 0), length
     // of them, -1 for the rest of the line.
     int column = 0;
     int length = -1;
+
+    // What is wrong, in the author's words.
+    QString message() const;
+    // The same text, written at the end of `out`.
+    void appendMessage(QString& out) const;
+
+    // A warning of a message made whole.
+    static SystemFileWarning written(int line, const QString& code, const QString& message,
+                                     int column, int length);
+    // A class line with `flags` class-skill flags for `skills` skills, its last flag
+    // `lastFlag`: a file may have one for each of its 32,767 classes, so the message is made
+    // only when it is asked for.
+    static SystemFileWarning ofFlags(int line, const QString& code, const QString& className,
+                                     qsizetype flags, qint16 skills, char16_t lastFlag, int column);
+
+private:
+    QString m_text;          // the message made whole, or the class's name of a flag warning
+    qsizetype m_flags = -1;  // of a flag warning; -1 for a message made whole
+    qint16 m_skills = 0;     // of a flag warning
+    char16_t m_lastFlag = 0; // of a flag warning
 };
 
 // What a review of a system file finds, beside the load and without changing it.

@@ -13,6 +13,8 @@ private Q_SLOTS:
     void warnings_data();
     void warnings();
     void warningsStopAtFailure();
+    void flagMessages_data();
+    void flagMessages();
     void longTextShortened_data();
     void longTextShortened();
     void links_data();
@@ -54,7 +56,7 @@ void compareOneRead(const QString& path, const GameSystem& before, const SystemF
     for (qsizetype i = 0; i < review.warnings.size(); ++i) {
         QCOMPARE(both.review.warnings[i].line, review.warnings[i].line);
         QCOMPARE(both.review.warnings[i].code, review.warnings[i].code);
-        QCOMPARE(both.review.warnings[i].message, review.warnings[i].message);
+        QCOMPARE(both.review.warnings[i].message(), review.warnings[i].message());
         QCOMPARE(both.review.warnings[i].column, review.warnings[i].column);
         QCOMPARE(both.review.warnings[i].length, review.warnings[i].length);
     }
@@ -182,6 +184,37 @@ void TestSystemFileWarnings::warnings_data()
                .replace("//RaceCount\n1", "//RaceCount\n2")
         << QStringList{u"duplicate-name:6"_s}
         << u"race '\u00E9LAN' differs only in letter case from '\u00C9lan' in line 5"_s;
+    QTest::newRow("race name repeats but for a letter that folds to ASCII")
+        << fresh
+        << changed("A;+0,+0,+0,+0,+0,+0,\n",
+                   "king;+0,+0,+0,+0,+0,+0,\n\xe2\x84\xaaing;+0,+0,+0,+0,+0,+0,\n")
+               .replace("//RaceCount\n1", "//RaceCount\n2")
+        << QStringList{u"duplicate-name:6"_s}
+        << u"race '\u212Aing' differs only in letter case from 'king' in line 5"_s;
+    QTest::newRow("long race names that differ in letter case")
+        << fresh
+        << changed("A;+0,+0,+0,+0,+0,+0,\n",
+                   QByteArray(QByteArray(70, 'e') + "K;+0,+0,+0,+0,+0,+0,\n" + QByteArray(70, 'e') +
+                              "k;+0,+0,+0,+0,+0,+0,\n")
+                       .constData())
+               .replace("//RaceCount\n1", "//RaceCount\n2")
+        << QStringList{u"duplicate-name:6"_s} << u"differs only in letter case from"_s;
+    // Enough names that the table's look-ups compare many names of other hashes.
+    QByteArray numbered, padded;
+    for (int i = 0; i < 5000; ++i) {
+        numbered += "R" + QByteArray::number(i) + ";+0,+0,+0,+0,+0,+0,\n";
+        padded += "R" + QByteArray::number(i).rightJustified(4, '0') + ";+0,+0,+0,+0,+0,+0,\n";
+    }
+    QTest::newRow("many race names, some the start of others")
+        << fresh
+        << changed("A;+0,+0,+0,+0,+0,+0,\n", numbered.constData())
+               .replace("//RaceCount\n1", "//RaceCount\n5000")
+        << QStringList{} << QString();
+    QTest::newRow("many race names of one length")
+        << fresh
+        << changed("A;+0,+0,+0,+0,+0,+0,\n", padded.constData())
+               .replace("//RaceCount\n1", "//RaceCount\n5000")
+        << QStringList{} << QString();
     QTest::newRow("skill name repeats")
         << fresh
         << changed("Climb;Str\n", "Climb;Str\nClimb;Dex\n")
@@ -359,8 +392,8 @@ void TestSystemFileWarnings::warnings()
     const SystemFileReview review = reviewSystemFile(path, fixture.system);
     QCOMPARE(codesAndLines(review), expected);
     if (!message.isEmpty())
-        QVERIFY2(review.warnings.first().message.contains(message),
-                 qPrintable(review.warnings.first().message));
+        QVERIFY2(review.warnings.first().message().contains(message),
+                 qPrintable(review.warnings.first().message()));
     QVERIFY(!review.failure);
     compareOneRead(path, fixture.system, review);
     QVERIFY(!fixture.loadPath(path));
@@ -374,6 +407,66 @@ void TestSystemFileWarnings::warningsStopAtFailure()
     const SystemFileReview review = reviewSystemFile(path, fixture.system);
     QCOMPARE(codesAndLines(review), QStringList{u"unknown-section:1"_s});
     QCOMPARE(review.failureLine, 4);
+}
+
+// Each row: the skill count, a class line's name and flags, and its warning's whole message. The
+// message is made when asked for, so it is asked for twice: alone and after other text.
+void TestSystemFileWarnings::flagMessages_data()
+{
+    QTest::addColumn<int>("skills");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("flags");
+    QTest::addColumn<QString>("message");
+
+    const QString opening = u"class 'C' has "_s;
+    QTest::newRow("one flag, the last a class skill")
+        << 3 << u"C"_s << u"O"_s
+        << opening + u"1 class-skill flag for 3 skills: its last flag, 'O', stands for the "
+                     "remaining 2 skills too, making them class skills"_s;
+    QTest::newRow("two flags, the last no class skill")
+        << 3 << u"C"_s << u"O-"_s
+        << opening + u"2 class-skill flags for 3 skills: its last flag, '-', stands for the "
+                     "remaining 1 skill too, making none of them a class skill"_s;
+    QTest::newRow("one flag too many")
+        << 1 << u"C"_s << u"OO"_s
+        << opening + u"2 class-skill flags for 1 skill: the last one is ignored"_s;
+    QTest::newRow("many flags too many")
+        << 2 << u"C"_s << u"O-O-O-O-O-O-"_s
+        << opening + u"12 class-skill flags for 2 skills: the last 10 are ignored"_s;
+    QTest::newRow("a long name, cut")
+        << 2 << QString(61, u'N') << u"O"_s
+        << u"class '"_s + QString(60, u'N') +
+               u"...' has 1 class-skill flag for 2 skills: its last flag, 'O', stands for the "
+               "remaining 1 skill too, making them class skills"_s;
+    QTest::newRow("a name of 60 characters, whole")
+        << 2 << QString(60, u'N') << u"-"_s
+        << u"class '"_s + QString(60, u'N') +
+               u"' has 1 class-skill flag for 2 skills: its last flag, '-', stands for the "
+               "remaining 1 skill too, making none of them a class skill"_s;
+}
+
+void TestSystemFileWarnings::flagMessages()
+{
+    QFETCH(int, skills);
+    QFETCH(QString, name);
+    QFETCH(QString, flags);
+    QFETCH(QString, message);
+    QByteArray file =
+        "//RaceCount\n1\n//End\n//Races\nA;+0,+0,+0,+0,+0,+0,\n//End\n//SkillCount\n" +
+        QByteArray::number(skills) + "\n//End\n//Skills\n";
+    for (int i = 0; i < skills; ++i)
+        file += "Skill" + QByteArray::number(i) + ";Str\n";
+    file += "//End\n//ClassCount\n1\n//End\n//Classes\n" + name.toUtf8() + ";d6;1:2;OOO;2;" +
+            flags.toUtf8() + "\n//End\n";
+    LoaderFixture fixture;
+    const QString path = fixture.write(file + endOfFile);
+    const SystemFileReview review = reviewSystemFile(path, fixture.system);
+    QCOMPARE(review.warnings.size(), 1);
+    QCOMPARE(review.warnings.first().message(), message);
+    QString written = u"before: "_s;
+    review.warnings.first().appendMessage(written);
+    QCOMPARE(written, u"before: "_s + message);
+    compareOneRead(path, fixture.system, review);
 }
 
 // A section key, a name or a link in a warning is shown whole up to 60 characters, and cut
@@ -396,7 +489,7 @@ void TestSystemFileWarnings::longTextShortened()
         fixture.write(minimal + "//" + key.toLatin1() + "\n1\n//End\n" + endOfFile);
     const SystemFileReview review = reviewSystemFile(path, fixture.system);
     QCOMPARE(codesAndLines(review), QStringList{u"unknown-section:19"_s});
-    const QString message = review.warnings.first().message;
+    const QString message = review.warnings.first().message();
     const auto marksCut = [](const QString& text) {
         return text.contains(u"..."_s) || text.contains(u'\u2026');
     };
@@ -477,8 +570,8 @@ void TestSystemFileWarnings::links()
     QCOMPARE(codesAndLines(review),
              code.isEmpty() ? QStringList{} : QStringList{code + u':' + QString::number(lastLink)});
     if (code == u"link-refused")
-        QVERIFY2(review.warnings.first().message.contains(u"will not open"_s),
-                 qPrintable(review.warnings.first().message));
+        QVERIFY2(review.warnings.first().message().contains(u"will not open"_s),
+                 qPrintable(review.warnings.first().message()));
     compareOneRead(path, fixture.system, review);
 }
 
