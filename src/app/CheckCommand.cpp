@@ -42,19 +42,6 @@ struct FileCheck {
     SystemFileReview review;
 };
 
-QString gradeName(SaveGrade grade)
-{
-    switch (grade) {
-    case SaveGrade::Good:
-        return QStringLiteral("good");
-    case SaveGrade::Moderate:
-        return QStringLiteral("moderate");
-    case SaveGrade::Poor:
-        break;
-    }
-    return QStringLiteral("poor");
-}
-
 void writeRace(JsonWriter& json, const std::optional<Race>& race)
 {
     if (!race) {
@@ -81,11 +68,11 @@ void writeClass(JsonWriter& json, const std::optional<CharacterClass>& record, q
         .key("bab")
         .value(record->attackProgression())
         .key("fort")
-        .value(gradeName(record->fortitude()))
+        .value(saveGradeName(record->fortitude()))
         .key("ref")
-        .value(gradeName(record->reflex()))
+        .value(saveGradeName(record->reflex()))
         .key("will")
-        .value(gradeName(record->will()))
+        .value(saveGradeName(record->will()))
         .key("skillPoints")
         .value(int(record->skillPoints()))
         .key("classSkills")

@@ -176,3 +176,16 @@ void CharacterClass::readFlags(QStringView flags, qint16 skillCount)
         m_flagBits[size_t(word)] =
             packFlags(characters + word * 64, std::min(64, m_flagsKept - word * 64));
 }
+
+QString saveGradeName(SaveGrade grade)
+{
+    switch (grade) {
+    case SaveGrade::Good:
+        return QStringLiteral("good");
+    case SaveGrade::Moderate:
+        return QStringLiteral("moderate");
+    case SaveGrade::Poor:
+        break;
+    }
+    return QStringLiteral("poor");
+}

@@ -7,6 +7,9 @@
 // How a saving throw grows with the class: good, moderate or poor.
 enum class SaveGrade { Poor, Moderate, Good };
 
+// "good", "moderate" or "poor", as the check tool and the editors' help name a grade.
+QString saveGradeName(SaveGrade grade);
+
 // One character class of the game system, read from one line of the "Classes" section.
 class CharacterClass {
 public:

@@ -68,19 +68,6 @@ qsizetype utf16Length(const char* bytes, qsizetype size)
     return length;
 }
 
-QString gradeName(SaveGrade grade)
-{
-    switch (grade) {
-    case SaveGrade::Good:
-        return QStringLiteral("good");
-    case SaveGrade::Moderate:
-        return QStringLiteral("moderate");
-    case SaveGrade::Poor:
-        break;
-    }
-    return QStringLiteral("poor");
-}
-
 QString progressionName(const QString& progression)
 {
     if (progression == u"1:1")
@@ -467,9 +454,9 @@ QJsonValue SystemDocument::hover(int line, int character) const
         QStringLiteral("Class ") + shown(record.name()) + QStringLiteral("\nHit die: ") +
         record.hitDie() + QStringLiteral("\nAttack progression: ") + record.attackProgression() +
         QStringLiteral(" (") + progressionName(record.attackProgression()) +
-        QStringLiteral(")\nSaves: Fortitude ") + gradeName(record.fortitude()) +
-        QStringLiteral(", Reflex ") + gradeName(record.reflex()) + QStringLiteral(", Will ") +
-        gradeName(record.will()) +
+        QStringLiteral(")\nSaves: Fortitude ") + saveGradeName(record.fortitude()) +
+        QStringLiteral(", Reflex ") + saveGradeName(record.reflex()) + QStringLiteral(", Will ") +
+        saveGradeName(record.will()) +
         QStringLiteral("\nSkill points: %1 + Int modifier per level").arg(record.skillPoints()) +
         QStringLiteral("\nClass skills (%1 of %2): ")
             .arg(classSkills.size())
