@@ -294,7 +294,7 @@ void drawn(bool holds, const char* what)
 void checkPerson(const GameSystem& system, const Character& character)
 {
     const NameList* names =
-        character.race.index >= 0 ? system.namesFor(character.race.name) : nullptr;
+        character.race.index >= 0 ? system.namesOfRaces()[size_t(character.race.index)] : nullptr;
     const QString& name = character.name;
     bool listed = !names && name.isEmpty();
     if (names && names->family.isEmpty())

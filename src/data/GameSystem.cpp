@@ -1,5 +1,7 @@
 #include "data/GameSystem.h"
 
+#include <QHash>
+
 Race& GameSystem::raceAt(qsizetype slot)
 {
     auto& record = races.at(size_t(slot));
@@ -35,14 +37,17 @@ QString linkCaption(const QString& link)
     return QStringLiteral("Visit Link (") + shown + u')';
 }
 
-const NameList* GameSystem::namesFor(const QString& raceName) const
+std::vector<const NameList*> GameSystem::namesOfRaces() const
 {
-    const NameList* everyRace = nullptr;
-    for (const NameList& list : names) {
-        if (list.race == raceName)
-            return &list;
-        if (!everyRace && list.race == u"*")
-            everyRace = &list;
-    }
-    return everyRace;
+    // One look-up a race, so that a file of many names lines costs no more per race than one.
+    QHash<QString, const NameList*> byRace;
+    for (const NameList& list : names)
+        if (!byRace.contains(list.race))
+            byRace.insert(list.race, &list);
+    const NameList* everyRace = byRace.value(QStringLiteral("*"));
+    std::vector<const NameList*> ofRaces;
+    ofRaces.reserve(size_t(raceNames.size()));
+    for (const QString& race : raceNames)
+        ofRaces.push_back(byRace.value(race, everyRace));
+    return ofRaces;
 }

@@ -65,9 +65,10 @@ struct GameSystem {
     Race& raceAt(qsizetype slot);
     CharacterClass& classAt(qsizetype slot);
 
-    // The names a character of the race entry `raceName` is named from: the race's own line,
-    // else the "*" line, else none.
-    const NameList* namesFor(const QString& raceName) const;
+    // For each entry of the race list, the names a character of it is named from: the first
+    // line for the race's name, else the first "*" line, else none. The pointers hold while the
+    // names stay as they are.
+    std::vector<const NameList*> namesOfRaces() const;
 };
 
 // The tables and their counts alone, the rest empty: what a load carries over from the system.

@@ -98,8 +98,12 @@ Character CharacterGenerator::withNameDrawn(Character character)
 
 void CharacterGenerator::drawName(Character& character)
 {
-    const NameList* names =
-        character.race.index >= 0 ? m_system.namesFor(character.race.name) : nullptr;
+    if (!m_namesOfRaces)
+        m_namesOfRaces = m_system.namesOfRaces();
+    const int race = character.race.index;
+    const NameList* names = race >= 0 && size_t(race) < m_namesOfRaces->size()
+                                ? (*m_namesOfRaces)[size_t(race)]
+                                : nullptr;
     if (!names || names->given.isEmpty()) {
         character.name.clear();
         return;

@@ -58,7 +58,11 @@ public:
     Character withNameDrawn(Character character);
 
     // Forgets what was looked up in the system before it changed.
-    void systemChanged() { m_classSkills.clear(); }
+    void systemChanged()
+    {
+        m_classSkills.clear();
+        m_namesOfRaces.reset();
+    }
 
 private:
     // A drawn index into a list of `entries` entries whose table has `count` slots, or -1 when
@@ -76,4 +80,6 @@ private:
     RandomSource& m_random;
     ScoreRoller m_roller;
     ClassSkillCache m_classSkills;
+    // The names of each race entry, looked up at the first name drawn after a change.
+    std::optional<std::vector<const NameList*>> m_namesOfRaces;
 };

@@ -640,8 +640,10 @@ void TestLoadSystem::shippedSystemNamesEveryRace()
     const GameSystem& system = fixture.system;
     QCOMPARE(system.raceNames.size(), 7);
     QCOMPARE(system.names.size(), size_t(7));
-    for (const QString& race : system.raceNames) {
-        const NameList* names = system.namesFor(race);
+    const std::vector<const NameList*> namesOfRaces = system.namesOfRaces();
+    for (qsizetype i = 0; i < system.raceNames.size(); ++i) {
+        const QString& race = system.raceNames[i];
+        const NameList* names = namesOfRaces[size_t(i)];
         QVERIFY2(names && names->race == race, qPrintable(race));
         QVERIFY2(names->given.size() >= 24, qPrintable(race));
         QVERIFY2(names->family.isEmpty() || names->family.size() >= 16, qPrintable(race));
