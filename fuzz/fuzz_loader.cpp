@@ -374,8 +374,9 @@ void checkReader(const QByteArray& bytes)
     }
 }
 // The load and review of one read (kinsmith check's) give what the two reads give.
+// A load that keeps no records (`kept` None) has empty tables and the rest the same.
 void compareOneRead(const ReviewedLoad& oneRead, const SystemFileReview& review,
-                    const LoadResult& loaded)
+                    const LoadResult& loaded, RecordsKept kept)
 {
     const auto check = [](bool holds, const char* what) {
         if (!holds) {
@@ -411,9 +412,9 @@ void compareOneRead(const ReviewedLoad& oneRead, const SystemFileReview& review,
               one.classNames == system.classNames && one.notes == system.notes &&
               one.link == system.link && one.raceCount == system.raceCount &&
               one.skillCount == system.skillCount && one.classCount == system.classCount &&
-              one.races.size() == system.races.size() &&
-              one.skills.size() == system.skills.size() &&
-              one.classes.size() == system.classes.size(),
+              one.races.size() == (kept == RecordsKept::All ? system.races.size() : 0) &&
+              one.skills.size() == (kept == RecordsKept::All ? system.skills.size() : 0) &&
+              one.classes.size() == (kept == RecordsKept::All ? system.classes.size() : 0),
           "the system");
     check(std::equal(one.names.cbegin(), one.names.cend(), system.names.cbegin(),
                      system.names.cend(),
@@ -453,8 +454,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
 
         const SystemFileReview review = reviewSystemFile(path, system);
         const ReviewedLoad oneRead = loadAndReviewSystemFile(path, GameSystem(system));
+        const ReviewedLoad summary =
+            loadAndReviewSystemFile(path, GameSystem(system), RecordsKept::None);
         LoadResult loaded = loadSystemFile(path, std::move(system));
-        compareOneRead(oneRead, review, loaded);
+        compareOneRead(oneRead, review, loaded, RecordsKept::All);
+        compareOneRead(summary, review, loaded, RecordsKept::None);
         system = std::move(loaded.system);
         compare(review, loaded.failure, system);
         compareReviews(oldReview, review);

@@ -109,7 +109,10 @@ void CharacterClass::parseLine(const QString& line, qint16 skillCount)
     for (int field = 0; field < 3; ++field) {
         const qsizetype separator = findSeparator(line, position, names[field], classForm);
         const QStringView text = QStringView(line).mid(position, separator - position);
-        *texts[field] = field == 0 ? text.toString() : sharedText(text);
+        if (field == 0)
+            assignText(m_name, text);
+        else
+            *texts[field] = sharedText(text);
         position = separator + 1;
     }
 

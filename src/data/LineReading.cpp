@@ -2,6 +2,8 @@
 
 #include "data/LoadError.h"
 
+#include <algorithm>
+
 qsizetype findSeparator(const QString& line, qsizetype from, const QString& whatItEnds,
                         const QString& form)
 {
@@ -17,4 +19,14 @@ qsizetype findSeparator(const QString& line, qsizetype from, const QString& what
                             QStringLiteral(" is longer than 32,766 characters; shorten it"),
                         int(from), int(found - from)};
     return found;
+}
+
+void assignText(QString& field, QStringView text)
+{
+    if (!field.isDetached() || field.capacity() < text.size()) {
+        field = text.toString();
+        return;
+    }
+    field.resize(text.size());
+    std::copy(text.begin(), text.end(), field.data());
 }

@@ -7,3 +7,7 @@
 // (invalid argument, naming what the ";" should end and, as `form`, how such a line reads).
 qsizetype findSeparator(const QString& line, qsizetype from, const QString& whatItEnds,
                         const QString& form);
+
+// Sets `field` to `text`, in the memory it holds already when that is its own and large
+// enough: a record that each line of a table is read into in turn then takes no new memory.
+void assignText(QString& field, QStringView text);

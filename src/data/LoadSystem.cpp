@@ -11,7 +11,7 @@ namespace {
 // Fills the system from what the parser reads.
 class Load final : public SystemFileConsumer {
 public:
-    explicit Load(GameSystem& system) : m_system(system) {}
+    Load(GameSystem& system, RecordsKept kept) : m_system(system), m_kept(kept) {}
 
     void countRead(Table table, qint16 count, int /*line*/) override
     {
@@ -30,24 +30,36 @@ public:
 
     void tableSized(Table table, qint16 slots, int /*line*/) override
     {
+        const size_t records = m_kept == RecordsKept::All ? size_t(slots) : 0;
         switch (table) {
         case Table::Races:
-            m_system.races.assign(size_t(slots), {});
+            m_system.races.assign(records, {});
             m_system.raceNames.reserve(slots);
             break;
         case Table::Skills:
-            m_system.skills.assign(size_t(slots), {});
+            m_system.skills.assign(records, {});
             break;
         case Table::Classes:
-            m_system.classes.assign(size_t(slots), {});
+            m_system.classes.assign(records, {});
             m_system.classNames.reserve(slots);
             break;
         }
     }
 
-    Race& raceRecord(qint16 slot) override { return m_system.raceAt(slot); }
-    Skill& skillRecord(qint16 slot) override { return m_system.skills.at(size_t(slot)); }
-    CharacterClass& classRecord(qint16 slot) override { return m_system.classAt(slot); }
+    // Without records kept, each line is read into a scratch record, which a line that reads
+    // fills whole, in the memory the line before left it.
+    Race& raceRecord(qint16 slot) override
+    {
+        return m_kept == RecordsKept::All ? m_system.raceAt(slot) : m_race;
+    }
+    Skill& skillRecord(qint16 slot) override
+    {
+        return m_kept == RecordsKept::All ? m_system.skills.at(size_t(slot)) : m_skill;
+    }
+    CharacterClass& classRecord(qint16 slot) override
+    {
+        return m_kept == RecordsKept::All ? m_system.classAt(slot) : m_class;
+    }
 
     void raceRead(const Race& race, qint16 /*slot*/, int /*line*/) override
     {
@@ -87,6 +99,10 @@ public:
 
 private:
     GameSystem& m_system;
+    RecordsKept m_kept;
+    Race m_race;
+    Skill m_skill;
+    CharacterClass m_class;
     QSet<QString> m_namedRaces;
     QSet<QString> m_labels;
 };
@@ -122,7 +138,8 @@ QString whyNotOpened(const QString& path)
 } // namespace
 
 namespace {
-LoadResult load(const QString& path, GameSystem carriedOver, LoadFollower* follower)
+LoadResult load(const QString& path, GameSystem carriedOver, LoadFollower* follower,
+                RecordsKept kept)
 {
     LoadResult result{std::move(carriedOver), std::nullopt};
     GameSystem& system = result.system;
@@ -134,12 +151,17 @@ LoadResult load(const QString& path, GameSystem carriedOver, LoadFollower* follo
     system.names.clear();
     system.traits.clear();
 
-    SystemFileParser parser(system);
+    SystemFileParser parser(system); // takes the slots and the skill count that carry over
+    if (kept == RecordsKept::None) {
+        system.races.clear();
+        system.skills.clear();
+        system.classes.clear();
+    }
     if (!parser.open(path)) {
         result.failure = describedFailure(FailureKind::FileNotFound, 0, whyNotOpened(path), path);
         return result;
     }
-    Load load(system);
+    Load load(system, kept);
     std::optional<ReadFailure> failure;
     if (follower) {
         ForwardingConsumer both(follower->follow(parser), load);
@@ -163,10 +185,11 @@ LoadResult load(const QString& path, GameSystem carriedOver, LoadFollower* follo
 
 LoadResult loadSystemFile(const QString& path, GameSystem carriedOver)
 {
-    return load(path, std::move(carriedOver), nullptr);
+    return load(path, std::move(carriedOver), nullptr, RecordsKept::All);
 }
 
-LoadResult loadSystemFile(const QString& path, GameSystem carriedOver, LoadFollower& follower)
+LoadResult loadSystemFile(const QString& path, GameSystem carriedOver, LoadFollower& follower,
+                          RecordsKept kept)
 {
-    return load(path, std::move(carriedOver), &follower);
+    return load(path, std::move(carriedOver), &follower, kept);
 }

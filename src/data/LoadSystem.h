@@ -43,5 +43,11 @@ public:
     virtual void readEnded(SystemFileParser& parser, const ReadFailure* failure) = 0;
 };
 
+// What a load keeps of the tables: their records, or only the counts and the lists of names,
+// for a report of what the file holds (every line is read and checked all the same, and the
+// system's records are left empty).
+enum class RecordsKept { All, None };
+
 // The same load, with `follower` told of the read as it goes: one read of the file for both.
-LoadResult loadSystemFile(const QString& path, GameSystem carriedOver, LoadFollower& follower);
+LoadResult loadSystemFile(const QString& path, GameSystem carriedOver, LoadFollower& follower,
+                          RecordsKept kept = RecordsKept::All);

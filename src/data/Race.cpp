@@ -3,6 +3,8 @@
 #include "data/LineReading.h"
 #include "data/LoadError.h"
 
+#include <algorithm>
+
 namespace {
 const QString listMark = QStringLiteral("\u00B7 ");
 
@@ -75,6 +77,19 @@ QString displayForm(QStringView list, qsizetype backslashes, QStringView before 
     writeAbilities(shown.data() + before.size(), list);
     return shown;
 }
+
+// The same written into `shown`, in its own memory when that is large enough.
+void writeDisplayForm(QString& shown, QStringView list, qsizetype backslashes, QStringView before)
+{
+    const qsizetype size = before.size() + list.size() + 3 * backslashes;
+    if (!shown.isDetached() || shown.capacity() < size) {
+        shown = displayForm(list, backslashes, before);
+        return;
+    }
+    shown.resize(size);
+    std::copy(before.begin(), before.end(), shown.data());
+    writeAbilities(shown.data() + before.size(), list);
+}
 } // namespace
 
 QString formatAbilities(const QString& abilityList)
@@ -89,7 +104,7 @@ void Race::parseLine(QString& line)
         QStringLiteral("Strength"),     QStringLiteral("Dexterity"), QStringLiteral("Constitution"),
         QStringLiteral("Intelligence"), QStringLiteral("Wisdom"),    QStringLiteral("Charisma")};
     const qsizetype separator = findSeparator(line, 0, QStringLiteral("the race's name"), raceForm);
-    m_name = line.left(separator);
+    assignText(m_name, QStringView(line).left(separator));
     QStringView rest = QStringView(line).mid(separator + 1);
     for (size_t i = 0; i < m_adjustments.size(); ++i) {
         const int column = int(line.size() - rest.size());
@@ -111,9 +126,10 @@ void Race::parseLine(QString& line)
                             column};
         rest = rest.mid(3);
     }
-    const qsizetype backslashes = rest.count(u'\\');
-    if (backslashes > 0) {
-        m_abilities = displayForm(rest, backslashes, listMark);
+    const qsizetype backslashes = std::count(rest.utf16(), rest.utf16() + rest.size(), u'\\');
+    if (backslashes > 0 ||
+        (m_abilities.isDetached() && m_abilities.capacity() >= rest.size() + listMark.size())) {
+        writeDisplayForm(m_abilities, rest, backslashes, listMark);
         return;
     }
     // A list without "\\" is the line's own tail behind the mark: the line becomes it, so that

@@ -168,9 +168,15 @@ void SystemFileParser::readContent(SystemFileConsumer& consumer, QString& line)
                            "\"Climb;Str\""));
         checkSlot(Table::Skills);
         Skill& skill = consumer.skillRecord(m_counter);
-        skill.name = line.left(separator);
-        line.remove(0, separator + 1);
-        skill.keyAbility = std::move(line);
+        assignText(skill.name, QStringView(line).left(separator));
+        // The key ability takes the line's memory, unless the record has room of its own.
+        const QStringView key = QStringView(line).mid(separator + 1);
+        if (skill.keyAbility.isDetached() && skill.keyAbility.capacity() >= key.size()) {
+            assignText(skill.keyAbility, key);
+        } else {
+            line.remove(0, separator + 1);
+            skill.keyAbility = std::move(line);
+        }
         consumer.skillRead(skill, m_counter, lineNumber);
         ++m_counter;
         break;

@@ -121,55 +121,156 @@ QString counted(qsizetype n, const QString& one, const QString& many)
     return number(n) + u' ' + (n == 1 ? one : many);
 }
 
-// A name that equals another of other letter case: as folded() gives it, found without a copy
-// for a name of ASCII letters. The line where it is listed is no part of it.
-struct FoldedName {
-    QString name;
-    int line = 0;
-};
-
 bool isAscii(QStringView text)
 {
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
 }
 
-// Two ASCII units that differ in a prefix of ASCII units differ in the folded names too, so
-// that most names of a hash bucket are told apart at their first differing unit.
-bool operator==(const FoldedName& a, const FoldedName& b)
+char16_t lowerAscii(char16_t unit)
 {
-    const QStringView one = a.name;
-    const QStringView other = b.name;
-    const auto lower = [](char16_t unit) {
-        return unit >= u'A' && unit <= u'Z' ? char16_t(unit + (u'a' - u'A')) : unit;
-    };
+    return unit >= u'A' && unit <= u'Z' ? char16_t(unit + (u'a' - u'A')) : unit;
+}
+
+// Whether two names are the same but for their letter case. Two ASCII units that differ in a
+// prefix of ASCII units differ in the folded names too, so most names are told apart at their
+// first differing unit without a folded copy.
+bool sameFolded(QStringView one, QStringView other)
+{
     const qsizetype common = std::min(one.size(), other.size());
     for (qsizetype i = 0; i < common; ++i) {
         const char16_t x = one[i].unicode();
         const char16_t y = other[i].unicode();
         if ((x | y) >= 0x80)
-            return folded(a.name) == folded(b.name);
-        if (lower(x) != lower(y))
+            return folded(one.toString()) == folded(other.toString());
+        if (lowerAscii(x) != lowerAscii(y))
             return false;
     }
     if (one.size() == other.size())
         return true;
     if (!isAscii(one.mid(common)) || !isAscii(other.mid(common)))
-        return folded(a.name) == folded(b.name);
+        return folded(one.toString()) == folded(other.toString());
     return false;
 }
 
-size_t qHash(const FoldedName& key, size_t seed = 0)
+// The bits of a hash mixed, so that its low bits place names well.
+quint64 mixed(quint64 hash)
 {
-    constexpr qsizetype shortest = 64; // longer names are hashed from a copy
-    const QString& name = key.name;
-    if (name.size() > shortest || !isAscii(name))
-        return qHash(folded(name), seed);
-    char16_t units[shortest];
-    const char16_t* from = reinterpret_cast<const char16_t*>(name.constData());
-    for (qsizetype i = 0; i < name.size(); ++i)
-        units[i] = from[i] >= u'A' && from[i] <= u'Z' ? char16_t(from[i] + (u'a' - u'A')) : from[i];
-    return qHash(QStringView(units, name.size()), seed);
+    hash ^= hash >> 33;
+    hash *= 0xff51afd7ed558ccdu;
+    hash ^= hash >> 33;
+    return hash;
 }
+
+// A hash of the name as folded() gives it, made without a copy for a name of ASCII units.
+quint64 foldedHash(QStringView name)
+{
+    quint64 hash = 0xcbf29ce484222325u;
+    char16_t any = 0;
+    for (const QChar c : name) {
+        any |= c.unicode();
+        hash = (hash ^ lowerAscii(c.unicode())) * 0x100000001b3u;
+    }
+    if (any < 0x80)
+        return mixed(hash);
+    hash = 0xcbf29ce484222325u;
+    for (const QChar c : folded(name.toString()))
+        hash = (hash ^ c.unicode()) * 0x100000001b3u;
+    return mixed(hash);
+}
+
+// The first of each name listed in any letter case, with the line where it came. A file may
+// list 32,767 names a table: the slots keep a part of each name's hash beside its entry, so
+// that a look-up reads the entry of a name that matches only; short names are copied into one
+// block, so that the table holds no text of its own a name.
+class FirstNames {
+public:
+    struct First {
+        QStringView name; // valid until the next insert()
+        int line = 0;
+    };
+
+    // Room for `names` more.
+    void reserve(qsizetype names)
+    {
+        const qsizetype total = qsizetype(m_entries.size()) + names;
+        m_entries.reserve(size_t(total));
+        if (total * 2 > qsizetype(m_slots.size()))
+            rehash(total * 2);
+    }
+
+    // The first name listed that equals `name` but for its letter case; `name` at `line` when
+    // there is none, which it becomes.
+    First insert(const QString& name, int line)
+    {
+        if (qsizetype(m_entries.size()) * 2 >= qsizetype(m_slots.size()))
+            rehash(std::max<qsizetype>(64, qsizetype(m_slots.size()) * 2));
+        const quint64 hash = foldedHash(name);
+        const quint64 tag = hash >> 32;
+        const size_t mask = m_slots.size() - 1;
+        for (size_t at = size_t(hash) & mask;; at = (at + 1) & mask) {
+            const quint64 slot = m_slots[at];
+            if (slot == 0) {
+                m_slots[at] = (tag << 32) | quint64(m_entries.size() + 1);
+                m_entries.push_back(entryOf(name, line, hash));
+                return {name, line};
+            }
+            if ((slot >> 32) == tag) {
+                const Entry& entry = m_entries[size_t(quint32(slot) - 1)];
+                const QStringView first = nameOf(entry);
+                if (sameFolded(first, name))
+                    return {first, entry.line};
+            }
+        }
+    }
+
+private:
+    static constexpr qsizetype shortest = 64; // longer names are kept as they are
+    struct Entry {
+        qsizetype start = 0; // in m_units, or in m_long for a long name
+        qsizetype size = 0;
+        int line = 0;
+        quint64 hash = 0;
+    };
+
+    Entry entryOf(const QString& name, int line, quint64 hash)
+    {
+        if (name.size() > shortest) {
+            m_long.append(name);
+            return {m_long.size() - 1, name.size(), line, hash};
+        }
+        const qsizetype start = qsizetype(m_units.size());
+        const auto* units = reinterpret_cast<const char16_t*>(name.constData());
+        m_units.insert(m_units.end(), units, units + name.size());
+        return {start, name.size(), line, hash};
+    }
+
+    QStringView nameOf(const Entry& entry) const
+    {
+        if (entry.size > shortest)
+            return m_long.at(entry.start);
+        return QStringView(m_units.data() + entry.start, entry.size);
+    }
+
+    void rehash(qsizetype slots)
+    {
+        size_t size = 64;
+        while (qsizetype(size) < slots)
+            size *= 2;
+        m_slots.assign(size, 0);
+        for (size_t i = 0; i < m_entries.size(); ++i) {
+            const quint64 hash = m_entries[i].hash;
+            size_t at = size_t(hash) & (size - 1);
+            while (m_slots[at] != 0)
+                at = (at + 1) & (size - 1);
+            m_slots[at] = (hash >> 32 << 32) | quint64(i + 1);
+        }
+    }
+
+    std::vector<quint64> m_slots; // the tag (the hash's high half) and the entry's index + 1
+    std::vector<Entry> m_entries;
+    std::vector<char16_t> m_units;
+    QStringList m_long;
+};
 
 // What the review gathers of one table: the count line and the names listed since the file
 // began.
@@ -186,7 +287,7 @@ struct Listing {
         int line = 0;
         QString name;
     };
-    QSet<FoldedName> names{}; // the first of each name in any letter case
+    FirstNames names{};
 };
 
 // Gathers the warnings and the list names into `result` from what the parser reads; the parser
@@ -234,10 +335,11 @@ public:
             m_result.classNames.reserve(slots);
     }
 
-    // The records are read into scratch ones: the review keeps only the names.
-    Race& raceRecord(qint16 /*slot*/) override { return m_race = Race(); }
+    // The records are read into scratch ones, which a line that reads fills whole: the review
+    // keeps only the names.
+    Race& raceRecord(qint16 /*slot*/) override { return m_race; }
     Skill& skillRecord(qint16 /*slot*/) override { return m_skill; }
-    CharacterClass& classRecord(qint16 /*slot*/) override { return m_class = CharacterClass(); }
+    CharacterClass& classRecord(qint16 /*slot*/) override { return m_class; }
 
     void raceRead(const Race& race, qint16 slot, int line) override
     {
@@ -424,7 +526,7 @@ private:
                                     "system loaded before, of ") +
                      counted(m_parser.slots(table), listing.entry, listing.entries));
         // One look-up: a name listed already keeps the line where it came first.
-        const FoldedName& first = *listing.names.insert({name, line});
+        const FirstNames::First first = listing.names.insert(name, line);
         if (first.line != line)
             warn(line, QStringLiteral("duplicate-name"),
                  listing.entry + u' ' + named(name) +
@@ -724,11 +826,11 @@ void SystemFileWarning::appendMessage(QString& out) const
     out.resize(write.at() - begin);
 }
 
-ReviewedLoad loadAndReviewSystemFile(const QString& path, GameSystem before)
+ReviewedLoad loadAndReviewSystemFile(const QString& path, GameSystem before, RecordsKept kept)
 {
     SystemFileReview review;
     ReviewAlong along(path, review);
-    LoadResult load = loadSystemFile(path, std::move(before), along);
+    LoadResult load = loadSystemFile(path, std::move(before), along, kept);
     if (!review.opened)
         review.failure = FailureKind::FileNotFound;
     return {std::move(load), std::move(review)};

@@ -39,6 +39,9 @@ private:
     char16_t m_lastFlag = 0; // of a flag warning
 };
 
+// A file may have a warning for each of its 32,767 classes: the list grows in place.
+Q_DECLARE_TYPEINFO(SystemFileWarning, Q_RELOCATABLE_TYPE);
+
 // What a review of a system file finds, beside the load and without changing it.
 struct SystemFileReview {
     QList<SystemFileWarning> warnings; // in line order, those of the whole file last
@@ -77,4 +80,5 @@ struct ReviewedLoad {
 
 // Loads the file at path on top of `before`, as loadSystemFile does, and reviews it in the same
 // read: what loadSystemFile and reviewSystemFile give, for one read of the file.
-ReviewedLoad loadAndReviewSystemFile(const QString& path, GameSystem before);
+ReviewedLoad loadAndReviewSystemFile(const QString& path, GameSystem before,
+                                     RecordsKept kept = RecordsKept::All);

@@ -59,6 +59,8 @@ private Q_SLOTS:
     void failureKeepsWhatWasRead();
     void countLineKeepsOldTableBelowOne();
     void listFillsEarlierTable();
+    void relistedRecordsHoldOnlyTheNewLine_data();
+    void relistedRecordsHoldOnlyTheNewLine();
     void countsCarryOverButListsStartEmpty_data();
     void countsCarryOverButListsStartEmpty();
     void readsNamesAndTraits_data();
@@ -466,6 +468,44 @@ void TestLoadSystem::listFillsEarlierTable()
     QCOMPARE(fixture.system.raceNames, QStringList{u"New"_s});
     QCOMPARE(fixture.system.races[0]->name(), u"New"_s);
     QCOMPARE(fixture.system.races[1]->name(), u"River Folk"_s);
+}
+
+// A list line read into a record that a load before filled (the tables carry over) leaves
+// nothing of the old line, whether the new texts are shorter or longer. Each row: the second
+// file's lists, loaded on top of the first file's tables, and what the tables then hold.
+void TestLoadSystem::relistedRecordsHoldOnlyTheNewLine_data()
+{
+    QTest::addColumn<QByteArray>("lists");
+    QTest::addColumn<QStringList>("tables");
+
+    QTest::newRow("shorter texts")
+        << "//Races\nR;+0,+0,+0,+0,+0,+0,x\n//End\n//Skills\nS;Dex\n//End\n"
+           "//Classes\nC;d6;1:2;OOO;2;O\n//End\n"_ba
+        << QStringList{u"R;\u00B7 x"_s, u"S;Dex"_s, u"C;d6"_s};
+    QTest::newRow("no abilities") << "//Races\nR;+0,+0,+0,+0,+0,+0,\n//End\n"_ba
+                                  << QStringList{u"R;\u00B7 "_s,
+                                                 u"Second Skill Name;Intelligence"_s,
+                                                 u"Second Class Name;d12"_s};
+    QTest::newRow("longer texts")
+        << "//Races\nA much longer race name;+0,+0,+0,+0,+0,+0,one\\two\\three\\four\n//End\n"
+           "//Skills\nA much longer skill name;Constitution and more\n//End\n"_ba
+        << QStringList{
+               u"A much longer race name;\u00B7 one\r\n\u00B7 two\r\n\u00B7 three\r\n\u00B7 four"_s,
+               u"A much longer skill name;Constitution and more"_s, u"Second Class Name;d12"_s};
+}
+
+void TestLoadSystem::relistedRecordsHoldOnlyTheNewLine()
+{
+    QFETCH(QByteArray, lists);
+    QFETCH(QStringList, tables);
+    LoaderFixture fixture;
+    QVERIFY(!fixture.load("//RaceCount\n1\n//End\n"
+                          "//Races\nSecond Race Name;+1,+1,+1,+1,+1,+1,Keen\\Quick\n//End\n"
+                          "//SkillCount\n1\n//End\n//Skills\nSecond Skill Name;Intelligence\n"
+                          "//End\n//ClassCount\n1\n//End\n"
+                          "//Classes\nSecond Class Name;d12;1:1;OOO;2;O\n//End\n//EOF\n"_ba));
+    QVERIFY(!fixture.load(lists + "//EOF\n"));
+    QCOMPARE(allButNamesAndTraits(fixture.system).mid(6), tables);
 }
 
 // A load starts its name, lists, notes and link afresh, also when it fails or finds no file;

@@ -48,10 +48,12 @@ QStringList codesAndLines(const SystemFileReview& review)
 
 // The load and the review from one read give what the two reads of their own give: `review` is
 // reviewSystemFile's on `before`, and the load is done again here from a copy of `before`.
-void compareOneRead(const QString& path, const GameSystem& before, const SystemFileReview& review)
+// A load that keeps no records (`kept` None) gives the same with empty tables.
+void compareOneRead(const QString& path, const GameSystem& before, const SystemFileReview& review,
+                    RecordsKept kept)
 {
     const LoadResult load = loadSystemFile(path, GameSystem(before));
-    const ReviewedLoad both = loadAndReviewSystemFile(path, GameSystem(before));
+    const ReviewedLoad both = loadAndReviewSystemFile(path, GameSystem(before), kept);
     QCOMPARE(both.review.warnings.size(), review.warnings.size());
     for (qsizetype i = 0; i < review.warnings.size(); ++i) {
         QCOMPARE(both.review.warnings[i].line, review.warnings[i].line);
@@ -85,13 +87,19 @@ void compareOneRead(const QString& path, const GameSystem& before, const SystemF
     QCOMPARE(one.raceCount, load.system.raceCount);
     QCOMPARE(one.skillCount, load.system.skillCount);
     QCOMPARE(one.classCount, load.system.classCount);
-    QCOMPARE(one.races.size(), load.system.races.size());
-    QCOMPARE(one.skills.size(), load.system.skills.size());
-    for (size_t i = 0; i < load.system.skills.size(); ++i) {
-        QCOMPARE(one.skills[i].name, load.system.skills[i].name);
-        QCOMPARE(one.skills[i].keyAbility, load.system.skills[i].keyAbility);
+    if (kept == RecordsKept::None) {
+        QVERIFY(one.races.empty());
+        QVERIFY(one.skills.empty());
+        QVERIFY(one.classes.empty());
+    } else {
+        QCOMPARE(one.races.size(), load.system.races.size());
+        QCOMPARE(one.skills.size(), load.system.skills.size());
+        for (size_t i = 0; i < load.system.skills.size(); ++i) {
+            QCOMPARE(one.skills[i].name, load.system.skills[i].name);
+            QCOMPARE(one.skills[i].keyAbility, load.system.skills[i].keyAbility);
+        }
+        QCOMPARE(one.classes.size(), load.system.classes.size());
     }
-    QCOMPARE(one.classes.size(), load.system.classes.size());
     QCOMPARE(one.names.size(), load.system.names.size());
     for (size_t i = 0; i < load.system.names.size(); ++i) {
         QCOMPARE(one.names[i].race, load.system.names[i].race);
@@ -103,6 +111,14 @@ void compareOneRead(const QString& path, const GameSystem& before, const SystemF
         QCOMPARE(one.traits[i].label, load.system.traits[i].label);
         QCOMPARE(one.traits[i].options, load.system.traits[i].options);
     }
+}
+
+void compareOneRead(const QString& path, const GameSystem& before, const SystemFileReview& review)
+{
+    compareOneRead(path, before, review, RecordsKept::All);
+    if (QTest::currentTestFailed())
+        return;
+    compareOneRead(path, before, review, RecordsKept::None);
 }
 } // namespace
 
@@ -236,6 +252,17 @@ void TestSystemFileWarnings::warnings_data()
         << QStringList{u"count-carried-over:1"_s, u"count-carried-over:4"_s,
                        u"count-carried-over:4"_s}
         << u"section 'Races' has no 'RaceCount' before it in this file"_s;
+    // Without a count line in the file the names table grows as it goes, keeping the first of
+    // each name.
+    QByteArray manyRaces = "//RaceCount\n301\n//End\n", carriedList = "//Races\n";
+    for (int i = 0; i < 300; ++i)
+        carriedList += "Race " + QByteArray::number(i) + ";+0,+0,+0,+0,+0,+0,\n";
+    carriedList += "RACE 7;+0,+0,+0,+0,+0,+0,\n//End\n";
+    QTest::newRow("many names without a count line in the file")
+        << manyRaces + carriedList.left(carriedList.indexOf("RACE")) + "//End\n"
+        << carriedList
+        << QStringList{u"count-carried-over:1"_s, u"duplicate-name:302"_s, u"empty-system:0"_s}
+        << u"section 'Races' has no 'RaceCount'"_s;
     QTest::newRow("a list relies on its own table's size loaded before")
         << changed("//RaceCount\n1", "//RaceCount\n3") << "//Skills\nSwim;Str\n//End\n"_ba
         << QStringList{u"count-carried-over:1"_s, u"empty-system:0"_s}
