@@ -187,6 +187,8 @@ void writeReport(Output& out, const FileCheck& check, const GameSystem& system)
     constexpr qsizetype block = 32 * 1024;
     QString lines;
     lines.reserve(block + 1024);
+    QByteArray bytes; // the block as it is written
+    bytes.reserve(3 * (block + 1024));
     constexpr char16_t label[] = u" warning: ";
     for (const SystemFileWarning& warning : check.review.warnings) {
         // The place, written in room made for it: the file, a line of up to 11 digits, two
@@ -208,13 +210,16 @@ void writeReport(Output& out, const FileCheck& check, const GameSystem& system)
         warning.appendMessage(lines);
         lines.append(u'\n');
         if (lines.size() >= block) {
-            writeText(out, printable(lines));
+            appendPrintableUtf8(bytes, lines);
+            out.write(bytes);
+            bytes.resize(0);
             lines.resize(0);
             if (out.failed())
                 return;
         }
     }
-    writeText(out, printable(lines));
+    appendPrintableUtf8(bytes, lines);
+    out.write(bytes);
     QString report;
     // The place gives the line, so the problem follows without it.
     if (check.failure)

@@ -4,10 +4,21 @@
 
 #include <algorithm>
 
+qsizetype indexOfSemicolon(QStringView line, qsizetype from)
+{
+    // Most fields are a few characters long: looked for here before the search for long ones.
+    const auto* units = reinterpret_cast<const char16_t*>(line.data());
+    const qsizetype near = std::min(line.size(), from + 32);
+    for (qsizetype i = from; i < near; ++i)
+        if (units[i] == u';')
+            return i;
+    return near < line.size() ? line.indexOf(u';', near) : -1;
+}
+
 qsizetype findSeparator(const QString& line, qsizetype from, const QString& whatItEnds,
                         const QString& form)
 {
-    const qsizetype found = line.indexOf(u';', from);
+    const qsizetype found = indexOfSemicolon(line, from);
     if (found < 0)
         throw LoadError{FailureKind::InvalidArgument,
                         QStringLiteral("no \";\" after ") + whatItEnds + QStringLiteral("; ") +

@@ -2,6 +2,9 @@
 
 #include <QString>
 
+// The first ";" at or after `from`, or -1.
+qsizetype indexOfSemicolon(QStringView line, qsizetype from);
+
 // Positions within a line are 16-bit: a ";" found 32,768 or more characters after the place
 // where its search began is an overflow, not a position. Throws LoadError when there is none
 // (invalid argument, naming what the ";" should end and, as `form`, how such a line reads).

@@ -1,5 +1,6 @@
 #include "data/SystemFileWarnings.h"
 
+#include "data/LineReading.h"
 #include "data/PersonLines.h"
 #include "data/SystemFileParser.h"
 #include "data/SystemLink.h"
@@ -543,7 +544,7 @@ private:
         // The flags follow the third ";", the three save letters, the digit and two separators.
         qsizetype third = -1;
         for (int i = 0; i < 3; ++i)
-            third = text.indexOf(u';', third + 1);
+            third = indexOfSemicolon(text, third + 1);
         const QStringView flags = QStringView(text).mid(third + 7);
         // Skill points of two digits, or a character between the digit and its ";": the second
         // separator is skipped by its place, so the flags are read from one character early.

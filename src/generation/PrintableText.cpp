@@ -67,6 +67,21 @@ void appendPrintableUtf8(QByteArray& bytes, QStringView text)
     const char16_t* units = text.utf16();
     const qsizetype size = text.size();
     for (qsizetype i = 0; i < size; ++i) {
+#ifdef __SSE2__
+        // Eight printable ASCII units, most of any text, at once.
+        while (i + 8 <= size) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
+            const __m128i beyond =
+                _mm_subs_epu16(_mm_sub_epi16(block, _mm_set1_epi16(0x20)), _mm_set1_epi16(0x5E));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(beyond, _mm_setzero_si128())) != 0xFFFF)
+                break;
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(block, block));
+            out += 8;
+            i += 8;
+        }
+        if (i == size)
+            break;
+#endif
         const char16_t c = units[i];
         if (char16_t(c - 0x20) < 0x5F) {
             *out++ = char(c);
