@@ -34,6 +34,12 @@ QString adjustmentProblem(QStringView field, const QString& ability)
 // single digit. `ability` names it in a message.
 qint16 readAdjustment(QStringView field, const QString& ability)
 {
+    // The usual form, a sign and a digit.
+    if (field.size() == 2 && (field[0] == u'+' || field[0] == u'-') && field[1] >= u'0' &&
+        field[1] <= u'9') {
+        const qint16 digit = qint16(field[1].unicode() - u'0');
+        return field[0] == u'-' ? qint16(-digit) : digit;
+    }
     // Two printable ASCII characters, the usual "+2", have nothing to trim.
     const auto printable = [](QChar c) { return c > u' ' && c < u'\x7F'; };
     const QStringView number =
@@ -60,13 +66,15 @@ qint16 readAdjustment(QStringView field, const QString& ability)
 // Writes the display form of an ability list: every "\\" becomes a line end and "· ".
 void writeAbilities(QChar* out, QStringView list)
 {
-    for (const QChar c : list) {
-        if (c != u'\\') {
-            *out++ = c;
-            continue;
-        }
+    const QChar* from = list.begin();
+    for (;;) {
+        const QChar* backslash = std::find(from, list.end(), u'\\');
+        out = std::copy(from, backslash, out);
+        if (backslash == list.end())
+            return;
         for (const char16_t shown : {u'\r', u'\n', u'\u00B7', u' '})
             *out++ = QChar(shown);
+        from = backslash + 1;
     }
 }
 

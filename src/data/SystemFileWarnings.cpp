@@ -12,6 +12,7 @@
 #include <charconv>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 
 // The review is a consumer of the parser that the loader reads with, so it sees the lines,
 // sections, counts and slots as the load does and stops where the load fails. It keeps what it
@@ -162,27 +163,48 @@ quint64 mixed(quint64 hash)
     return hash;
 }
 
-// A hash of the name as folded() gives it, made without a copy for a name of ASCII units.
-quint64 foldedHash(QStringView name)
+// A hash of units with every ASCII capital as its small letter, four units at a time: in a
+// word of four ASCII units, adding 0x3F to a unit sets its bit 7 from 'A' up, adding 0x25 from
+// '[' up. Words that hold other units are mixed in as they are changed, the same for the same
+// units.
+quint64 hashLowered(const char16_t* units, qsizetype size, char16_t& any)
 {
+    constexpr quint64 ones = 0x0001000100010001u;
     quint64 hash = 0xcbf29ce484222325u;
-    char16_t any = 0;
-    for (const QChar c : name) {
-        any |= c.unicode();
-        hash = (hash ^ lowerAscii(c.unicode())) * 0x100000001b3u;
+    quint64 anyWord = 0;
+    qsizetype i = 0;
+    for (; i + 4 <= size; i += 4) {
+        quint64 word;
+        std::memcpy(&word, units + i, sizeof word);
+        anyWord |= word;
+        const quint64 capitals = (word + 0x3F * ones) & ~(word + 0x25 * ones) & (0x80 * ones);
+        hash = (hash ^ (word | capitals >> 2)) * 0x100000001b3u;
+        hash ^= hash >> 29;
     }
-    if (any < 0x80)
-        return mixed(hash);
-    hash = 0xcbf29ce484222325u;
-    for (const QChar c : folded(name.toString()))
-        hash = (hash ^ c.unicode()) * 0x100000001b3u;
+    any = char16_t(anyWord | anyWord >> 16 | anyWord >> 32 | anyWord >> 48);
+    for (; i < size; ++i) {
+        any |= units[i];
+        hash = (hash ^ lowerAscii(units[i])) * 0x100000001b3u;
+    }
     return mixed(hash);
 }
 
+// A hash of the name as folded() gives it, made without a copy for a name of ASCII units.
+quint64 foldedHash(QStringView name)
+{
+    char16_t any = 0;
+    const quint64 hash =
+        hashLowered(reinterpret_cast<const char16_t*>(name.utf16()), name.size(), any);
+    if (any < 0x80)
+        return hash;
+    const QString copy = folded(name.toString());
+    return hashLowered(reinterpret_cast<const char16_t*>(copy.utf16()), copy.size(), any);
+}
+
 // The first of each name listed in any letter case, with the line where it came. A file may
-// list 32,767 names a table: the slots keep a part of each name's hash beside its entry, so
-// that a look-up reads the entry of a name that matches only; short names are copied into one
-// block, so that the table holds no text of its own a name.
+// list 32,767 names a table: a look-up reads a byte of the name's hash in a small table of
+// such bytes and the entry of a name only where they match, and short names are copied into
+// one block, so that the table holds no text of its own a name.
 class FirstNames {
 public:
     struct First {
@@ -195,7 +217,8 @@ public:
     {
         const qsizetype total = qsizetype(m_entries.size()) + names;
         m_entries.reserve(size_t(total));
-        if (total * 2 > qsizetype(m_slots.size()))
+        m_units.reserve(m_units.size() + size_t(names) * 16);
+        if (total * 2 > qsizetype(m_tags.size()))
             rehash(total * 2);
     }
 
@@ -203,20 +226,20 @@ public:
     // there is none, which it becomes.
     First insert(const QString& name, int line)
     {
-        if (qsizetype(m_entries.size()) * 2 >= qsizetype(m_slots.size()))
-            rehash(std::max<qsizetype>(64, qsizetype(m_slots.size()) * 2));
+        if (qsizetype(m_entries.size()) * 2 >= qsizetype(m_tags.size()))
+            rehash(std::max<qsizetype>(64, qsizetype(m_tags.size()) * 2));
         const quint64 hash = foldedHash(name);
-        const quint64 tag = hash >> 32;
-        const size_t mask = m_slots.size() - 1;
+        const quint8 tag = tagOf(hash);
+        const size_t mask = m_tags.size() - 1;
         for (size_t at = size_t(hash) & mask;; at = (at + 1) & mask) {
-            const quint64 slot = m_slots[at];
-            if (slot == 0) {
-                m_slots[at] = (tag << 32) | quint64(m_entries.size() + 1);
-                m_entries.push_back(entryOf(name, line, hash));
+            if (m_tags[at] == 0) {
+                m_tags[at] = tag;
+                m_slots[at] = quint32(m_entries.size());
+                m_entries.push_back(entryOf(name, line));
                 return {name, line};
             }
-            if ((slot >> 32) == tag) {
-                const Entry& entry = m_entries[size_t(quint32(slot) - 1)];
+            if (m_tags[at] == tag) {
+                const Entry& entry = m_entries[m_slots[at]];
                 const QStringView first = nameOf(entry);
                 if (sameFolded(first, name))
                     return {first, entry.line};
@@ -228,21 +251,23 @@ private:
     static constexpr qsizetype shortest = 64; // longer names are kept as they are
     struct Entry {
         qsizetype start = 0; // in m_units, or in m_long for a long name
-        qsizetype size = 0;
+        int size = 0;
         int line = 0;
-        quint64 hash = 0;
     };
 
-    Entry entryOf(const QString& name, int line, quint64 hash)
+    // Eight bits of the hash other than those that place it, never 0 (an empty slot).
+    static quint8 tagOf(quint64 hash) { return quint8(hash >> 56) | 1; }
+
+    Entry entryOf(const QString& name, int line)
     {
         if (name.size() > shortest) {
             m_long.append(name);
-            return {m_long.size() - 1, name.size(), line, hash};
+            return {m_long.size() - 1, int(name.size()), line};
         }
         const qsizetype start = qsizetype(m_units.size());
         const auto* units = reinterpret_cast<const char16_t*>(name.constData());
         m_units.insert(m_units.end(), units, units + name.size());
-        return {start, name.size(), line, hash};
+        return {start, int(name.size()), line};
     }
 
     QStringView nameOf(const Entry& entry) const
@@ -257,17 +282,20 @@ private:
         size_t size = 64;
         while (qsizetype(size) < slots)
             size *= 2;
+        m_tags.assign(size, 0);
         m_slots.assign(size, 0);
         for (size_t i = 0; i < m_entries.size(); ++i) {
-            const quint64 hash = m_entries[i].hash;
+            const quint64 hash = foldedHash(nameOf(m_entries[i]));
             size_t at = size_t(hash) & (size - 1);
-            while (m_slots[at] != 0)
+            while (m_tags[at] != 0)
                 at = (at + 1) & (size - 1);
-            m_slots[at] = (hash >> 32 << 32) | quint64(i + 1);
+            m_tags[at] = tagOf(hash);
+            m_slots[at] = quint32(i);
         }
     }
 
-    std::vector<quint64> m_slots; // the tag (the hash's high half) and the entry's index + 1
+    std::vector<quint8> m_tags;   // of each slot; 0 for an empty one
+    std::vector<quint32> m_slots; // the index of each slot's entry
     std::vector<Entry> m_entries;
     std::vector<char16_t> m_units;
     QStringList m_long;
