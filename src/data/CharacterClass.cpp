@@ -156,6 +156,14 @@ std::uint64_t packFlags(const char16_t* flags, int length)
     int bit = 0;
 #ifdef __SSE2__
     const __m128i letter = _mm_set1_epi16(u'O');
+    const auto packed = [&](int from) { // flags[from, from + 16) as 16 bits
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(flags + from));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(flags + from + 8));
+        return std::uint64_t(unsigned(_mm_movemask_epi8(
+            _mm_packs_epi16(_mm_cmpeq_epi16(low, letter), _mm_cmpeq_epi16(high, letter)))));
+    };
+    if (length == 64)
+        return packed(0) | packed(16) << 16 | packed(32) << 32 | packed(48) << 48;
     for (; bit + 16 <= length; bit += 16) {
         const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(flags + bit));
         const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(flags + bit + 8));

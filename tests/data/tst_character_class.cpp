@@ -93,6 +93,13 @@ void TestCharacterClass::readsFlags_data()
             bits += flags[std::min<int>(i, int(flags.size()) - 1)] == u'O' ? u'1' : u'0';
         return bits;
     };
+    // A pattern whose sixteen-flag pieces all differ, so that no piece lands in another's place.
+    QString irregular;
+    for (int i = 0; i < 130; ++i)
+        irregular += (i * i) % 11 < 5 ? u'O' : u'-';
+    for (const int length : {64, 128, 130})
+        QTest::addRow("%d flags in no period", length)
+            << irregular.left(length) << length << expanded(irregular.left(length), length);
     for (const int length : {63, 64, 65, 128, 130}) {
         for (const QString& last : {QStringLiteral("O"), QStringLiteral("-")}) {
             const QString flags = pattern.left(length - 1) + last;
