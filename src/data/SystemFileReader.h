@@ -72,7 +72,6 @@ private:
     bool m_valid = true;
 };
 
-bool isValidUtf8(const char* bytes, qsizetype size);
 QString fromWindows1252(const char* bytes, qsizetype size);
 
 // A file name's bytes as text and back, without loss: valid UTF-8 is decoded as QFile does,
