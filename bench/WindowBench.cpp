@@ -86,7 +86,9 @@ int main(int argc, char* argv[])
         return 2;
     const QString mode = arguments[1];
     const bool startup = mode == u"startup";
-    if (!startup)
+    if (startup)
+        fonts.applicationMade();
+    else
         fonts.finish();
     FirstFrame frame;
     if (startup) {

@@ -46,6 +46,7 @@ int main(int argc, char* argv[])
     int applicationArgc = 1;
     FontWarmUp fonts;
     QApplication application(applicationArgc, argv);
+    fonts.applicationMade();
     QApplication::setApplicationName(QStringLiteral("Simple Kinsmith"));
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.simplekinsmith.SimpleKinsmith"));
 
@@ -57,9 +58,11 @@ int main(int argc, char* argv[])
     MainWindow window(WindowServices{messages, chooser, characterFiles, links, random,
                                      QCoreApplication::applicationDirPath()},
                       MainWindow::Widgets::MadeAtFirstFrame);
-    // Fontconfig's read goes on while the window is put on the screen, until its widgets need
-    // the fonts.
+    // The warm-up goes on while the window is put on the screen, until its widgets need the
+    // fonts; it ends with the application at the latest.
     QObject::connect(&window, &MainWindow::aboutToMakeWidgets, [&fonts] { fonts.finish(); });
     window.start(options.systemFile);
-    return application.exec();
+    const int status = application.exec();
+    fonts.finish();
+    return status;
 }
