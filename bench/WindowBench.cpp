@@ -86,9 +86,7 @@ int main(int argc, char* argv[])
         return 2;
     const QString mode = arguments[1];
     const bool startup = mode == u"startup";
-    if (startup)
-        fonts.applicationMade();
-    else
+    if (!startup)
         fonts.finish();
     FirstFrame frame;
     if (startup) {

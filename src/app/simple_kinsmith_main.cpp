@@ -46,7 +46,6 @@ int main(int argc, char* argv[])
     int applicationArgc = 1;
     FontWarmUp fonts;
     QApplication application(applicationArgc, argv);
-    fonts.applicationMade();
     QApplication::setApplicationName(QStringLiteral("Simple Kinsmith"));
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.simplekinsmith.SimpleKinsmith"));
 
@@ -58,11 +57,9 @@ int main(int argc, char* argv[])
     MainWindow window(WindowServices{messages, chooser, characterFiles, links, random,
                                      QCoreApplication::applicationDirPath()},
                       MainWindow::Widgets::MadeAtFirstFrame);
-    // The warm-up goes on while the window is put on the screen, until its widgets need the
-    // fonts; it ends with the application at the latest.
+    // Fontconfig's read goes on while the window is put on the screen, until its widgets need
+    // the fonts.
     QObject::connect(&window, &MainWindow::aboutToMakeWidgets, [&fonts] { fonts.finish(); });
     window.start(options.systemFile);
-    const int status = application.exec();
-    fonts.finish();
-    return status;
+    return application.exec();
 }

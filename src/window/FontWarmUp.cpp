@@ -1,15 +1,13 @@
 #include "window/FontWarmUp.h"
 
 #ifdef KINSMITH_HAVE_FONTCONFIG
-#include <QFontDatabase>
-#include <QStringList>
 #include <fontconfig/fontconfig.h>
 #endif
 #include <sched.h>
 #include <utility>
 
 namespace {
-// A warm-up's thread is placed before it first runs. Linux would start it on the processor of
+// The read's thread is placed before it first runs. Linux would start it on the processor of
 // the thread that makes it, where the two would take turns while other processors idle: it is
 // given the other processors that the program may use, if there are any.
 std::optional<pthread_t> startThread(void* (*run)(void*), void* argument)
@@ -54,14 +52,6 @@ void* readFonts(void* argument)
     }
     return nullptr;
 }
-
-#ifdef KINSMITH_HAVE_FONTCONFIG
-void* fillFontDatabase(void*)
-{
-    QFontDatabase::families();
-    return nullptr;
-}
-#endif
 } // namespace
 
 FontWarmUp::FontWarmUp(void (*read)())
@@ -86,21 +76,9 @@ FontWarmUp::~FontWarmUp()
     finish();
 }
 
-void FontWarmUp::applicationMade()
-{
-#ifdef KINSMITH_HAVE_FONTCONFIG
-    // Qt's font database needs the application, and its functions may be called from any
-    // thread.
-    if (!m_filler)
-        m_filler = startThread(fillFontDatabase, nullptr);
-#endif
-}
-
 void FontWarmUp::finish()
 {
     m_read->claimed = true;
-    if (m_filler)
-        pthread_join(*std::exchange(m_filler, std::nullopt), nullptr);
     if (!m_reader)
         return;
     const pthread_t reader = *std::exchange(m_reader, std::nullopt);

@@ -6,12 +6,11 @@
 #include <pthread.h>
 
 // The first font that a program asks for makes fontconfig read its configuration and font
-// caches, then Qt fill its font database from them: most of what the window's first widgets
-// wait for, and nothing that needs the display. Made before the QApplication, a FontWarmUp
-// has fontconfig's read done on a thread of its own, on processors that nothing else wants
-// (the application's own threads and the display server come first); told that the
-// application is made, it fills Qt's font database on another thread while the window is
-// shown. finish() comes before the first widget. Without fontconfig it does nothing.
+// caches: most of what the window used to do before it was shown, and nothing that needs the
+// display. Made before the QApplication, a FontWarmUp has that read done on a thread of its
+// own while the application connects to the display and the window is shown, on processors
+// that nothing else wants (the application's own threads and the display server come first).
+// finish() comes before the first widget. Without fontconfig it does nothing.
 class FontWarmUp final {
 public:
     // read stands for fontconfig's read (tests give their own).
@@ -20,11 +19,9 @@ public:
     FontWarmUp(const FontWarmUp&) = delete;
     FontWarmUp& operator=(const FontWarmUp&) = delete;
 
-    // Called once the QApplication is made; finish() must then come before it is destroyed.
-    void applicationMade();
-    // Waits for the font database's fill. The read is not waited for: one that has not begun
-    // is not done, and one still under way is left to end by itself, while Qt reads in the
-    // calling thread as without a warm-up (fontconfig keeps the first read to end).
+    // The read is not waited for: one that has not begun is not done, and one still under way
+    // is left to end by itself, while Qt reads in the calling thread as without a warm-up
+    // (fontconfig keeps the first read to end).
     void finish();
 
     // Shared with the read's thread, which may outlive its FontWarmUp.
@@ -37,5 +34,4 @@ public:
 private:
     std::shared_ptr<Read> m_read = std::make_shared<Read>();
     std::optional<pthread_t> m_reader;
-    std::optional<pthread_t> m_filler;
 };

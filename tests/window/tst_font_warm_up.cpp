@@ -38,8 +38,8 @@ void heldRead()
 }
 } // namespace
 
-// The threads of the warm-up end with their owner however the start goes, and Qt's font
-// database fills after them as before; the read never holds up the window.
+// The warm-up ends with its owner however the start goes, and Qt's font database fills after
+// it as before; the read never holds up the window.
 class TestFontWarmUp final : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -51,26 +51,19 @@ private Q_SLOTS:
 
 void TestFontWarmUp::endsWithItsOwner_data()
 {
-    QTest::addColumn<bool>("applicationMade");
     QTest::addColumn<int>("finishes");
 
-    QTest::newRow("destroyed unfinished") << false << 0;
-    QTest::newRow("finished") << false << 1;
-    QTest::newRow("finished twice") << false << 2;
-    QTest::newRow("told of the application, destroyed unfinished") << true << 0;
-    QTest::newRow("told of the application, finished") << true << 1;
-    QTest::newRow("told of the application, finished twice") << true << 2;
+    QTest::newRow("destroyed unfinished") << 0;
+    QTest::newRow("finished") << 1;
+    QTest::newRow("finished twice") << 2;
 }
 
 void TestFontWarmUp::endsWithItsOwner()
 {
-    QFETCH(bool, applicationMade);
     QFETCH(int, finishes);
 
     {
         FontWarmUp warmUp;
-        if (applicationMade)
-            warmUp.applicationMade();
         for (int i = 0; i < finishes; ++i)
             warmUp.finish();
     }
