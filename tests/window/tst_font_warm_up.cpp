@@ -38,8 +38,8 @@ void heldRead()
 }
 } // namespace
 
-// The warm-up ends with its owner however the start goes, and Qt's font database fills after
-// it as before; the read never holds up the window.
+// However the start goes, Qt's font database fills after the warm-up as before, and the read
+// never holds up the window.
 class TestFontWarmUp final : public QObject {
     Q_OBJECT
 private Q_SLOTS:
