@@ -68,12 +68,26 @@ void appendPrintableUtf8(QByteArray& bytes, QStringView text)
     const qsizetype size = text.size();
     for (qsizetype i = 0; i < size; ++i) {
 #ifdef __SSE2__
-        // Eight printable ASCII units, most of any text, at once.
-        while (i + 8 <= size) {
-            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
+        // Sixteen units of printable ASCII, tabs and line feeds, most of any text, at once.
+        const auto kept = [](__m128i block) {
             const __m128i beyond =
                 _mm_subs_epu16(_mm_sub_epi16(block, _mm_set1_epi16(0x20)), _mm_set1_epi16(0x5E));
-            if (_mm_movemask_epi8(_mm_cmpeq_epi16(beyond, _mm_setzero_si128())) != 0xFFFF)
+            return _mm_or_si128(_mm_cmpeq_epi16(beyond, _mm_setzero_si128()),
+                                _mm_or_si128(_mm_cmpeq_epi16(block, _mm_set1_epi16(u'\n')),
+                                             _mm_cmpeq_epi16(block, _mm_set1_epi16(u'\t'))));
+        };
+        while (i + 16 <= size) {
+            const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
+            const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i + 8));
+            if (_mm_movemask_epi8(_mm_and_si128(kept(low), kept(high))) != 0xFFFF)
+                break;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(low, high));
+            out += 16;
+            i += 16;
+        }
+        while (i + 8 <= size) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
+            if (_mm_movemask_epi8(kept(block)) != 0xFFFF)
                 break;
             _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(block, block));
             out += 8;

@@ -48,6 +48,13 @@ void TestPrintableText::replacesControls_data()
     QTest::newRow("DEL alone in a block") << u"a~b\x7f"_s + run << u"a~b\uFFFD"_s + run;
     QTest::newRow("U+0080 and U+009F in a block")
         << run + u"\u00a0\u009f\u0080"_s + run << run + u"\u00a0\uFFFD\uFFFD"_s + run;
+    // Runs of printable units, tabs and line feeds are taken sixteen or eight at a time.
+    QTest::newRow("a carriage return among sixteen kept units")
+        << run.left(5) + u"\t\r\n"_s + run << run.left(5) + u"\t\uFFFD\n"_s + run;
+    QTest::newRow("a carriage return among the last eight")
+        << run + u"ab\tc\nde\r"_s << run + u"ab\tc\nde\uFFFD"_s;
+    QTest::newRow("U+007F among sixteen kept units")
+        << u"\n\t"_s + run.left(13) + u"\x7f"_s << u"\n\t"_s + run.left(13) + u"\uFFFD"_s;
     QTest::newRow("tab and line feed kept after the first control")
         << u"\x07\ta\nb"_s + run << u"\uFFFD\ta\nb"_s + run;
     QTest::newRow("a surrogate pair and U+FFFD kept")
