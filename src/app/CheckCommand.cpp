@@ -182,43 +182,36 @@ QString firstNames(const QStringList& names)
 void writeReport(Output& out, const FileCheck& check, const GameSystem& system)
 {
     const QString& file = check.file;
-    // The warnings a block at a time, as a file may have one for each of 32,767 classes; each
-    // block ends with a whole line, so that no character is cut.
-    constexpr qsizetype block = 32 * 1024;
-    QString lines;
-    lines.reserve(block + 1024);
-    QByteArray bytes; // the block as it is written
-    bytes.reserve(3 * (block + 1024));
-    constexpr char16_t label[] = u" warning: ";
+    // The warnings a block at a time, as a file may have one for each of 32,767 classes, each
+    // written straight in UTF-8: its place, written in room made for it (the file, a line of up
+    // to 11 digits, two colons and the label), and its message.
+    constexpr qsizetype block = 64 * 1024;
+    QByteArray bytes;
+    bytes.reserve(block + 4096);
+    QByteArray fileAndColon;
+    appendPrintableUtf8(fileAndColon, file);
+    fileAndColon += ':';
+    constexpr char label[] = " warning: ";
     for (const SystemFileWarning& warning : check.review.warnings) {
-        // The place, written in room made for it: the file, a line of up to 11 digits, two
-        // colons and the label.
-        const qsizetype start = lines.size();
-        lines.resize(start + file.size() + 13 + std::size(label));
-        char16_t* const begin = reinterpret_cast<char16_t*>(lines.data());
-        char16_t* at = std::copy_n(reinterpret_cast<const char16_t*>(file.utf16()), file.size(),
-                                   begin + start);
-        *at++ = u':';
+        const qsizetype start = bytes.size();
+        bytes.resize(start + fileAndColon.size() + 12 + std::size(label));
+        char* const begin = bytes.data();
+        char* at = std::copy_n(fileAndColon.constData(), fileAndColon.size(), begin + start);
         if (warning.line > 0) {
-            char digits[16];
-            at = std::copy(digits, std::to_chars(digits, digits + sizeof digits, warning.line).ptr,
-                           at);
-            *at++ = u':';
+            at = std::to_chars(at, at + 11, warning.line).ptr;
+            *at++ = ':';
         }
         at = std::copy_n(label, std::size(label) - 1, at);
-        lines.resize(at - begin);
-        warning.appendMessage(lines);
-        lines.append(u'\n');
-        if (lines.size() >= block) {
-            appendPrintableUtf8(bytes, lines);
+        bytes.resize(at - begin);
+        warning.appendMessageUtf8(bytes, writePrintableUtf8);
+        bytes += '\n';
+        if (bytes.size() >= block) {
             out.write(bytes);
             bytes.resize(0);
-            lines.resize(0);
             if (out.failed())
                 return;
         }
     }
-    appendPrintableUtf8(bytes, lines);
     out.write(bytes);
     QString report;
     // The place gives the line, so the problem follows without it.

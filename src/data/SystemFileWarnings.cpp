@@ -13,6 +13,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 // The review is a consumer of the parser that the loader reads with, so it sees the lines,
 // sections, counts and slots as the load does and stops where the load fails. It keeps what it
@@ -76,24 +77,32 @@ QString number(qsizetype n)
 }
 
 // A message written unit by unit into room made ready for it, as named() and counted() write
-// theirs: a report writes a warning for each of 32,767 classes without a text of its own.
-class UnitWriter {
+// theirs: a report writes a warning for each of 32,767 classes without a text of its own. The
+// units are UTF-16 (char16_t) or UTF-8 (char), whose texts of the file go through the
+// caller's writer.
+template <typename Unit> class UnitWriter {
 public:
-    explicit UnitWriter(char16_t* at) : m_at(at) {}
-
-    template <qsizetype size> UnitWriter& operator<<(const char16_t (&literal)[size])
+    using TextWriter = char* (*)(char* out, QStringView text);
+    explicit UnitWriter(Unit* at, TextWriter writeText = nullptr) : m_at(at), m_writeText(writeText)
     {
-        m_at = std::copy_n(literal, size - 1, m_at);
+    }
+
+    template <qsizetype size> UnitWriter& operator<<(const char (&literal)[size])
+    {
+        m_at = std::copy_n(literal, size - 1, m_at); // ASCII: the same in both
         return *this;
     }
     UnitWriter& operator<<(QStringView text)
     {
-        m_at = std::copy_n(text.utf16(), text.size(), m_at);
+        if constexpr (std::is_same_v<Unit, char>)
+            m_at = m_writeText(m_at, text);
+        else
+            m_at = std::copy_n(text.utf16(), text.size(), m_at);
         return *this;
     }
     UnitWriter& number(qsizetype n)
     {
-        char digits[24];
+        char digits[24] = {};
         m_at = std::copy(digits, std::to_chars(digits, digits + sizeof digits, n).ptr, m_at);
         return *this;
     }
@@ -101,20 +110,20 @@ public:
     {
         constexpr qsizetype longest = 60;
         if (text.size() > longest)
-            return *this << u"'" << text.left(longest) << u"...'";
-        return *this << u"'" << text << u"'";
+            return *this << "'" << text.left(longest) << "...'";
+        return *this << "'" << text << "'";
     }
     template <qsizetype oneSize, qsizetype manySize>
-    UnitWriter& counted(qsizetype n, const char16_t (&one)[oneSize],
-                        const char16_t (&many)[manySize])
+    UnitWriter& counted(qsizetype n, const char (&one)[oneSize], const char (&many)[manySize])
     {
-        number(n) << u" ";
+        number(n) << " ";
         return n == 1 ? *this << one : *this << many;
     }
-    char16_t* at() const { return m_at; }
+    Unit* at() const { return m_at; }
 
 private:
-    char16_t* m_at;
+    Unit* m_at;
+    TextWriter m_writeText;
 };
 
 // "1 race", "3 races".
@@ -819,6 +828,34 @@ QString SystemFileWarning::message() const
     return text;
 }
 
+// The flag warning's text, which a file may give for each of its 32,767 classes.
+template <typename Unit>
+Unit* writeFlagsMessage(UnitWriter<Unit> write, QStringView className, qsizetype flags,
+                        qint16 skills, char16_t lastFlag)
+{
+    write << "class ";
+    write.named(className) << " has ";
+    write.counted(flags, "class-skill flag", "class-skill flags") << " for ";
+    write.counted(skills, "skill", "skills") << ": ";
+    const qsizetype rest = std::abs(skills - flags);
+    if (flags < skills) {
+        write << "its last flag, ";
+        write.named(QStringView(&lastFlag, 1)) << ", stands for the remaining ";
+        write.counted(rest, "skill", "skills");
+        if (lastFlag == u'O')
+            write << " too, making them class skills";
+        else
+            write << " too, making none of them a class skill";
+    } else {
+        write << "the last ";
+        if (rest == 1)
+            write << "one is ignored";
+        else
+            write.number(rest) << " are ignored";
+    }
+    return write.at();
+}
+
 void SystemFileWarning::appendMessage(QString& out) const
 {
     if (m_flags < 0) {
@@ -831,28 +868,22 @@ void SystemFileWarning::appendMessage(QString& out) const
     const qsizetype start = out.size();
     out.resize(start + longest);
     char16_t* const begin = reinterpret_cast<char16_t*>(out.data());
-    UnitWriter write(begin + start);
-    write << u"class ";
-    write.named(m_text) << u" has ";
-    write.counted(m_flags, u"class-skill flag", u"class-skill flags") << u" for ";
-    write.counted(m_skills, u"skill", u"skills") << u": ";
-    const qsizetype rest = std::abs(m_skills - m_flags);
-    if (m_flags < m_skills) {
-        write << u"its last flag, ";
-        write.named(QStringView(&m_lastFlag, 1)) << u", stands for the remaining ";
-        write.counted(rest, u"skill", u"skills");
-        if (m_lastFlag == u'O')
-            write << u" too, making them class skills";
-        else
-            write << u" too, making none of them a class skill";
-    } else {
-        write << u"the last ";
-        if (rest == 1)
-            write << u"one is ignored";
-        else
-            write.number(rest) << u" are ignored";
-    }
-    out.resize(write.at() - begin);
+    char16_t* const end = writeFlagsMessage(UnitWriter<char16_t>(begin + start), m_text, m_flags,
+                                            m_skills, m_lastFlag);
+    out.resize(end - begin);
+}
+
+void SystemFileWarning::appendMessageUtf8(QByteArray& out,
+                                          char* (*writeText)(char* out, QStringView text)) const
+{
+    // A unit of UTF-16 takes at most three bytes of UTF-8; the longest flag warning, 228 units.
+    const qsizetype start = out.size();
+    out.resize(start + 3 * (m_flags < 0 ? m_text.size() : 256));
+    char* const begin = out.data();
+    char* const end = m_flags < 0 ? writeText(begin + start, m_text)
+                                  : writeFlagsMessage(UnitWriter<char>(begin + start, writeText),
+                                                      m_text, m_flags, m_skills, m_lastFlag);
+    out.resize(end - begin);
 }
 
 ReviewedLoad loadAndReviewSystemFile(const QString& path, GameSystem before, RecordsKept kept)

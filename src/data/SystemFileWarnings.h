@@ -22,6 +22,10 @@ struct SystemFileWarning {
     QString message() const;
     // The same text, written at the end of `out`.
     void appendMessage(QString& out) const;
+    // The same text in UTF-8 at the end of `out`, its texts of the file (a class's name, or the
+    // whole of a message made whole) written by `writeText`, which writes a text's UTF-8 at
+    // `out` in at most three bytes a unit and returns the end of what it wrote.
+    void appendMessageUtf8(QByteArray& out, char* (*writeText)(char* out, QStringView text)) const;
 
     // A warning of a message made whole.
     static SystemFileWarning written(int line, const QString& code, const QString& message,

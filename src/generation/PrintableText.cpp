@@ -63,7 +63,11 @@ void appendPrintableUtf8(QByteArray& bytes, QStringView text)
 {
     const qsizetype start = bytes.size();
     bytes.resize(start + 3 * text.size()); // a unit takes at most three bytes, a pair four
-    char* out = bytes.data() + start;
+    bytes.resize(writePrintableUtf8(bytes.data() + start, text) - bytes.constData());
+}
+
+char* writePrintableUtf8(char* out, QStringView text)
+{
     const char16_t* units = text.utf16();
     const qsizetype size = text.size();
     for (qsizetype i = 0; i < size; ++i) {
@@ -121,5 +125,5 @@ void appendPrintableUtf8(QByteArray& bytes, QStringView text)
             *out++ = char(0x80 | (c & 0x3F));
         }
     }
-    bytes.resize(out - bytes.constData());
+    return out;
 }

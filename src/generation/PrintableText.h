@@ -21,3 +21,6 @@ QString printable(QString text);
 // "?"), without making either text: the written forms put their pieces straight into the bytes
 // they write.
 void appendPrintableUtf8(QByteArray& bytes, QStringView text);
+// The same written at `out`, which has room for three bytes a unit of the text; returns the end
+// of what it wrote.
+char* writePrintableUtf8(char* out, QStringView text);
