@@ -278,7 +278,8 @@ int runCheck(const QStringList& arguments, Output& out, Output& err)
     GameSystem carriedOver;
     int status = 0;
     delete std::exchange(lastChecked, nullptr);
-    for (const QString& file : options.files) {
+    const QStringList& files = options.files;
+    for (const QString& file : files) {
         GameSystem before = options.sequence ? std::move(carriedOver) : GameSystem();
         // The report needs the tables' counts and lists only; the JSON and the next file of a
         // sequence need their records too.
@@ -295,7 +296,7 @@ int runCheck(const QStringList& arguments, Output& out, Output& err)
             writeJson(out, check, system);
         else
             writeReport(out, check, system);
-        if (&file == &options.files.last() || out.failed()) {
+        if (&file == &files.last() || out.failed()) {
             lastChecked = reviewed.release();
             break;
         }
