@@ -78,25 +78,24 @@ void writeAbilities(QChar* out, QStringView list)
     }
 }
 
-QString displayForm(QStringView list, qsizetype backslashes, QStringView before = {})
-{
-    QString shown(before.size() + list.size() + 3 * backslashes, Qt::Uninitialized);
-    std::copy(before.begin(), before.end(), shown.data());
-    writeAbilities(shown.data() + before.size(), list);
-    return shown;
-}
-
-// The same written into `shown`, in its own memory when that is large enough.
+// The display form of an ability list with `before` ahead of it, written into `shown`: in its
+// own memory when that is large enough, as when each line of a table is read into one record.
 void writeDisplayForm(QString& shown, QStringView list, qsizetype backslashes, QStringView before)
 {
     const qsizetype size = before.size() + list.size() + 3 * backslashes;
-    if (!shown.isDetached() || shown.capacity() < size) {
-        shown = displayForm(list, backslashes, before);
-        return;
-    }
-    shown.resize(size);
+    if (shown.isDetached() && shown.capacity() >= size)
+        shown.resize(size);
+    else
+        shown = QString(size, Qt::Uninitialized);
     std::copy(before.begin(), before.end(), shown.data());
     writeAbilities(shown.data() + before.size(), list);
+}
+
+QString displayForm(QStringView list, qsizetype backslashes)
+{
+    QString shown;
+    writeDisplayForm(shown, list, backslashes, {});
+    return shown;
 }
 } // namespace
 
