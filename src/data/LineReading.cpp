@@ -47,7 +47,7 @@ qsizetype findSeparator(const QString& line, qsizetype from, const QString& what
 
 void assignText(QString& field, QStringView text)
 {
-    if (!field.isDetached() || field.capacity() < text.size()) {
+    if (!hasRoomOfItsOwn(field, text.size())) {
         field = text.toString();
         return;
     }

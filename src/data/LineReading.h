@@ -11,6 +11,13 @@ qsizetype indexOfSemicolon(QStringView line, qsizetype from);
 qsizetype findSeparator(const QString& line, qsizetype from, const QString& whatItEnds,
                         const QString& form);
 
-// Sets `field` to `text`, in the memory it holds already when that is its own and large
-// enough: a record that each line of a table is read into in turn then takes no new memory.
+// Whether `text` holds memory of its own (shared with no other text) for `size` units, which
+// it can be written over in: a record that each line of a table is read into in turn then
+// takes no new memory.
+inline bool hasRoomOfItsOwn(const QString& text, qsizetype size)
+{
+    return text.isDetached() && text.capacity() >= size;
+}
+
+// Sets `field` to `text`, in the memory it holds already when it has room of its own.
 void assignText(QString& field, QStringView text);

@@ -83,7 +83,7 @@ void writeAbilities(QChar* out, QStringView list)
 void writeDisplayForm(QString& shown, QStringView list, qsizetype backslashes, QStringView before)
 {
     const qsizetype size = before.size() + list.size() + 3 * backslashes;
-    if (shown.isDetached() && shown.capacity() >= size)
+    if (hasRoomOfItsOwn(shown, size))
         shown.resize(size);
     else
         shown = QString(size, Qt::Uninitialized);
@@ -134,8 +134,7 @@ void Race::parseLine(QString& line)
         rest = rest.mid(3);
     }
     const qsizetype backslashes = std::count(rest.utf16(), rest.utf16() + rest.size(), u'\\');
-    if (backslashes > 0 ||
-        (m_abilities.isDetached() && m_abilities.capacity() >= rest.size() + listMark.size())) {
+    if (backslashes > 0 || hasRoomOfItsOwn(m_abilities, rest.size() + listMark.size())) {
         writeDisplayForm(m_abilities, rest, backslashes, listMark);
         return;
     }

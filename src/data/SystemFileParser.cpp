@@ -171,7 +171,7 @@ void SystemFileParser::readContent(SystemFileConsumer& consumer, QString& line)
         assignText(skill.name, QStringView(line).left(separator));
         // The key ability takes the line's memory, unless the record has room of its own.
         const QStringView key = QStringView(line).mid(separator + 1);
-        if (skill.keyAbility.isDetached() && skill.keyAbility.capacity() >= key.size()) {
+        if (hasRoomOfItsOwn(skill.keyAbility, key.size())) {
             assignText(skill.keyAbility, key);
         } else {
             line.remove(0, separator + 1);
