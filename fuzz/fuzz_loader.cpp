@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <unistd.h>
 
 namespace {
@@ -255,8 +256,6 @@ void compareReviews(const frozen::SystemFileReview& old, const SystemFileReview&
     same(old.readsUtf8 == review.readsUtf8, "the review's encoding");
     same(old.failure == review.failure, "the review's failure");
     same(old.failureLine == review.failureLine, "the review's failing line");
-    same(old.raceNames == review.raceNames, "the review's race names");
-    same(old.classNames == review.classNames, "the review's class names");
 }
 
 // What the loader keeps of the Names and Traits sections: lists with entries, none empty, at
@@ -397,8 +396,7 @@ void compareOneRead(const ReviewedLoad& oneRead, const SystemFileReview& review,
               other.failure == review.failure && other.failureLine == review.failureLine &&
               other.failureProblem == review.failureProblem &&
               other.failureColumn == review.failureColumn &&
-              other.failureLength == review.failureLength && other.raceNames == review.raceNames &&
-              other.classNames == review.classNames,
+              other.failureLength == review.failureLength,
           "the review's outcome");
     const std::optional<LoadFailure>& failure = oneRead.load.failure;
     check(bool(failure) == bool(loaded.failure) &&
@@ -408,8 +406,17 @@ void compareOneRead(const ReviewedLoad& oneRead, const SystemFileReview& review,
           "the failure");
     const GameSystem& one = oneRead.load.system;
     const GameSystem& system = loaded.system;
-    check(one.name == system.name && one.raceNames == system.raceNames &&
-              one.classNames == system.classNames && one.notes == system.notes &&
+    // Without records the lists keep only their first names, and give their lengths.
+    const qsizetype shown = kept == RecordsKept::All ? std::numeric_limits<qsizetype>::max()
+                                                     : namesKeptWithoutRecords;
+    const auto first = [shown](const QStringList& names) {
+        return names.first(std::min(names.size(), shown));
+    };
+    check(oneRead.load.racesListed == system.raceNames.size() &&
+              oneRead.load.classesListed == system.classNames.size(),
+          "the lists' lengths");
+    check(one.name == system.name && one.raceNames == first(system.raceNames) &&
+              one.classNames == first(system.classNames) && one.notes == system.notes &&
               one.link == system.link && one.raceCount == system.raceCount &&
               one.skillCount == system.skillCount && one.classCount == system.classCount &&
               one.races.size() == (kept == RecordsKept::All ? system.races.size() : 0) &&

@@ -168,18 +168,19 @@ QString place(const QString& file, int line)
                     : QString(file + QStringLiteral(": "));
 }
 
-// The first names of a list, and how many more there are; the JSON has them all. Twenty keep
-// the line short and show the lists of a usual system whole.
-QString firstNames(const QStringList& names)
+// The first names of a list of `listed` entries, and how many more there are; the JSON has
+// them all. Twenty keep the line short and show the lists of a usual system whole; a load that
+// keeps no records keeps that many.
+QString firstNames(const QStringList& names, qsizetype listed)
 {
-    constexpr qsizetype shown = 20;
-    if (names.size() <= shown)
+    constexpr qsizetype shown = namesKeptWithoutRecords;
+    if (listed <= shown)
         return names.join(QStringLiteral(", "));
     return names.first(shown).join(QStringLiteral(", ")) + QStringLiteral(", \u2026 and ") +
-           QString::number(names.size() - shown) + QStringLiteral(" more");
+           QString::number(listed - shown) + QStringLiteral(" more");
 }
 
-void writeReport(Output& out, const FileCheck& check, const GameSystem& system)
+void writeReport(Output& out, const FileCheck& check, const LoadResult& load)
 {
     const QString& file = check.file;
     // The warnings a block at a time, as a file may have one for each of 32,767 classes, each
@@ -226,18 +227,17 @@ void writeReport(Output& out, const FileCheck& check, const GameSystem& system)
         report += QStringLiteral(" (") + QString::number(warnings) +
                   (warnings == 1 ? QStringLiteral(" warning)") : QStringLiteral(" warnings)"));
     report += u'\n';
-    const QStringList& races = system.raceNames;
-    const QStringList& classes = system.classNames;
+    const GameSystem& system = load.system;
     report += QStringLiteral("  System: ") + system.name + u'\n';
     report += QStringLiteral("  Races: %1 declared, %2 listed: ")
                   .arg(system.raceCount)
-                  .arg(races.size()) +
-              firstNames(races) + u'\n';
+                  .arg(load.racesListed) +
+              firstNames(system.raceNames, load.racesListed) + u'\n';
     report += QStringLiteral("  Skills: %1 declared\n").arg(system.skillCount);
     report += QStringLiteral("  Classes: %1 declared, %2 listed: ")
                   .arg(system.classCount)
-                  .arg(classes.size()) +
-              firstNames(classes) + u'\n';
+                  .arg(load.classesListed) +
+              firstNames(system.classNames, load.classesListed) + u'\n';
     writeText(out, printable(report));
 }
 
@@ -295,7 +295,7 @@ int runCheck(const QStringList& arguments, Output& out, Output& err)
         if (options.json)
             writeJson(out, check, system);
         else
-            writeReport(out, check, system);
+            writeReport(out, check, load);
         if (&file == &files.last() || out.failed()) {
             lastChecked = reviewed.release();
             break;

@@ -4,6 +4,7 @@
 #include "data/SystemFileParser.h"
 
 #include <QSet>
+#include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,7 +12,13 @@ namespace {
 // Fills the system from what the parser reads.
 class Load final : public SystemFileConsumer {
 public:
-    Load(GameSystem& system, RecordsKept kept) : m_system(system), m_kept(kept) {}
+    Load(GameSystem& system, RecordsKept kept)
+        : m_system(system),
+          m_kept(kept),
+          m_namesKept(kept == RecordsKept::All ? std::numeric_limits<qsizetype>::max()
+                                               : namesKeptWithoutRecords)
+    {
+    }
 
     void countRead(Table table, qint16 count, int /*line*/) override
     {
@@ -34,14 +41,14 @@ public:
         switch (table) {
         case Table::Races:
             m_system.races.assign(records, {});
-            m_system.raceNames.reserve(slots);
+            m_system.raceNames.reserve(std::min<qsizetype>(slots, m_namesKept));
             break;
         case Table::Skills:
             m_system.skills.assign(records, {});
             break;
         case Table::Classes:
             m_system.classes.assign(records, {});
-            m_system.classNames.reserve(slots);
+            m_system.classNames.reserve(std::min<qsizetype>(slots, m_namesKept));
             break;
         }
     }
@@ -61,16 +68,23 @@ public:
         return m_kept == RecordsKept::All ? m_system.classAt(slot) : m_class;
     }
 
+    // Without records, a name beyond the first ones is only counted: the scratch record's name
+    // is then held by no list, and the next line is read into its memory.
     void raceRead(const Race& race, qint16 /*slot*/, int /*line*/) override
     {
-        m_system.raceNames.append(race.name());
+        if (m_racesListed++ < m_namesKept)
+            m_system.raceNames.append(race.name());
     }
 
     void classRead(const CharacterClass& record, qint16 /*slot*/, const QString& /*text*/,
                    int /*line*/) override
     {
-        m_system.classNames.append(record.name());
+        if (m_classesListed++ < m_namesKept)
+            m_system.classNames.append(record.name());
     }
+
+    qsizetype racesListed() const { return m_racesListed; }
+    qsizetype classesListed() const { return m_classesListed; }
 
     void systemNameRead(QString& text, int /*line*/) override { m_system.name = std::move(text); }
     void noteRead(QString& text, int /*line*/) override
@@ -100,6 +114,9 @@ public:
 private:
     GameSystem& m_system;
     RecordsKept m_kept;
+    qsizetype m_namesKept; // of each list
+    qsizetype m_racesListed = 0;
+    qsizetype m_classesListed = 0;
     Race m_race;
     Skill m_skill;
     CharacterClass m_class;
@@ -171,6 +188,8 @@ LoadResult load(const QString& path, GameSystem carriedOver, LoadFollower* follo
         failure = parser.read(load);
     }
     parser.close();
+    result.racesListed = load.racesListed();
+    result.classesListed = load.classesListed();
     if (failure) {
         // A file that opened and then fails as not found failed to be read.
         const QString problem =

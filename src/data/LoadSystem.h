@@ -18,6 +18,10 @@ struct LoadFailure {
 struct LoadResult {
     GameSystem system;
     std::optional<LoadFailure> failure;
+    // The lengths of the race and class lists: those of the system's lists, which a load that
+    // keeps no records leaves shorter (see RecordsKept).
+    qsizetype racesListed = 0;
+    qsizetype classesListed = 0;
 };
 
 // Reads the system file at path on top of the system that the last load left (moved in, so that
@@ -43,10 +47,12 @@ public:
     virtual void readEnded(SystemFileParser& parser, const ReadFailure* failure) = 0;
 };
 
-// What a load keeps of the tables: their records, or only the counts and the lists of names,
-// for a report of what the file holds (every line is read and checked all the same, and the
-// system's records are left empty).
+// What a load keeps of the tables: their records, or, for a report of what the file holds, only
+// their counts and the first namesKeptWithoutRecords names of the race and class lists, whose
+// lengths the result gives (every line is read and checked all the same, and the system's
+// records are left empty).
 enum class RecordsKept { All, None };
+inline constexpr qsizetype namesKeptWithoutRecords = 20;
 
 // The same load, with `follower` told of the read as it goes: one read of the file for both.
 LoadResult loadSystemFile(const QString& path, GameSystem carriedOver, LoadFollower& follower,

@@ -256,6 +256,24 @@ public:
         }
     }
 
+    // The first name listed that equals `name` but for its letter case, if there is one.
+    std::optional<First> find(QStringView name) const
+    {
+        if (m_tags.empty())
+            return std::nullopt;
+        const quint64 hash = foldedHash(name);
+        const quint8 tag = tagOf(hash);
+        const size_t mask = m_tags.size() - 1;
+        for (size_t at = size_t(hash) & mask; m_tags[at] != 0; at = (at + 1) & mask) {
+            if (m_tags[at] == tag) {
+                const Entry& entry = m_entries[m_slots[at]];
+                if (sameFolded(nameOf(entry), name))
+                    return First{nameOf(entry), entry.line};
+            }
+        }
+        return std::nullopt;
+    }
+
 private:
     static constexpr qsizetype shortest = 64; // longer names are kept as they are
     struct Entry {
@@ -326,6 +344,8 @@ struct Listing {
         QString name;
     };
     FirstNames names{};
+    qsizetype listed = 0;   // the list's entries since the file began
+    QStringList repeats{};  // the entries whose name came before in any letter case, in order
 };
 
 // Gathers the warnings and the list names into `result` from what the parser reads; the parser
@@ -367,10 +387,6 @@ public:
         listing.declared = slots;
         listing.filled = 0;
         listing.names.reserve(slots);
-        if (table == Table::Races)
-            m_result.raceNames.reserve(slots);
-        else if (table == Table::Classes)
-            m_result.classNames.reserve(slots);
     }
 
     // The records are read into scratch ones, which a line that reads fills whole: the review
@@ -382,7 +398,6 @@ public:
     void raceRead(const Race& race, qint16 slot, int line) override
     {
         listed(Table::Races, race.name(), slot, line);
-        m_result.raceNames.append(race.name());
     }
 
     void skillRead(const Skill& skill, qint16 slot, int line) override
@@ -401,7 +416,6 @@ public:
                              QStringLiteral("skills")) +
                      QStringLiteral(" of the system loaded before"));
         listed(Table::Classes, record.name(), slot, line);
-        m_result.classNames.append(record.name());
         checkFlags(text, record.name(), line);
     }
 
@@ -483,8 +497,8 @@ public:
                          QStringLiteral(" lists ") + number(listing->filled));
         checkLink();
         checkNamedRaces();
-        const bool noRaces = m_result.raceNames.isEmpty();
-        const bool noClasses = m_result.classNames.isEmpty();
+        const bool noRaces = m_races.listed == 0;
+        const bool noClasses = m_classes.listed == 0;
         if (noRaces || noClasses)
             warn(0, QStringLiteral("empty-system"),
                  noRaces && noClasses
@@ -565,7 +579,8 @@ private:
                      counted(m_parser.slots(table), listing.entry, listing.entries));
         // One look-up: a name listed already keeps the line where it came first.
         const FirstNames::First first = listing.names.insert(name, line);
-        if (first.line != line)
+        if (first.line != line) {
+            listing.repeats.append(name);
             warn(line, QStringLiteral("duplicate-name"),
                  listing.entry + u' ' + named(name) +
                      (first.name == name ? QStringLiteral(" is listed already, in line ")
@@ -573,6 +588,8 @@ private:
                                                named(first.name) + QStringLiteral(" in line ")) +
                      number(first.line),
                  0, name.size());
+        }
+        ++listing.listed;
         listing.filled = std::max(listing.filled, qsizetype(slot) + 1);
     }
 
@@ -634,19 +651,30 @@ private:
     }
 
     // Names are matched to the races once the whole file is read, as the sections may come in
-    // any order.
+    // any order. A race is listed when the first of its letters, whatever their case, is it, or
+    // a later one is; else the last of them is likely the one meant.
     void checkNamedRaces()
     {
-        if (m_namesLines.isEmpty())
-            return;
-        QHash<QString, QString> byFoldedName;
-        const QSet<QString> races(m_result.raceNames.cbegin(), m_result.raceNames.cend());
-        for (const QString& name : std::as_const(m_result.raceNames))
-            byFoldedName.insert(folded(name), name);
         for (const auto& [line, race] : std::as_const(m_namesLines)) {
-            if (race == u"*" || races.contains(race))
+            if (race == u"*")
                 continue;
-            const QString meant = byFoldedName.value(folded(race));
+            QString meant;
+            if (const std::optional<FirstNames::First> first = m_races.names.find(race)) {
+                if (first->name == race)
+                    continue;
+                meant = first->name.toString();
+                bool listed = false;
+                for (const QString& again : std::as_const(m_races.repeats)) {
+                    if (again == race) {
+                        listed = true;
+                        break;
+                    }
+                    if (sameFolded(again, race))
+                        meant = again;
+                }
+                if (listed)
+                    continue;
+            }
             warn(line, QStringLiteral("names-race-unknown"),
                  namesLineOf(race) +
                      QStringLiteral(" names no race of the file, so no character gets its "

@@ -59,10 +59,6 @@ struct SystemFileReview {
     QString failureProblem; // what is wrong there, in the author's words
     int failureColumn = 0;  // the text of the line it is about (see SystemFileWarning)
     int failureLength = -1;
-
-    // The names the race and class lists show after the load.
-    QStringList raceNames;
-    QStringList classNames;
 };
 
 // Reads the file at path as the loader would read it into `before` (the tables and counts that

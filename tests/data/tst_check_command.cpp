@@ -413,31 +413,42 @@ void TestCheckCommand::manyWarningsWholeAndInOrder()
 void TestCheckCommand::longListsShortened_data()
 {
     QTest::addColumn<int>("races");
+    QTest::addColumn<int>("sections"); // the Races section comes this many times
     QTest::addColumn<QString>("listed");
 
     QStringList twenty;
     for (int i = 1; i <= 20; ++i)
         twenty.append(u"R"_s + QString::number(i));
     const QString first = twenty.join(u", "_s);
-    QTest::newRow("twenty, all shown") << 20 << first;
-    QTest::newRow("twenty-one") << 21 << first + u", \u2026 and 1 more"_s;
-    QTest::newRow("many") << 32767 << first + u", \u2026 and 32747 more"_s;
+    QTest::newRow("twenty, all shown") << 20 << 1 << first;
+    QTest::newRow("twenty-one") << 21 << 1 << first + u", \u2026 and 1 more"_s;
+    QTest::newRow("many") << 32767 << 1 << first + u", \u2026 and 32747 more"_s;
+    QTest::newRow("a list longer than its table")
+        << 12 << 2
+        << twenty.first(12).join(u", "_s) + u", "_s + twenty.first(8).join(u", "_s) +
+               u", \u2026 and 4 more"_s;
 }
 
 void TestCheckCommand::longListsShortened()
 {
     QFETCH(int, races);
+    QFETCH(int, sections);
     QFETCH(QString, listed);
-    QByteArray lines = "//RaceCount\n" + QByteArray::number(races) + "\n//End\n//Races\n";
-    for (int i = 1; i <= races; ++i)
-        lines += "R" + QByteArray::number(i) + ";+0,+0,+0,+0,+0,+0,\n";
-    const QString file = write(u"many.stm"_s, lines + "//End\n//EOF\n");
+    QByteArray lines = "//RaceCount\n" + QByteArray::number(races) + "\n//End\n";
+    for (int section = 0; section < sections; ++section) {
+        lines += "//Races\n";
+        for (int i = 1; i <= races; ++i)
+            lines += "R" + QByteArray::number(i) + ";+0,+0,+0,+0,+0,+0,\n";
+        lines += "//End\n";
+    }
+    const QString file = write(u"many.stm"_s, lines + "//EOF\n");
     const QString out = QString::fromUtf8(runKinsmith({u"check"_s, file}).out);
-    QVERIFY2(out.contains(u"\n  Races: %1 declared, %1 listed: "_s.arg(races) + listed + u'\n'),
+    QVERIFY2(out.contains(u"\n  Races: %1 declared, %2 listed: "_s.arg(races).arg(races * sections) +
+                          listed + u'\n'),
              qPrintable(out.left(1000)));
     const QJsonObject o = jsonLines(runKinsmith({u"check"_s, u"--json"_s, file}).out).value(0);
     const QJsonArray names = o[u"raceList"_s].toArray();
-    QCOMPARE(names.size(), races);
+    QCOMPARE(names.size(), races * sections);
     QCOMPARE(names.last().toString(), u"R"_s + QString::number(races));
 }
 

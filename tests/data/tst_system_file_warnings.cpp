@@ -2,6 +2,7 @@
 #include "data/SystemFileWarnings.h"
 
 #include <QRegularExpression>
+#include <limits>
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
@@ -69,8 +70,6 @@ void compareOneRead(const QString& path, const GameSystem& before, const SystemF
     QCOMPARE(both.review.failureProblem, review.failureProblem);
     QCOMPARE(both.review.failureColumn, review.failureColumn);
     QCOMPARE(both.review.failureLength, review.failureLength);
-    QCOMPARE(both.review.raceNames, review.raceNames);
-    QCOMPARE(both.review.classNames, review.classNames);
 
     QCOMPARE(bool(both.load.failure), bool(load.failure));
     if (load.failure) {
@@ -80,8 +79,16 @@ void compareOneRead(const QString& path, const GameSystem& before, const SystemF
     }
     const GameSystem& one = both.load.system;
     QCOMPARE(one.name, load.system.name);
-    QCOMPARE(one.raceNames, load.system.raceNames);
-    QCOMPARE(one.classNames, load.system.classNames);
+    // Without records the lists keep only their first names, and give their lengths.
+    const qsizetype shown = kept == RecordsKept::All ? std::numeric_limits<qsizetype>::max()
+                                                     : namesKeptWithoutRecords;
+    const auto first = [shown](const QStringList& names) {
+        return names.first(std::min(names.size(), shown));
+    };
+    QCOMPARE(one.raceNames, first(load.system.raceNames));
+    QCOMPARE(one.classNames, first(load.system.classNames));
+    QCOMPARE(both.load.racesListed, load.system.raceNames.size());
+    QCOMPARE(both.load.classesListed, load.system.classNames.size());
     QCOMPARE(one.notes, load.system.notes);
     QCOMPARE(one.link, load.system.link);
     QCOMPARE(one.raceCount, load.system.raceCount);
@@ -381,6 +388,19 @@ void TestSystemFileWarnings::warnings_data()
     QTest::newRow("names for a race in another letter case")
         << fresh << names("a;Ara\n") << QStringList{u"names-race-unknown:20"_s}
         << u"no race of the file, so no character gets its names; did you mean 'A'?"_s;
+    // Races listed in two letter cases: each is a race, and of the others the last is meant.
+    const QByteArray twoCases =
+        "//RaceCount\n3\n//End\n//Races\nAb;+0,+0,+0,+0,+0,+0,\nAb;+0,+0,+0,+0,+0,+0,\n"
+        "AB;+0,+0,+0,+0,+0,+0,\n//End\n"
+        "//SkillCount\n1\n//End\n//Skills\nClimb;Str\n//End\n"
+        "//ClassCount\n1\n//End\n//Classes\nC;d6;1:2;OOO;2;O\n//End\n"_ba;
+    QTest::newRow("names for a race listed again in another letter case")
+        << fresh << twoCases + "//Names\nAB;Ara\nAb;Bel\n//End\n"
+        << QStringList{u"duplicate-name:6"_s, u"duplicate-name:7"_s} << QString();
+    QTest::newRow("names for a race of two letter cases, neither")
+        << fresh << "//Names\nab;Ara\n//End\n"_ba + twoCases
+        << QStringList{u"names-race-unknown:2"_s, u"duplicate-name:9"_s, u"duplicate-name:10"_s}
+        << u"did you mean 'AB'?"_s;
     QTest::newRow("names for no race, before the races, among other warnings")
         << fresh << "//Names\nB;Ara\n//End\n"_ba + minimal + "//Traits\nQuirk\n//End\n"
         << QStringList{u"names-race-unknown:2"_s, u"traits-line-skipped:23"_s} << QString();
@@ -742,8 +762,6 @@ void TestSystemFileWarnings::agreesWithLoad()
         QCOMPARE(review.failureLine, failure->line);
         QCOMPARE(review.failureProblem, failure->problem);
     }
-    QCOMPARE(review.raceNames, fixture.system.raceNames);
-    QCOMPARE(review.classNames, fixture.system.classNames);
 
     QCOMPARE(fromText.failureLine, review.failureLine);
     QCOMPARE(fromText.failureProblem, review.failureProblem);
@@ -756,7 +774,6 @@ void TestSystemFileWarnings::shippedSystemHasNone()
         reviewSystemFile(QStringLiteral(KINSMITH_DEFAULT_SYSTEM), GameSystem());
     QCOMPARE(codesAndLines(review), QStringList{});
     QVERIFY(review.readsUtf8);
-    QCOMPARE(review.raceNames.size(), 7);
 }
 
 void TestSystemFileWarnings::encoding()
