@@ -1,5 +1,6 @@
 #include "data/SystemFileReader.h"
 
+#include "data/LineReading.h"
 #include "data/LoadError.h"
 
 #include <QFile>
@@ -99,6 +100,29 @@ const char* findLineEnd(const char* from, const char* to, bool& ascii)
             ascii = false;
     }
     return to;
+}
+
+// Writes `size` ASCII bytes as as many UTF-16 units at `out`.
+void widenAscii(QChar* out, const char* bytes, qsizetype size)
+{
+    auto* units = reinterpret_cast<char16_t*>(out);
+    qsizetype i = 0;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= size; i += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(units + i), _mm_unpacklo_epi8(block, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(units + i + 8),
+                         _mm_unpackhi_epi8(block, zero));
+    }
+    if (i + 8 <= size) {
+        const __m128i block = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(units + i), _mm_unpacklo_epi8(block, zero));
+        i += 8;
+    }
+#endif
+    for (; i < size; ++i)
+        units[i] = char16_t(static_cast<unsigned char>(bytes[i]));
 }
 
 void appendWindows1252(QString& text, const char* data, qsizetype size)
@@ -388,10 +412,12 @@ void SystemFileReader::append(QString& line, qsizetype from, qsizetype to, bool 
         return;
     if (ascii) {
         // A line read whole into no room of its own gets just the memory it needs.
-        if (line.isEmpty() && line.capacity() < size)
-            line = QString::fromLatin1(bytes, size);
+        const qsizetype start = line.size();
+        if (start == 0 && !hasRoomOfItsOwn(line, size))
+            line = QString(size, Qt::Uninitialized);
         else
-            line.append(QLatin1StringView(bytes, size));
+            line.resize(start + size);
+        widenAscii(line.data() + start, bytes, size);
         return;
     }
     if (m_encoding == Encoding::Undecided)

@@ -13,6 +13,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <type_traits>
 
 // The review is a consumer of the parser that the loader reads with, so it sees the lines,
@@ -212,30 +213,30 @@ quint64 foldedHash(QStringView name)
 
 // The first of each name listed in any letter case, with the line where it came. A file may
 // list 32,767 names a table: a look-up reads a byte of the name's hash in a small table of
-// such bytes and the entry of a name only where they match, and short names are copied into
-// one block, so that the table holds no text of its own a name.
+// such bytes and the name itself only where they match. A short name of Latin-1 units, as
+// nearly every name is, is kept as its line, its length and a byte a unit, one after another
+// in one block; any other name as a text of its own.
 class FirstNames {
 public:
     struct First {
-        QStringView name; // valid until the next insert()
+        QStringView name; // valid until the next call
         int line = 0;
     };
 
     // Room for `names` more.
     void reserve(qsizetype names)
     {
-        const qsizetype total = qsizetype(m_entries.size()) + names;
-        m_entries.reserve(size_t(total));
-        m_units.reserve(m_units.size() + size_t(names) * 16);
+        const qsizetype total = m_names + names;
+        grow(m_used + size_t(names) * (header + 12) + header + shortest);
         if (total * 2 > qsizetype(m_tags.size()))
             rehash(total * 2);
     }
 
     // The first name listed that equals `name` but for its letter case; `name` at `line` when
     // there is none, which it becomes.
-    First insert(const QString& name, int line)
+    First insert(QStringView name, int line)
     {
-        if (qsizetype(m_entries.size()) * 2 >= qsizetype(m_tags.size()))
+        if (m_names * 2 >= qsizetype(m_tags.size()))
             rehash(std::max<qsizetype>(64, qsizetype(m_tags.size()) * 2));
         const quint64 hash = foldedHash(name);
         const quint8 tag = tagOf(hash);
@@ -243,21 +244,20 @@ public:
         for (size_t at = size_t(hash) & mask;; at = (at + 1) & mask) {
             if (m_tags[at] == 0) {
                 m_tags[at] = tag;
-                m_slots[at] = quint32(m_entries.size());
-                m_entries.push_back(entryOf(name, line));
+                m_slots[at] = add(name, line);
+                ++m_names;
                 return {name, line};
             }
             if (m_tags[at] == tag) {
-                const Entry& entry = m_entries[m_slots[at]];
-                const QStringView first = nameOf(entry);
-                if (sameFolded(first, name))
-                    return {first, entry.line};
+                const First first = nameAt(m_slots[at]);
+                if (sameFolded(first.name, name))
+                    return first;
             }
         }
     }
 
     // The first name listed that equals `name` but for its letter case, if there is one.
-    std::optional<First> find(QStringView name) const
+    std::optional<First> find(QStringView name)
     {
         if (m_tags.empty())
             return std::nullopt;
@@ -266,9 +266,9 @@ public:
         const size_t mask = m_tags.size() - 1;
         for (size_t at = size_t(hash) & mask; m_tags[at] != 0; at = (at + 1) & mask) {
             if (m_tags[at] == tag) {
-                const Entry& entry = m_entries[m_slots[at]];
-                if (sameFolded(nameOf(entry), name))
-                    return First{nameOf(entry), entry.line};
+                const First first = nameAt(m_slots[at]);
+                if (sameFolded(first.name, name))
+                    return first;
             }
         }
         return std::nullopt;
@@ -276,32 +276,62 @@ public:
 
 private:
     static constexpr qsizetype shortest = 64; // longer names are kept as they are
-    struct Entry {
-        qsizetype start = 0; // in m_units, or in m_long for a long name
-        int size = 0;
-        int line = 0;
-    };
+    static constexpr size_t header = sizeof(int) + 1; // a short name's line and length
+    static constexpr quint32 other = 0x80000000u; // a slot's bit for a name kept as it is
 
     // Eight bits of the hash other than those that place it, never 0 (an empty slot).
     static quint8 tagOf(quint64 hash) { return quint8(hash >> 56) | 1; }
 
-    Entry entryOf(const QString& name, int line)
+    // Keeps the name; gives its place: its offset in the block, or its index among the others
+    // with the bit `other`.
+    quint32 add(QStringView name, int line)
     {
-        if (name.size() > shortest) {
-            m_long.append(name);
-            return {m_long.size() - 1, int(name.size()), line};
+        const auto* units = reinterpret_cast<const char16_t*>(name.utf16());
+        const qsizetype size = name.size();
+        if (size <= shortest && m_used < other - 1024) {
+            if (m_used + header + shortest > m_capacity)
+                grow(std::max<size_t>(4096, m_capacity * 2));
+            unsigned char* const at = m_block.get() + m_used;
+            std::memcpy(at, &line, sizeof line);
+            at[sizeof line] = static_cast<unsigned char>(size);
+            char16_t any = 0;
+            for (qsizetype i = 0; i < size; ++i) {
+                any |= units[i];
+                at[header + size_t(i)] = static_cast<unsigned char>(units[i]);
+            }
+            if (any < 0x100) {
+                const size_t start = m_used;
+                m_used += header + size_t(size);
+                return quint32(start);
+            }
         }
-        const qsizetype start = qsizetype(m_units.size());
-        const auto* units = reinterpret_cast<const char16_t*>(name.constData());
-        m_units.insert(m_units.end(), units, units + name.size());
-        return {start, int(name.size()), line};
+        m_others.push_back({name.toString(), line});
+        return other | quint32(m_others.size() - 1);
     }
 
-    QStringView nameOf(const Entry& entry) const
+    First nameAt(quint32 place)
     {
-        if (entry.size > shortest)
-            return m_long.at(entry.start);
-        return QStringView(m_units.data() + entry.start, entry.size);
+        if (place & other) {
+            const Other& kept = m_others[place & ~other];
+            return {kept.name, kept.line};
+        }
+        const unsigned char* at = m_block.get() + place;
+        int line = 0;
+        std::memcpy(&line, at, sizeof line);
+        const qsizetype size = at[sizeof line];
+        std::copy_n(at + header, size, m_decoded);
+        return {QStringView(m_decoded, size), line};
+    }
+
+    void grow(size_t capacity)
+    {
+        if (capacity <= m_capacity)
+            return;
+        std::unique_ptr<unsigned char[]> block(new unsigned char[capacity]);
+        if (m_used > 0)
+            std::memcpy(block.get(), m_block.get(), m_used);
+        m_block = std::move(block);
+        m_capacity = capacity;
     }
 
     void rehash(qsizetype slots)
@@ -309,23 +339,36 @@ private:
         size_t size = 64;
         while (qsizetype(size) < slots)
             size *= 2;
-        m_tags.assign(size, 0);
-        m_slots.assign(size, 0);
-        for (size_t i = 0; i < m_entries.size(); ++i) {
-            const quint64 hash = foldedHash(nameOf(m_entries[i]));
+        std::vector<quint8> tags(size, 0);
+        std::vector<quint32> places(size, 0);
+        for (size_t i = 0; i < m_tags.size(); ++i) {
+            if (m_tags[i] == 0)
+                continue;
+            const quint64 hash = foldedHash(nameAt(m_slots[i]).name);
             size_t at = size_t(hash) & (size - 1);
-            while (m_tags[at] != 0)
+            while (tags[at] != 0)
                 at = (at + 1) & (size - 1);
-            m_tags[at] = tagOf(hash);
-            m_slots[at] = quint32(i);
+            tags[at] = tagOf(hash);
+            places[at] = m_slots[i];
         }
+        m_tags = std::move(tags);
+        m_slots = std::move(places);
     }
 
+    struct Other {
+        QString name;
+        int line = 0;
+    };
     std::vector<quint8> m_tags;   // of each slot; 0 for an empty one
-    std::vector<quint32> m_slots; // the index of each slot's entry
-    std::vector<Entry> m_entries;
-    std::vector<char16_t> m_units;
-    QStringList m_long;
+    std::vector<quint32> m_slots; // the place of each slot's name (see add)
+    qsizetype m_names = 0;
+    // Room for the short names, made ahead and left unwritten (so the system maps its pages only
+    // as names fill them), of which the first m_used bytes hold names.
+    std::unique_ptr<unsigned char[]> m_block;
+    size_t m_capacity = 0;
+    size_t m_used = 0;
+    std::vector<Other> m_others;
+    char16_t m_decoded[shortest] = {}; // the units of the short name last looked at
 };
 
 // What the review gathers of one table: the count line and the names listed since the file
@@ -416,7 +459,7 @@ public:
                              QStringLiteral("skills")) +
                      QStringLiteral(" of the system loaded before"));
         listed(Table::Classes, record.name(), slot, line);
-        checkFlags(text, record.name(), line);
+        checkFlags(text, record.name(), record.flagsColumn(), line);
     }
 
     void systemNameRead(QString& text, int line) override { checkStrayHeader(text, line); }
@@ -593,12 +636,11 @@ private:
         listing.filled = std::max(listing.filled, qsizetype(slot) + 1);
     }
 
-    void checkFlags(const QString& text, const QString& name, int line)
+    // The flags begin at flagsColumn, after the third ";", the three save letters, the digit and
+    // two separators.
+    void checkFlags(const QString& text, const QString& name, int flagsColumn, int line)
     {
-        // The flags follow the third ";", the three save letters, the digit and two separators.
-        qsizetype third = -1;
-        for (int i = 0; i < 3; ++i)
-            third = indexOfSemicolon(text, third + 1);
+        const qsizetype third = flagsColumn - 7;
         const QStringView flags = QStringView(text).mid(third + 7);
         // Skill points of two digits, or a character between the digit and its ";": the second
         // separator is skipped by its place, so the flags are read from one character early.

@@ -207,6 +207,13 @@ void TestSystemFileWarnings::warnings_data()
                .replace("//RaceCount\n1", "//RaceCount\n2")
         << QStringList{u"duplicate-name:6"_s}
         << u"race '\u00E9LAN' differs only in letter case from '\u00C9lan' in line 5"_s;
+    QTest::newRow("race name repeats but for letter case outside ASCII, eight units and more")
+        << fresh
+        << changed("A;+0,+0,+0,+0,+0,+0,\n",
+                   "\xc3\x89landrias;+0,+0,+0,+0,+0,+0,\n\xc3\xa9LANDRIAS;+0,+0,+0,+0,+0,+0,\n")
+               .replace("//RaceCount\n1", "//RaceCount\n2")
+        << QStringList{u"duplicate-name:6"_s}
+        << u"race '\u00E9LANDRIAS' differs only in letter case from '\u00C9landrias' in line 5"_s;
     QTest::newRow("race name repeats but for a letter that folds to ASCII")
         << fresh
         << changed("A;+0,+0,+0,+0,+0,+0,\n",
@@ -214,6 +221,13 @@ void TestSystemFileWarnings::warnings_data()
                .replace("//RaceCount\n1", "//RaceCount\n2")
         << QStringList{u"duplicate-name:6"_s}
         << u"race '\u212Aing' differs only in letter case from 'king' in line 5"_s;
+    QTest::newRow("race name outside Latin-1 first, then in ASCII")
+        << fresh
+        << changed("A;+0,+0,+0,+0,+0,+0,\n",
+                   "\xe2\x84\xaaing;+0,+0,+0,+0,+0,+0,\nking;+0,+0,+0,+0,+0,+0,\n")
+               .replace("//RaceCount\n1", "//RaceCount\n2")
+        << QStringList{u"duplicate-name:6"_s}
+        << u"race 'king' differs only in letter case from '\u212Aing' in line 5"_s;
     QTest::newRow("long race names that differ in letter case")
         << fresh
         << changed("A;+0,+0,+0,+0,+0,+0,\n",
