@@ -55,6 +55,8 @@ public:
 
     // Without records kept, each line is read into a scratch record, which a line that reads
     // fills whole, in the memory the line before left it.
+    bool readsAbilities() const override { return m_kept == RecordsKept::All; }
+
     Race& raceRecord(qint16 slot) override
     {
         return m_kept == RecordsKept::All ? m_system.raceAt(slot) : m_race;

@@ -105,9 +105,9 @@ QString formatAbilities(const QString& abilityList)
     return backslashes == 0 ? abilityList : displayForm(abilityList, backslashes);
 }
 
-void Race::parseLine(QString& line)
+void Race::parseLine(QString& line, Abilities abilities)
 {
-    static const QString abilities[6] = {
+    static const QString abilityNames[6] = {
         QStringLiteral("Strength"),     QStringLiteral("Dexterity"), QStringLiteral("Constitution"),
         QStringLiteral("Intelligence"), QStringLiteral("Wisdom"),    QStringLiteral("Charisma")};
     const qsizetype separator = findSeparator(line, 0, QStringLiteral("the race's name"), raceForm);
@@ -116,7 +116,7 @@ void Race::parseLine(QString& line)
     for (size_t i = 0; i < m_adjustments.size(); ++i) {
         const int column = int(line.size() - rest.size());
         try {
-            m_adjustments[i] = readAdjustment(rest.left(2), abilities[i]);
+            m_adjustments[i] = readAdjustment(rest.left(2), abilityNames[i]);
         } catch (LoadError& error) {
             error.column = column;
             error.length = int(std::min<qsizetype>(rest.size(), 2));
@@ -125,7 +125,7 @@ void Race::parseLine(QString& line)
         if (rest.size() < 3)
             throw LoadError{FailureKind::InvalidArgument,
                             i + 1 < m_adjustments.size()
-                                ? QStringLiteral("the line ends after the ") + abilities[i] +
+                                ? QStringLiteral("the line ends after the ") + abilityNames[i] +
                                       QStringLiteral(" adjustment; ") + raceForm
                                 : QStringLiteral("the line ends right after the Charisma "
                                                  "adjustment; write \",\" after it (the racial "
@@ -133,6 +133,8 @@ void Race::parseLine(QString& line)
                             column};
         rest = rest.mid(3);
     }
+    if (abilities == Abilities::Skipped)
+        return;
     const qsizetype backslashes = std::count(rest.utf16(), rest.utf16() + rest.size(), u'\\');
     if (backslashes > 0 || hasRoomOfItsOwn(m_abilities, rest.size() + listMark.size())) {
         writeDisplayForm(m_abilities, rest, backslashes, listMark);

@@ -16,10 +16,14 @@ public:
     // The abilities in display form.
     const QString& abilities() const { return m_abilities; }
 
+    // Whether parseLine writes the abilities: a reader that looks at the names and the
+    // adjustments alone leaves them as they were (the ability list never fails a line).
+    enum class Abilities { Read, Skipped };
+
     // Reads "Name;+0,+0,+0,+0,+0,+0,ability\ability"; throws LoadError on a broken line, with
     // the members read before the failure already set and the later ones as they were. It may
     // take the line's memory for the abilities, leaving the line empty.
-    void parseLine(QString& line);
+    void parseLine(QString& line, Abilities abilities = Abilities::Read);
     void parseLine(QString&& line) { parseLine(line); }
 
 private:

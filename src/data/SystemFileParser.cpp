@@ -153,7 +153,8 @@ void SystemFileParser::readContent(SystemFileConsumer& consumer, QString& line)
     case Section::Races: {
         checkSlot(Table::Races);
         Race& race = consumer.raceRecord(m_counter);
-        race.parseLine(line);
+        race.parseLine(line, consumer.readsAbilities() ? Race::Abilities::Read
+                                                       : Race::Abilities::Skipped);
         consumer.raceRead(race, m_counter, lineNumber);
         ++m_counter;
         break;

@@ -37,6 +37,9 @@ public:
     virtual Race& raceRecord(qint16 slot) = 0;
     virtual Skill& skillRecord(qint16 slot) = 0;
     virtual CharacterClass& classRecord(qint16 slot) = 0;
+    // Whether a race line's abilities are written into its record: a consumer that never looks
+    // at them is spared their display form.
+    virtual bool readsAbilities() const { return true; }
     // A list line has been read whole into its record. A class line's text stays as it was.
     virtual void raceRead(const Race& /*race*/, qint16 /*slot*/, int /*line*/) {}
     virtual void skillRead(const Skill& /*skill*/, qint16 /*slot*/, int /*line*/) {}
@@ -77,6 +80,10 @@ public:
     Race& raceRecord(qint16 slot) override { return m_owner.raceRecord(slot); }
     Skill& skillRecord(qint16 slot) override { return m_owner.skillRecord(slot); }
     CharacterClass& classRecord(qint16 slot) override { return m_owner.classRecord(slot); }
+    bool readsAbilities() const override
+    {
+        return m_follower.readsAbilities() || m_owner.readsAbilities();
+    }
     void raceRead(const Race& race, qint16 slot, int line) override;
     void skillRead(const Skill& skill, qint16 slot, int line) override;
     void classRead(const CharacterClass& record, qint16 slot, const QString& text,

@@ -435,6 +435,7 @@ public:
     // The records are read into scratch ones, which a line that reads fills whole: the review
     // keeps only the names.
     Race& raceRecord(qint16 /*slot*/) override { return m_race; }
+    bool readsAbilities() const override { return false; }
     Skill& skillRecord(qint16 /*slot*/) override { return m_skill; }
     CharacterClass& classRecord(qint16 /*slot*/) override { return m_class; }
 

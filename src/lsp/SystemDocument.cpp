@@ -211,6 +211,7 @@ public:
             m_document.m_skillTables.emplace_back(size_t(slots));
     }
     Race& raceRecord(qint16 /*slot*/) override { return m_race; }
+    bool readsAbilities() const override { return false; }
     Skill& skillRecord(qint16 /*slot*/) override { return m_skill; }
     CharacterClass& classRecord(qint16 /*slot*/) override { return m_class; }
     void raceRead(const Race& race, qint16 slot, int line) override
