@@ -26,6 +26,13 @@ QChar characterAt(const QString& line, qsizetype position)
 // The classes of a system share a few hit dice and attack progressions. A short field equal
 // to one of the last few read shares its text, so that a large system neither allocates nor
 // keeps thousands of copies of "d8".
+// Whether two short texts hold the same units, compared here rather than in a call.
+bool sameUnits(QStringView one, QStringView other)
+{
+    return one.size() == other.size() && std::equal(one.utf16(), one.utf16() + one.size(),
+                                                    other.utf16());
+}
+
 QString sharedText(QStringView field)
 {
     constexpr qsizetype longestShared = 16;
@@ -34,7 +41,7 @@ QString sharedText(QStringView field)
     if (field.isEmpty() || field.size() > longestShared)
         return field.toString();
     for (const QString& text : recent)
-        if (text == field)
+        if (sameUnits(text, field))
             return text;
     recent[next] = field.toString();
     const QString& added = recent[next];
@@ -111,7 +118,7 @@ void CharacterClass::parseLine(const QString& line, qint16 skillCount)
         const QStringView text = QStringView(line).mid(position, separator - position);
         if (field == 0)
             assignText(m_name, text);
-        else
+        else if (!sameUnits(*texts[field], text)) // as the line before, when read into one record
             *texts[field] = sharedText(text);
         position = separator + 1;
     }

@@ -373,61 +373,66 @@ QString SystemFileReader::readLine()
 
 void SystemFileReader::readLine(QString& line)
 {
-    if (line.isDetached())
-        line.resize(0);
-    else
+    if (!line.isDetached())
         line = QString();
-    if (atEnd())
-        return;
-    ++m_linesRead;
-    if (m_decoderUsed)
-        m_utf8.resetState();
-    m_decoderUsed = false;
-    for (;;) {
-        bool ascii = true;
-        const char* data = m_buffer.data();
-        const qsizetype stop = findLineEnd(data + m_begin, data + m_end, ascii) - data;
-        append(line, m_begin, stop, ascii);
-        m_begin = stop;
-        if (stop == m_end) {
-            // The line goes on in the next block, unless the file ends here.
-            if (fill())
-                continue;
-            return;
+    qsizetype length = 0; // the units at the start of `line` that this line has filled
+    if (!atEnd()) {
+        ++m_linesRead;
+        if (m_decoderUsed)
+            m_utf8.resetState();
+        m_decoderUsed = false;
+        for (;;) {
+            bool ascii = true;
+            const char* data = m_buffer.data();
+            const qsizetype stop = findLineEnd(data + m_begin, data + m_end, ascii) - data;
+            length = append(line, length, m_begin, stop, ascii);
+            m_begin = stop;
+            if (stop == m_end) {
+                // The line goes on in the next block, unless the file ends here.
+                if (fill())
+                    continue;
+                break;
+            }
+            const bool carriageReturn = data[m_begin++] == '\r';
+            if (carriageReturn && m_begin == m_end)
+                fill(); // to see whether an LF follows
+            if (carriageReturn && m_begin < m_end && m_buffer[size_t(m_begin)] == '\n')
+                ++m_begin;
+            break;
         }
-        const bool carriageReturn = data[m_begin++] == '\r';
-        if (carriageReturn && m_begin == m_end)
-            fill(); // to see whether an LF follows
-        if (carriageReturn && m_begin < m_end && m_buffer[size_t(m_begin)] == '\n')
-            ++m_begin;
-        return;
     }
+    if (line.size() != length)
+        line.resize(length);
 }
 
-void SystemFileReader::append(QString& line, qsizetype from, qsizetype to, bool ascii)
+qsizetype SystemFileReader::append(QString& line, qsizetype length, qsizetype from, qsizetype to,
+                                   bool ascii)
 {
     const char* bytes = m_buffer.data() + from;
     const qsizetype size = to - from;
     if (size == 0)
-        return;
+        return length;
     if (ascii) {
-        // A line read whole into no room of its own gets just the memory it needs.
-        const qsizetype start = line.size();
-        if (start == 0 && !hasRoomOfItsOwn(line, size))
+        // A line read whole into no room of its own gets just the memory it needs; one as long
+        // as the line before is written over it as it stands.
+        if (length == 0 && !hasRoomOfItsOwn(line, size))
             line = QString(size, Qt::Uninitialized);
-        else
-            line.resize(start + size);
-        widenAscii(line.data() + start, bytes, size);
-        return;
+        else if (line.size() != length + size)
+            line.resize(length + size);
+        widenAscii(line.data() + length, bytes, size);
+        return length + size;
     }
+    line.resize(length);
     if (m_encoding == Encoding::Undecided)
         decideEncoding(from);
     // The decoder keeps a sequence that a block boundary cuts until the next block.
     if (m_encoding == Encoding::Utf8) {
         line += QString(m_utf8.decode(QByteArrayView(bytes, size)));
         m_decoderUsed = true;
-    } else
+    } else {
         appendWindows1252(line, bytes, size);
+    }
+    return line.size();
 }
 
 // Everything before buffer[from] is ASCII, the same in both encodings; whether the file is

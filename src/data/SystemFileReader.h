@@ -40,7 +40,9 @@ private:
     enum class Encoding { Undecided, Utf8, Windows1252 };
 
     bool fill();
-    void append(QString& line, qsizetype from, qsizetype to, bool ascii);
+    // Writes the bytes [from, to) into `line` after its first `length` units; gives the length
+    // of the line so far.
+    qsizetype append(QString& line, qsizetype length, qsizetype from, qsizetype to, bool ascii);
     void decideEncoding(qsizetype from);
 
     qsizetype m_blockSize;
