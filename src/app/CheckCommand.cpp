@@ -6,6 +6,7 @@
 
 #include <charconv>
 #include <memory>
+#include <vector>
 
 namespace {
 const QString command = QStringLiteral("kinsmith check");
@@ -184,36 +185,43 @@ void writeReport(Output& out, const FileCheck& check, const LoadResult& load)
 {
     const QString& file = check.file;
     // The warnings a block at a time, as a file may have one for each of 32,767 classes, each
-    // written straight in UTF-8: its place, written in room made for it (the file, a line of up
-    // to 11 digits, two colons and the label), and its message.
+    // written straight in UTF-8 into room made for it: the file, a line of up to 11 digits, two
+    // colons, the label, the message and the line end.
     constexpr qsizetype block = 64 * 1024;
-    QByteArray bytes;
-    bytes.reserve(block + 4096);
     QByteArray fileAndColon;
     appendPrintableUtf8(fileAndColon, file);
     fileAndColon += ':';
     constexpr char label[] = " warning: ";
+    std::vector<char> bytes(size_t(block) + 4096);
+    qsizetype used = 0;
     for (const SystemFileWarning& warning : check.review.warnings) {
-        const qsizetype start = bytes.size();
-        bytes.resize(start + fileAndColon.size() + 12 + std::size(label));
-        char* const begin = bytes.data();
-        char* at = std::copy_n(fileAndColon.constData(), fileAndColon.size(), begin + start);
+        const qsizetype room =
+            fileAndColon.size() + 12 + qsizetype(std::size(label)) + warning.utf8Size() + 1;
+        if (used + room > qsizetype(bytes.size())) {
+            out.write(QByteArrayView(bytes.data(), used));
+            used = 0;
+            if (out.failed())
+                return;
+            if (room > qsizetype(bytes.size()))
+                bytes.resize(size_t(room));
+        }
+        char* at = std::copy_n(fileAndColon.constData(), fileAndColon.size(), bytes.data() + used);
         if (warning.line > 0) {
             at = std::to_chars(at, at + 11, warning.line).ptr;
             *at++ = ':';
         }
         at = std::copy_n(label, std::size(label) - 1, at);
-        bytes.resize(at - begin);
-        warning.appendMessageUtf8(bytes, writePrintableUtf8);
-        bytes += '\n';
-        if (bytes.size() >= block) {
-            out.write(bytes);
-            bytes.resize(0);
+        at = warning.writeMessageUtf8(at, writePrintableUtf8);
+        *at++ = '\n';
+        used = at - bytes.data();
+        if (used >= block) {
+            out.write(QByteArrayView(bytes.data(), used));
+            used = 0;
             if (out.failed())
                 return;
         }
     }
-    out.write(bytes);
+    out.write(QByteArrayView(bytes.data(), used));
     QString report;
     // The place gives the line, so the problem follows without it.
     if (check.failure)

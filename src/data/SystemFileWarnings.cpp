@@ -173,29 +173,37 @@ quint64 mixed(quint64 hash)
     return hash;
 }
 
-// A hash of units with every ASCII capital as its small letter, four units at a time: in a
-// word of four ASCII units, adding 0x3F to a unit sets its bit 7 from 'A' up, adding 0x25 from
-// '[' up. Words that hold other units are mixed in as they are changed, the same for the same
-// units.
+// A hash of units with every ASCII capital as its small letter, four units at a time (the last
+// one to three units as a word of four with zeros after them): in a word of four ASCII units,
+// adding 0x3F to a unit sets its bit 7 from 'A' up, adding 0x25 from '[' up. Words that hold
+// other units are mixed in as they are changed, the same for the same units. `any` gets every
+// bit set in a unit.
 quint64 hashLowered(const char16_t* units, qsizetype size, char16_t& any)
 {
     constexpr quint64 ones = 0x0001000100010001u;
     quint64 hash = 0xcbf29ce484222325u;
     quint64 anyWord = 0;
-    qsizetype i = 0;
-    for (; i + 4 <= size; i += 4) {
-        quint64 word;
-        std::memcpy(&word, units + i, sizeof word);
+    const auto mix = [&](quint64 word) {
         anyWord |= word;
         const quint64 capitals = (word + 0x3F * ones) & ~(word + 0x25 * ones) & (0x80 * ones);
         hash = (hash ^ (word | capitals >> 2)) * 0x100000001b3u;
         hash ^= hash >> 29;
+    };
+    qsizetype i = 0;
+    for (; i + 4 <= size; i += 4) {
+        quint64 word;
+        std::memcpy(&word, units + i, sizeof word);
+        mix(word);
+    }
+    if (i < size) {
+        quint64 word = units[i];
+        if (i + 1 < size)
+            word |= quint64(units[i + 1]) << 16;
+        if (i + 2 < size)
+            word |= quint64(units[i + 2]) << 32;
+        mix(word);
     }
     any = char16_t(anyWord | anyWord >> 16 | anyWord >> 32 | anyWord >> 48);
-    for (; i < size; ++i) {
-        any |= units[i];
-        hash = (hash ^ lowerAscii(units[i])) * 0x100000001b3u;
-    }
     return mixed(hash);
 }
 
@@ -944,17 +952,12 @@ void SystemFileWarning::appendMessage(QString& out) const
     out.resize(end - begin);
 }
 
-void SystemFileWarning::appendMessageUtf8(QByteArray& out,
+char* SystemFileWarning::writeMessageUtf8(char* out,
                                           char* (*writeText)(char* out, QStringView text)) const
 {
-    // A unit of UTF-16 takes at most three bytes of UTF-8; the longest flag warning, 228 units.
-    const qsizetype start = out.size();
-    out.resize(start + 3 * (m_flags < 0 ? m_text.size() : 256));
-    char* const begin = out.data();
-    char* const end = m_flags < 0 ? writeText(begin + start, m_text)
-                                  : writeFlagsMessage(UnitWriter<char>(begin + start, writeText),
-                                                      m_text, m_flags, m_skills, m_lastFlag);
-    out.resize(end - begin);
+    return m_flags < 0 ? writeText(out, m_text)
+                       : writeFlagsMessage(UnitWriter<char>(out, writeText), m_text, m_flags,
+                                           m_skills, m_lastFlag);
 }
 
 ReviewedLoad loadAndReviewSystemFile(const QString& path, GameSystem before, RecordsKept kept)

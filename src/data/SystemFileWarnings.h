@@ -22,10 +22,14 @@ struct SystemFileWarning {
     QString message() const;
     // The same text, written at the end of `out`.
     void appendMessage(QString& out) const;
-    // The same text in UTF-8 at the end of `out`, its texts of the file (a class's name, or the
-    // whole of a message made whole) written by `writeText`, which writes a text's UTF-8 at
-    // `out` in at most three bytes a unit and returns the end of what it wrote.
-    void appendMessageUtf8(QByteArray& out, char* (*writeText)(char* out, QStringView text)) const;
+    // The same text in UTF-8 at `out`, which has room for utf8Size() bytes; returns the end of
+    // what it wrote. Its texts of the file (a class's name, or the whole of a message made
+    // whole) are written by `writeText`, which writes a text's UTF-8 at `out` in at most three
+    // bytes a unit and returns the end of what it wrote.
+    char* writeMessageUtf8(char* out, char* (*writeText)(char* out, QStringView text)) const;
+    // The most bytes writeMessageUtf8 writes: three a unit of UTF-16, of the message made whole
+    // or of the longest flag warning (228 units).
+    qsizetype utf8Size() const { return 3 * (m_flags < 0 ? m_text.size() : 256); }
 
     // A warning of a message made whole.
     static SystemFileWarning written(int line, const QString& code, const QString& message,
