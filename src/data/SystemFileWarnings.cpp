@@ -219,6 +219,55 @@ quint64 foldedHash(QStringView name)
     return hashLowered(reinterpret_cast<const char16_t*>(copy.utf16()), copy.size(), any);
 }
 
+} // namespace
+
+// The class names of flag warnings, one after another in a text that the warnings share once
+// the review has ended: a file may give one for each of its 32,767 classes, and a text of
+// their own would take a block of memory each.
+class FlagWarningNames {
+public:
+    // A flag warning (see SystemFileWarning::ofFlags) to be added to `warnings` whose class
+    // name is kept here until share().
+    SystemFileWarning ofFlags(QList<SystemFileWarning>& warnings, int line, const QString& code,
+                              QStringView className, qsizetype flags, qint16 skills,
+                              char16_t lastFlag, int column)
+    {
+        SystemFileWarning warning =
+            SystemFileWarning::ofFlags(line, code, QString(), flags, skills, lastFlag, column);
+        if (className.size() > 0xFFFF) {
+            warning.m_text = className.toString();
+            return warning;
+        }
+        if (m_names.size() + className.size() + 1 > longest)
+            share(warnings);
+        const qsizetype at = m_names.size();
+        m_names.resize(at + 1 + className.size());
+        QChar* const out = m_names.data() + at;
+        out[0] = QChar(char16_t(className.size()));
+        std::copy(className.begin(), className.end(), out + 1);
+        warning.m_nameAt = int(at);
+        return warning;
+    }
+
+    // Gives the names kept to the warnings that wait for them; the next ones are kept anew.
+    void share(QList<SystemFileWarning>& warnings)
+    {
+        for (qsizetype i = m_firstWaiting; i < warnings.size(); ++i) {
+            SystemFileWarning& warning = warnings[i];
+            if (warning.m_nameAt >= 0 && warning.m_text.isNull())
+                warning.m_text = m_names;
+        }
+        m_names = QString();
+        m_firstWaiting = warnings.size();
+    }
+
+private:
+    static constexpr qsizetype longest = qsizetype(1) << 30; // units of one text
+    QString m_names;
+    qsizetype m_firstWaiting = 0; // the first of the warnings that may wait for a name
+};
+
+namespace {
 // The first of each name listed in any letter case, with the line where it came. A file may
 // list 32,767 names a table: a look-up reads a byte of the name's hash in a small table of
 // such bytes and the name itself only where they match. A short name of Latin-1 units, as
@@ -537,6 +586,9 @@ public:
             m_labels.insert(label, line);
     }
 
+    // Once the read has ended, at the file's end or at a failure.
+    void shareFlagNames() { m_flagNames.share(m_result.warnings); }
+
     // What the load shows once the whole file has been read.
     void endOfFile() override
     {
@@ -671,9 +723,10 @@ private:
         const qint16 skillCount = m_parser.skillCount();
         if (count == 0 || count == skillCount)
             return;
-        m_result.warnings.append(SystemFileWarning::ofFlags(
-            line, count < skillCount ? flagsShort : flagsLong, name, count, skillCount,
-            flags.back().unicode(), int(count < skillCount ? third + 7 : third + 7 + skillCount)));
+        m_result.warnings.append(m_flagNames.ofFlags(
+            m_result.warnings, line, count < skillCount ? flagsShort : flagsLong, name, count,
+            skillCount, flags.back().unicode(),
+            int(count < skillCount ? third + 7 : third + 7 + skillCount)));
     }
 
     // A header that a section without its end line reads as one of its own lines.
@@ -775,6 +828,7 @@ private:
                       QStringLiteral("class"), QStringLiteral("classes")};
     std::optional<QString> m_link;
     int m_linkLine = 0;
+    FlagWarningNames m_flagNames;
     // The kept lines of the Names and Traits sections: the line of each race and label.
     QHash<QString, int> m_namedRaces;
     QList<Listing::Named> m_namesLines; // in file order
@@ -824,6 +878,7 @@ public:
 
     void readEnded(SystemFileParser& parser, const ReadFailure* failure) override
     {
+        m_review->shareFlagNames();
         finishReview(parser, failure, m_result);
     }
 
@@ -844,6 +899,7 @@ void reviewOpened(SystemFileParser& parser, const QString& path, SystemFileRevie
         both.emplace(*observer, review);
     SystemFileConsumer& consumer = both ? static_cast<SystemFileConsumer&>(*both) : review;
     const std::optional<ReadFailure> failure = parser.read(consumer);
+    review.shareFlagNames();
     finishReview(parser, failure ? &*failure : nullptr, result);
     parser.close();
 }
@@ -898,6 +954,13 @@ SystemFileWarning SystemFileWarning::ofFlags(int line, const QString& code,
     return warning;
 }
 
+QStringView SystemFileWarning::className() const
+{
+    if (m_nameAt < 0)
+        return m_text;
+    return QStringView(m_text).mid(m_nameAt + 1, m_text.at(m_nameAt).unicode());
+}
+
 QString SystemFileWarning::message() const
 {
     if (m_flags < 0)
@@ -947,7 +1010,7 @@ void SystemFileWarning::appendMessage(QString& out) const
     const qsizetype start = out.size();
     out.resize(start + longest);
     char16_t* const begin = reinterpret_cast<char16_t*>(out.data());
-    char16_t* const end = writeFlagsMessage(UnitWriter<char16_t>(begin + start), m_text, m_flags,
+    char16_t* const end = writeFlagsMessage(UnitWriter<char16_t>(begin + start), className(), m_flags,
                                             m_skills, m_lastFlag);
     out.resize(end - begin);
 }
@@ -956,7 +1019,7 @@ char* SystemFileWarning::writeMessageUtf8(char* out,
                                           char* (*writeText)(char* out, QStringView text)) const
 {
     return m_flags < 0 ? writeText(out, m_text)
-                       : writeFlagsMessage(UnitWriter<char>(out, writeText), m_text, m_flags,
+                       : writeFlagsMessage(UnitWriter<char>(out, writeText), className(), m_flags,
                                            m_skills, m_lastFlag);
 }
 

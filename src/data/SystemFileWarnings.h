@@ -41,10 +41,17 @@ struct SystemFileWarning {
                                      qsizetype flags, qint16 skills, char16_t lastFlag, int column);
 
 private:
-    QString m_text;          // the message made whole, or the class's name of a flag warning
+    // Gives flag warnings the text of their classes' names, which many share.
+    friend class FlagWarningNames;
+    QStringView className() const;
+
+    // The message made whole, or the class's name of a flag warning: all of it, or, from
+    // m_nameAt on, the name's length as a unit and its units.
+    QString m_text;
     qsizetype m_flags = -1;  // of a flag warning; -1 for a message made whole
     qint16 m_skills = 0;     // of a flag warning
     char16_t m_lastFlag = 0; // of a flag warning
+    int m_nameAt = -1;
 };
 
 // A file may have a warning for each of its 32,767 classes: the list grows in place.
