@@ -234,6 +234,8 @@ void SystemFileParser::readCountLine(SystemFileConsumer& consumer, Table table, 
 void SystemFileParser::checkSlot(Table table) const
 {
     const qsizetype slots = m_slots[size_t(table)];
+    if (slots > 0 && m_counter < slots)
+        return;
     const TableWords& words = wordsOf(table);
     if (slots == 0)
         throw LoadError{FailureKind::OutOfRange,
@@ -242,11 +244,10 @@ void SystemFileParser::checkSlot(Table table) const
                             words.lines + QStringLiteral(" there are; write a \"//") +
                             words.countKey + QStringLiteral("\" section before \"//") +
                             words.listKey + QStringLiteral("\"")};
-    if (m_counter >= slots)
-        throw LoadError{FailureKind::OutOfRange,
-                        QStringLiteral("more ") + words.line +
-                            QStringLiteral(" lines than the %1 that ").arg(slots) + words.countKey +
-                            QStringLiteral(" declares; raise the count, or remove this line")};
+    throw LoadError{FailureKind::OutOfRange,
+                    QStringLiteral("more ") + words.line +
+                        QStringLiteral(" lines than the %1 that ").arg(slots) + words.countKey +
+                        QStringLiteral(" declares; raise the count, or remove this line")};
 }
 
 // Why a line of a count or list section that fails is likely wrong, when the line itself

@@ -65,7 +65,21 @@ const char* findLineEnd(const char* from, const char* to, bool& ascii)
     const auto isEnd = [&](__m128i block) {
         return _mm_or_si128(_mm_cmpeq_epi8(block, carriageReturn), _mm_cmpeq_epi8(block, lineFeed));
     };
-    // Long lines, such as the flags of a class of many skills, 64 bytes at a time.
+    // The first line end in the 16 bytes at `at`, or null; `ascii` tells of those before it.
+    const auto endIn16 = [&](const char* at) -> const char* {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const unsigned ends = unsigned(_mm_movemask_epi8(isEnd(block)));
+        const unsigned upper = unsigned(_mm_movemask_epi8(block));
+        const unsigned before = ends ? (1u << __builtin_ctz(ends)) - 1 : 0xFFFFu;
+        if (upper & before)
+            ascii = false;
+        return ends ? at + __builtin_ctz(ends) : nullptr;
+    };
+    // A short line, as most are, 16 bytes at a time in its first 64 bytes; then long lines,
+    // such as the flags of a class of many skills, 64 bytes at a time.
+    for (int block = 0; block < 4 && to - from >= 16; ++block, from += 16)
+        if (const char* end = endIn16(from))
+            return end;
     while (to - from >= 64) {
         const auto* at = reinterpret_cast<const __m128i*>(from);
         const __m128i a = _mm_loadu_si128(at), b = _mm_loadu_si128(at + 1),
@@ -78,20 +92,9 @@ const char* findLineEnd(const char* from, const char* to, bool& ascii)
             ascii = false;
         from += 64;
     }
-    while (to - from >= 16) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-        const unsigned ends = unsigned(_mm_movemask_epi8(isEnd(block)));
-        const unsigned upper = unsigned(_mm_movemask_epi8(block));
-        if (ends) {
-            const int at = __builtin_ctz(ends);
-            if (upper & ((1u << at) - 1))
-                ascii = false;
-            return from + at;
-        }
-        if (upper)
-            ascii = false;
-        from += 16;
-    }
+    for (; to - from >= 16; from += 16)
+        if (const char* end = endIn16(from))
+            return end;
 #endif
     for (; from < to; ++from) {
         if (*from == '\r' || *from == '\n')

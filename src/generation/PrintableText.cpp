@@ -100,6 +100,11 @@ char* writePrintableUtf8(char* out, QStringView text)
         if (i == size)
             break;
 #endif
+        // The rest of a short text of printable ASCII, a unit at a time.
+        while (i < size && char16_t(units[i] - 0x20) < 0x5F)
+            *out++ = char(units[i++]);
+        if (i == size)
+            break;
         const char16_t c = units[i];
         if (char16_t(c - 0x20) < 0x5F) {
             *out++ = char(c);
