@@ -970,13 +970,12 @@ QString SystemFileWarning::message() const
     return text;
 }
 
-// The flag warning's text, which a file may give for each of its 32,767 classes.
+// The flag warning's text after the class's name.
 template <typename Unit>
-Unit* writeFlagsMessage(UnitWriter<Unit> write, QStringView className, qsizetype flags,
-                        qint16 skills, char16_t lastFlag)
+Unit* writeFlagsMessageEnd(UnitWriter<Unit> write, qsizetype flags, qint16 skills,
+                           char16_t lastFlag)
 {
-    write << "class ";
-    write.named(className) << " has ";
+    write << " has ";
     write.counted(flags, "class-skill flag", "class-skill flags") << " for ";
     write.counted(skills, "skill", "skills") << ": ";
     const qsizetype rest = std::abs(skills - flags);
@@ -996,6 +995,16 @@ Unit* writeFlagsMessage(UnitWriter<Unit> write, QStringView className, qsizetype
             write.number(rest) << " are ignored";
     }
     return write.at();
+}
+
+// The flag warning's text, which a file may give for each of its 32,767 classes.
+template <typename Unit>
+Unit* writeFlagsMessage(UnitWriter<Unit> write, QStringView className, qsizetype flags,
+                        qint16 skills, char16_t lastFlag)
+{
+    write << "class ";
+    write.named(className);
+    return writeFlagsMessageEnd(write, flags, skills, lastFlag);
 }
 
 void SystemFileWarning::appendMessage(QString& out) const
@@ -1018,9 +1027,33 @@ void SystemFileWarning::appendMessage(QString& out) const
 char* SystemFileWarning::writeMessageUtf8(char* out,
                                           char* (*writeText)(char* out, QStringView text)) const
 {
-    return m_flags < 0 ? writeText(out, m_text)
-                       : writeFlagsMessage(UnitWriter<char>(out, writeText), className(), m_flags,
-                                           m_skills, m_lastFlag);
+    if (m_flags < 0)
+        return writeText(out, m_text);
+    UnitWriter<char> write(out, writeText);
+    write << "class ";
+    write.named(className());
+    // The text after the name, kept from the last flag warning written: a file's flag warnings
+    // mostly have the same counts.
+    struct End {
+        qsizetype flags = -1;
+        qint16 skills = 0;
+        char16_t lastFlag = 0;
+        char* (*writeText)(char*, QStringView) = nullptr;
+        qsizetype size = 0;
+        char text[3 * 256];
+    };
+    thread_local End last;
+    if (last.flags != m_flags || last.skills != m_skills || last.lastFlag != m_lastFlag ||
+        last.writeText != writeText) {
+        last.size = writeFlagsMessageEnd(UnitWriter<char>(last.text, writeText), m_flags,
+                                         m_skills, m_lastFlag) -
+                    last.text;
+        last.flags = m_flags;
+        last.skills = m_skills;
+        last.lastFlag = m_lastFlag;
+        last.writeText = writeText;
+    }
+    return std::copy_n(last.text, last.size, write.at());
 }
 
 ReviewedLoad loadAndReviewSystemFile(const QString& path, GameSystem before, RecordsKept kept)

@@ -28,6 +28,7 @@ private Q_SLOTS:
     void jsonOfFailureInSequence();
     void compilerForm();
     void manyWarningsWholeAndInOrder();
+    void flagWarningsOneAfterAnother();
     void longListsShortened_data();
     void longListsShortened();
     void encodingNoteInJsonOnly();
@@ -406,6 +407,27 @@ void TestCheckCommand::manyWarningsWholeAndInOrder()
                                u"' has 1 class-skill flag for 2 skills: its last flag, 'O', "
                                "stands for the remaining 1 skill too, making them class skills"_s);
     QCOMPARE(lines[800], manyWarnings + u": OK (800 warnings)"_s);
+}
+
+// Flag warnings of other counts and last flags one after another: each report line says what
+// the JSON's message says.
+void TestCheckCommand::flagWarningsOneAfterAnother()
+{
+    QByteArray lines = "//RaceCount\n1\n//End\n//Races\nA;+0,+0,+0,+0,+0,+0,\n//End\n"
+                       "//SkillCount\n3\n//End\n//Skills\nS1;Str\nS2;Dex\nS3;Con\n//End\n"
+                       "//ClassCount\n8\n//End\n//Classes\n";
+    for (const char* flags : {"O", "-", "O", "OO", "-O", "OOOO", "OOOOO", "OOOOO"})
+        lines += QByteArray("C;d6;1:2;OOO;2;") + flags + '\n';
+    const QString file = write(u"flags.stm"_s, lines + "//End\n//EOF\n");
+    const QStringList report = QString::fromUtf8(runKinsmith({u"check"_s, file}).out).split(u'\n');
+    const QJsonArray warnings =
+        jsonLines(runKinsmith({u"check"_s, u"--json"_s, file}).out).value(0)[u"warnings"_s].toArray();
+    QStringList expected;
+    for (const QJsonValue& warning : warnings)
+        expected.append(file + u':' + QString::number(warning[u"line"_s].toInt()) +
+                        u": warning: "_s + warning[u"message"_s].toString());
+    QCOMPARE(warnings.size(), 15); // eight flag warnings, seven for the repeated name
+    QCOMPARE(report.mid(0, expected.size()), expected);
 }
 
 // The report shows the first twenty names of a list and how many more there are; the JSON
