@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <climits>
 #include <cstdlib>
@@ -1032,8 +1033,8 @@ char* SystemFileWarning::writeMessageUtf8(char* out,
     UnitWriter<char> write(out, writeText);
     write << "class ";
     write.named(className());
-    // The text after the name, kept from the last flag warning written: a file's flag warnings
-    // mostly have the same counts.
+    // The text after the name, kept from the last few flag warnings written: a file's flag
+    // warnings mostly have the same counts, and one of a few last flags.
     struct End {
         qsizetype flags = -1;
         qint16 skills = 0;
@@ -1042,18 +1043,22 @@ char* SystemFileWarning::writeMessageUtf8(char* out,
         qsizetype size = 0;
         char text[3 * 256];
     };
-    thread_local End last;
-    if (last.flags != m_flags || last.skills != m_skills || last.lastFlag != m_lastFlag ||
-        last.writeText != writeText) {
-        last.size = writeFlagsMessageEnd(UnitWriter<char>(last.text, writeText), m_flags,
-                                         m_skills, m_lastFlag) -
-                    last.text;
-        last.flags = m_flags;
-        last.skills = m_skills;
-        last.lastFlag = m_lastFlag;
-        last.writeText = writeText;
-    }
-    return std::copy_n(last.text, last.size, write.at());
+    thread_local std::array<End, 4> kept;
+    thread_local size_t next = 0;
+    for (const End& end : kept)
+        if (end.flags == m_flags && end.skills == m_skills && end.lastFlag == m_lastFlag &&
+            end.writeText == writeText)
+            return std::copy_n(end.text, end.size, write.at());
+    End& end = kept[next];
+    next = (next + 1) % kept.size();
+    end.size = writeFlagsMessageEnd(UnitWriter<char>(end.text, writeText), m_flags, m_skills,
+                                    m_lastFlag) -
+               end.text;
+    end.flags = m_flags;
+    end.skills = m_skills;
+    end.lastFlag = m_lastFlag;
+    end.writeText = writeText;
+    return std::copy_n(end.text, end.size, write.at());
 }
 
 ReviewedLoad loadAndReviewSystemFile(const QString& path, GameSystem before, RecordsKept kept)
