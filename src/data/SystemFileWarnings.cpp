@@ -17,6 +17,10 @@
 #include <memory>
 #include <type_traits>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 // The review is a consumer of the parser that the loader reads with, so it sees the lines,
 // sections, counts and slots as the load does and stops where the load fails. It keeps what it
 // needs for its warnings; nothing here changes what a load does.
@@ -209,14 +213,66 @@ quint64 hashLowered(const char16_t* units, qsizetype size, char16_t& any)
 }
 
 // A hash of the name as folded() gives it, made without a copy for a name of ASCII units.
+constexpr qsizetype shortAscii = 64; // the longest name hashed as bytes
+
+// The units of an ASCII text of at most shortAscii units as bytes at `bytes`, with eight zeros
+// after them; false, with `bytes` changed, for any other text.
+bool narrowedAscii(QStringView text, unsigned char* bytes)
+{
+    const auto* units = reinterpret_cast<const char16_t*>(text.utf16());
+    const qsizetype size = text.size();
+    if (size > shortAscii)
+        return false;
+    qsizetype i = 0;
+#ifdef __SSE2__
+    const __m128i outside = _mm_set1_epi16(qint16(0xFF80));
+    for (; i + 8 <= size; i += 8) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
+        if (_mm_movemask_epi8(_mm_and_si128(block, outside)))
+            return false;
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(bytes + i), _mm_packus_epi16(block, block));
+    }
+#endif
+    char16_t any = 0;
+    for (; i < size; ++i) {
+        any |= units[i];
+        bytes[i] = static_cast<unsigned char>(units[i]);
+    }
+    std::memset(bytes + size, 0, 8);
+    return any < 0x80;
+}
+
+// A hash of ASCII bytes, with eight zeros after them, with every capital as its small letter,
+// eight at a time: adding 0x3F to a byte sets its bit 7 from 'A' up, adding 0x25 from '[' up.
+quint64 hashLoweredBytes(const unsigned char* bytes, qsizetype size)
+{
+    constexpr quint64 ones = 0x0101010101010101u;
+    quint64 hash = 0xcbf29ce484222325u;
+    for (qsizetype i = 0; i < size; i += 8) {
+        quint64 word;
+        std::memcpy(&word, bytes + i, sizeof word);
+        const quint64 capitals = (word + 0x3F * ones) & ~(word + 0x25 * ones) & (0x80 * ones);
+        hash = (hash ^ (word | capitals >> 2)) * 0x100000001b3u;
+        hash ^= hash >> 29;
+    }
+    return mixed(hash);
+}
+
+// A hash of the name as folded() gives it: of its bytes when that is short and ASCII, made
+// without a copy for a name of ASCII units.
 quint64 foldedHash(QStringView name)
 {
+    unsigned char bytes[shortAscii + 8];
+    if (narrowedAscii(name, bytes))
+        return hashLoweredBytes(bytes, name.size());
     char16_t any = 0;
     const quint64 hash =
         hashLowered(reinterpret_cast<const char16_t*>(name.utf16()), name.size(), any);
     if (any < 0x80)
         return hash;
     const QString copy = folded(name.toString());
+    if (narrowedAscii(copy, bytes))
+        return hashLoweredBytes(bytes, copy.size());
     return hashLowered(reinterpret_cast<const char16_t*>(copy.utf16()), copy.size(), any);
 }
 
@@ -296,13 +352,18 @@ public:
     {
         if (m_names * 2 >= qsizetype(m_tags.size()))
             rehash(std::max<qsizetype>(64, qsizetype(m_tags.size()) * 2));
-        const quint64 hash = foldedHash(name);
+        // A short ASCII name is written as bytes where the block goes on, and stays if new.
+        if (m_used + header + shortAscii + 8 > m_capacity)
+            grow(std::max<size_t>(4096, m_capacity * 2));
+        unsigned char* const bytes = m_block.get() + m_used + header;
+        const bool ascii = m_used < other - 1024 && narrowedAscii(name, bytes);
+        const quint64 hash = ascii ? hashLoweredBytes(bytes, name.size()) : foldedHash(name);
         const quint8 tag = tagOf(hash);
         const size_t mask = m_tags.size() - 1;
         for (size_t at = size_t(hash) & mask;; at = (at + 1) & mask) {
             if (m_tags[at] == 0) {
                 m_tags[at] = tag;
-                m_slots[at] = add(name, line);
+                m_slots[at] = ascii ? keep(line, name.size()) : add(name, line);
                 ++m_names;
                 return {name, line};
             }
@@ -339,6 +400,17 @@ private:
 
     // Eight bits of the hash other than those that place it, never 0 (an empty slot).
     static quint8 tagOf(quint64 hash) { return quint8(hash >> 56) | 1; }
+
+    // Keeps the short ASCII name written where the block goes on; gives its offset.
+    quint32 keep(int line, qsizetype size)
+    {
+        unsigned char* const at = m_block.get() + m_used;
+        std::memcpy(at, &line, sizeof line);
+        at[sizeof line] = static_cast<unsigned char>(size);
+        const size_t start = m_used;
+        m_used += header + size_t(size);
+        return quint32(start);
+    }
 
     // Keeps the name; gives its place: its offset in the block, or its index among the others
     // with the bit `other`.
