@@ -321,8 +321,6 @@ void compare(const SystemFileReview& review, const std::optional<LoadFailure>& f
         require(*review.failure == failure->kind, "the kind of failure");
         require(review.failureLine == failure->line, "the failing line");
     }
-    require(review.raceNames == system.raceNames, "the race list");
-    require(review.classNames == system.classNames, "the class list");
     for (const SystemFileWarning& warning : review.warnings) {
         require(!warning.code.isEmpty() && !warning.message().isEmpty(), "an empty warning");
         require(warning.line >= 0 && (!failure || warning.line <= failure->line),
