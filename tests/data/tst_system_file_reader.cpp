@@ -118,6 +118,11 @@ void TestSystemFileReader::splitsAndDecodes_data()
     QTest::newRow("UTF-8 early in a long line")
         << "\xC3\xA9"_ba + QByteArray(100, 'x') + "\r\ny"
         << QStringList{u"\u00E9"_s + QString(100, u'x'), u"y"_s};
+    QTest::newRow("lines longer, shorter, as long and empty")
+        << "ab\r\n"_ba + QByteArray(70, 'x') + "\r\nabcd\r\nwxyz\r\n\r\n" + QByteArray(40, 'y') +
+               "\r\nq"
+        << QStringList{u"ab"_s, QString(70, u'x'), u"abcd"_s, u"wxyz"_s, QString(),
+                       QString(40, u'y'), u"q"_s};
     QTest::newRow("long line of many blocks")
         << QByteArray(200000, 'O') + "\xE2\x82\xAC\r\nz"
         << QStringList{QString(200000, u'O') + u"\u20AC"_s, u"z"_s};
@@ -142,6 +147,16 @@ void TestSystemFileReader::splitsAndDecodes()
                 read.append(reader.readLine());
             QCOMPARE(read, lines);
             QCOMPARE(reader.lineNumber(), lines.size());
+            // Each line read into the memory of the one before, as the parser reads them.
+            SystemFileReader again(blockSize);
+            again.openBytes(bytes);
+            QString line;
+            QStringList reused;
+            while (!again.atEnd()) {
+                again.readLine(line);
+                reused.append(QString(line.constData(), line.size())); // leaves `line` its own
+            }
+            QCOMPARE(reused, lines);
         }
     }
 }
