@@ -228,7 +228,8 @@ bool narrowedAscii(QStringView text, unsigned char* bytes)
     const __m128i outside = _mm_set1_epi16(qint16(0xFF80));
     for (; i + 8 <= size; i += 8) {
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
-        if (_mm_movemask_epi8(_mm_and_si128(block, outside)))
+        const __m128i inside = _mm_cmpeq_epi16(_mm_and_si128(block, outside), _mm_setzero_si128());
+        if (_mm_movemask_epi8(inside) != 0xFFFF)
             return false;
         _mm_storel_epi64(reinterpret_cast<__m128i*>(bytes + i), _mm_packus_epi16(block, block));
     }

@@ -221,6 +221,20 @@ void TestSystemFileWarnings::warnings_data()
                .replace("//RaceCount\n1", "//RaceCount\n2")
         << QStringList{u"duplicate-name:6"_s}
         << u"race '\u212Aing' differs only in letter case from 'king' in line 5"_s;
+    QTest::newRow("race name outside Latin-1 first, then in ASCII, eight units and more")
+        << fresh
+        << changed("A;+0,+0,+0,+0,+0,+0,\n",
+                   "\xe2\x84\xaaingsguard;+0,+0,+0,+0,+0,+0,\nkingsguard;+0,+0,+0,+0,+0,+0,\n")
+               .replace("//RaceCount\n1", "//RaceCount\n2")
+        << QStringList{u"duplicate-name:6"_s}
+        << u"race 'kingsguard' differs only in letter case from '\u212Aingsguard' in line 5"_s;
+    QTest::newRow("race name outside Latin-1 repeats, eight units and more")
+        << fresh
+        << changed("A;+0,+0,+0,+0,+0,+0,\n", "Riv\xe2\x80\xba\xe2\x80\x9e Folk;+0,+0,+0,+0,+0,+0,\n"
+                                             "Riv\xe2\x80\xba\xe2\x80\x9e Folk;+0,+0,+0,+0,+0,+0,\n")
+               .replace("//RaceCount\n1", "//RaceCount\n2")
+        << QStringList{u"duplicate-name:6"_s}
+        << u"race 'Riv\u203A\u201E Folk' is listed already, in line 5"_s;
     QTest::newRow("race name outside Latin-1 first, then in ASCII")
         << fresh
         << changed("A;+0,+0,+0,+0,+0,+0,\n",
