@@ -29,8 +29,12 @@ QChar characterAt(const QString& line, qsizetype position)
 // Whether two short texts hold the same units, compared here rather than in a call.
 bool sameUnits(QStringView one, QStringView other)
 {
-    return one.size() == other.size() && std::equal(one.utf16(), one.utf16() + one.size(),
-                                                    other.utf16());
+    if (one.size() != other.size())
+        return false;
+    for (qsizetype i = 0; i < one.size(); ++i)
+        if (one.utf16()[i] != other.utf16()[i])
+            return false;
+    return true;
 }
 
 QString sharedText(QStringView field)

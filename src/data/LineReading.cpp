@@ -51,6 +51,7 @@ void assignText(QString& field, QStringView text)
         field = text.toString();
         return;
     }
-    field.resize(text.size());
+    if (field.size() != text.size()) // as long as the text before, as many names are
+        field.resize(text.size());
     std::copy(text.begin(), text.end(), field.data());
 }

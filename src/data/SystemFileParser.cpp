@@ -231,11 +231,9 @@ void SystemFileParser::readCountLine(SystemFileConsumer& consumer, Table table, 
     consumer.tableSized(table, count, m_reader.lineNumber());
 }
 
-void SystemFileParser::checkSlot(Table table) const
+void SystemFileParser::failSlot(Table table) const
 {
     const qsizetype slots = m_slots[size_t(table)];
-    if (slots > 0 && m_counter < slots)
-        return;
     const TableWords& words = wordsOf(table);
     if (slots == 0)
         throw LoadError{FailureKind::OutOfRange,

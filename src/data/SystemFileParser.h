@@ -135,7 +135,14 @@ private:
     void readLines(SystemFileConsumer& consumer);
     void readContent(SystemFileConsumer& consumer, QString& line);
     void readCountLine(SystemFileConsumer& consumer, Table table, const QString& line);
-    void checkSlot(Table table) const;
+    // Throws LoadError when the table has no slot for the next list line.
+    void checkSlot(Table table) const
+    {
+        const qsizetype slots = m_slots[size_t(table)];
+        if (slots == 0 || m_counter >= slots)
+            failSlot(table);
+    }
+    [[noreturn]] void failSlot(Table table) const;
     QString likelyCause(const QString& line) const;
 
     SystemFileReader m_reader;

@@ -239,7 +239,8 @@ bool narrowedAscii(QStringView text, unsigned char* bytes)
         any |= units[i];
         bytes[i] = static_cast<unsigned char>(units[i]);
     }
-    std::memset(bytes + size, 0, 8);
+    const quint64 zeros = 0;
+    std::memcpy(bytes + size, &zeros, sizeof zeros);
     return any < 0x80;
 }
 
