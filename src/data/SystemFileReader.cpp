@@ -84,10 +84,14 @@ const char* findLineEnd(const char* from, const char* to, bool& ascii)
         const auto* at = reinterpret_cast<const __m128i*>(from);
         const __m128i a = _mm_loadu_si128(at), b = _mm_loadu_si128(at + 1),
                       c = _mm_loadu_si128(at + 2), d = _mm_loadu_si128(at + 3);
-        const __m128i ends =
-            _mm_or_si128(_mm_or_si128(isEnd(a), isEnd(b)), _mm_or_si128(isEnd(c), isEnd(d)));
-        if (_mm_movemask_epi8(ends))
-            break;
+        // Only a block with a byte up to CR may hold a line end: one look at the least byte.
+        const __m128i least = _mm_min_epu8(_mm_min_epu8(a, b), _mm_min_epu8(c, d));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(least, carriageReturn), carriageReturn))) {
+            const __m128i ends =
+                _mm_or_si128(_mm_or_si128(isEnd(a), isEnd(b)), _mm_or_si128(isEnd(c), isEnd(d)));
+            if (_mm_movemask_epi8(ends))
+                break;
+        }
         if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))))
             ascii = false;
         from += 64;

@@ -123,6 +123,13 @@ void TestSystemFileReader::splitsAndDecodes_data()
                "\r\nq"
         << QStringList{u"ab"_s, QString(70, u'x'), u"abcd"_s, u"wxyz"_s, QString(),
                        QString(40, u'y'), u"q"_s};
+    QByteArray longer;
+    QStringList longerLines;
+    for (int extra = 0; extra < 130; ++extra) { // a line end at each place of 64 bytes and on
+        longer += QByteArray(64 + extra, 'x') + (extra % 2 ? "\n" : "\r\n");
+        longerLines.append(QString(64 + extra, u'x'));
+    }
+    QTest::newRow("line ends at every place after 64 bytes") << longer << longerLines;
     QTest::newRow("long line of many blocks")
         << QByteArray(200000, 'O') + "\xE2\x82\xAC\r\nz"
         << QStringList{QString(200000, u'O') + u"\u20AC"_s, u"z"_s};
