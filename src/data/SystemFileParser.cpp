@@ -92,6 +92,7 @@ std::optional<ReadFailure> SystemFileParser::read(SystemFileConsumer& consumer)
 // two characters are passed over and the rest is the key.
 void SystemFileParser::readLines(SystemFileConsumer& consumer)
 {
+    m_abilities = consumer.readsAbilities() ? Race::Abilities::Read : Race::Abilities::Skipped;
     QString line; // reused from line to line where no record or consumer keeps it
     while (!m_reader.atEnd()) {
         m_reader.readLine(line);
@@ -153,8 +154,7 @@ void SystemFileParser::readContent(SystemFileConsumer& consumer, QString& line)
     case Section::Races: {
         checkSlot(Table::Races);
         Race& race = consumer.raceRecord(m_counter);
-        race.parseLine(line, consumer.readsAbilities() ? Race::Abilities::Read
-                                                       : Race::Abilities::Skipped);
+        race.parseLine(line, m_abilities);
         consumer.raceRead(race, m_counter, lineNumber);
         ++m_counter;
         break;

@@ -38,7 +38,7 @@ public:
     virtual Skill& skillRecord(qint16 slot) = 0;
     virtual CharacterClass& classRecord(qint16 slot) = 0;
     // Whether a race line's abilities are written into its record: a consumer that never looks
-    // at them is spared their display form.
+    // at them is spared their display form. Asked once, as the read begins.
     virtual bool readsAbilities() const { return true; }
     // A list line has been read whole into its record. A class line's text stays as it was.
     virtual void raceRead(const Race& /*race*/, qint16 /*slot*/, int /*line*/) {}
@@ -151,4 +151,5 @@ private:
     Section m_section = Section::None;
     int m_headerLine = 0; // of the section open
     qint16 m_counter = 0; // the slot that the section's next list line fills
+    Race::Abilities m_abilities = Race::Abilities::Read; // what the consumer of the read wants
 };

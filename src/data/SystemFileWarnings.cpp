@@ -285,27 +285,31 @@ quint64 foldedHash(QStringView name)
 // their own would take a block of memory each.
 class FlagWarningNames {
 public:
-    // A flag warning (see SystemFileWarning::ofFlags) to be added to `warnings` whose class
-    // name is kept here until share().
-    SystemFileWarning ofFlags(QList<SystemFileWarning>& warnings, int line, const QString& code,
-                              QStringView className, qsizetype flags, qint16 skills,
-                              char16_t lastFlag, int column)
+    // Adds to `warnings` a flag warning of the class `className`, whose name is kept here until
+    // share().
+    void addFlags(QList<SystemFileWarning>& warnings, int line, const QString& code,
+                  QStringView className, qsizetype flags, qint16 skills, char16_t lastFlag,
+                  int column)
     {
-        SystemFileWarning warning =
-            SystemFileWarning::ofFlags(line, code, QString(), flags, skills, lastFlag, column);
+        if (className.size() <= 0xFFFF && m_names.size() + className.size() + 1 > longest)
+            share(warnings);
+        SystemFileWarning& warning = warnings.emplace_back();
+        warning.line = line;
+        warning.code = code;
+        warning.column = column;
+        warning.m_flags = flags;
+        warning.m_skills = skills;
+        warning.m_lastFlag = lastFlag;
         if (className.size() > 0xFFFF) {
             warning.m_text = className.toString();
-            return warning;
+            return;
         }
-        if (m_names.size() + className.size() + 1 > longest)
-            share(warnings);
         const qsizetype at = m_names.size();
         m_names.resize(at + 1 + className.size());
         QChar* const out = m_names.data() + at;
         out[0] = QChar(char16_t(className.size()));
         std::copy(className.begin(), className.end(), out + 1);
         warning.m_nameAt = int(at);
-        return warning;
     }
 
     // Gives the names kept to the warnings that wait for them; the next ones are kept anew.
@@ -798,10 +802,9 @@ private:
         const qint16 skillCount = m_parser.skillCount();
         if (count == 0 || count == skillCount)
             return;
-        m_result.warnings.append(m_flagNames.ofFlags(
-            m_result.warnings, line, count < skillCount ? flagsShort : flagsLong, name, count,
-            skillCount, flags.back().unicode(),
-            int(count < skillCount ? third + 7 : third + 7 + skillCount)));
+        m_flagNames.addFlags(m_result.warnings, line, count < skillCount ? flagsShort : flagsLong,
+                             name, count, skillCount, flags.back().unicode(),
+                             int(count < skillCount ? third + 7 : third + 7 + skillCount));
     }
 
     // A header that a section without its end line reads as one of its own lines.
@@ -1011,21 +1014,6 @@ SystemFileWarning SystemFileWarning::written(int line, const QString& code, cons
     warning.column = column;
     warning.length = length;
     warning.m_text = message;
-    return warning;
-}
-
-SystemFileWarning SystemFileWarning::ofFlags(int line, const QString& code,
-                                             const QString& className, qsizetype flags,
-                                             qint16 skills, char16_t lastFlag, int column)
-{
-    SystemFileWarning warning;
-    warning.line = line;
-    warning.code = code;
-    warning.column = column;
-    warning.m_text = className;
-    warning.m_flags = flags;
-    warning.m_skills = skills;
-    warning.m_lastFlag = lastFlag;
     return warning;
 }
 

@@ -34,14 +34,12 @@ struct SystemFileWarning {
     // A warning of a message made whole.
     static SystemFileWarning written(int line, const QString& code, const QString& message,
                                      int column, int length);
-    // A class line with `flags` class-skill flags for `skills` skills, its last flag
-    // `lastFlag`: a file may have one for each of its 32,767 classes, so the message is made
-    // only when it is asked for.
-    static SystemFileWarning ofFlags(int line, const QString& code, const QString& className,
-                                     qsizetype flags, qint16 skills, char16_t lastFlag, int column);
 
 private:
-    // Gives flag warnings the text of their classes' names, which many share.
+    // Makes the flag warnings: a class line with `flags` class-skill flags for `skills` skills,
+    // its last flag `lastFlag`. A file may have one for each of its 32,767 classes, so such a
+    // warning is kept as its parts, its text made only when asked for, and the warnings share
+    // one text of their classes' names.
     friend class FlagWarningNames;
     QStringView className() const;
 
