@@ -289,8 +289,8 @@ int runCheck(const QStringList& arguments, Output& out, Output& err)
     const QStringList& files = options.files;
     for (const QString& file : files) {
         GameSystem before = options.sequence ? std::move(carriedOver) : GameSystem();
-        // The report needs the tables' counts and lists only; the JSON and the next file of a
-        // sequence need their records too.
+        // The report needs the tables' counts and the lists' first names only; the JSON and the
+        // next file of a sequence need their records too.
         const RecordsKept kept =
             options.json || options.sequence ? RecordsKept::All : RecordsKept::None;
         auto reviewed =

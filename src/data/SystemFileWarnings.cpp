@@ -212,16 +212,15 @@ quint64 hashLowered(const char16_t* units, qsizetype size, char16_t& any)
     return mixed(hash);
 }
 
-// A hash of the name as folded() gives it, made without a copy for a name of ASCII units.
-constexpr qsizetype shortAscii = 64; // the longest name hashed as bytes
+constexpr qsizetype shortName = 64; // the longest name hashed as bytes and kept as them
 
-// The units of an ASCII text of at most shortAscii units as bytes at `bytes`, with eight zeros
+// The units of an ASCII text of at most shortName units as bytes at `bytes`, with eight zeros
 // after them; false, with `bytes` changed, for any other text.
 bool narrowedAscii(QStringView text, unsigned char* bytes)
 {
     const auto* units = reinterpret_cast<const char16_t*>(text.utf16());
     const qsizetype size = text.size();
-    if (size > shortAscii)
+    if (size > shortName)
         return false;
     qsizetype i = 0;
 #ifdef __SSE2__
@@ -264,7 +263,7 @@ quint64 hashLoweredBytes(const unsigned char* bytes, qsizetype size)
 // without a copy for a name of ASCII units.
 quint64 foldedHash(QStringView name)
 {
-    unsigned char bytes[shortAscii + 8];
+    unsigned char bytes[shortName + 8];
     if (narrowedAscii(name, bytes))
         return hashLoweredBytes(bytes, name.size());
     char16_t any = 0;
@@ -347,7 +346,7 @@ public:
     void reserve(qsizetype names)
     {
         const qsizetype total = m_names + names;
-        grow(m_used + size_t(names) * (header + 12) + header + shortest);
+        grow(m_used + size_t(names) * (header + 12) + header + shortName + 8);
         if (total * 2 > qsizetype(m_tags.size()))
             rehash(total * 2);
     }
@@ -359,26 +358,19 @@ public:
         if (m_names * 2 >= qsizetype(m_tags.size()))
             rehash(std::max<qsizetype>(64, qsizetype(m_tags.size()) * 2));
         // A short ASCII name is written as bytes where the block goes on, and stays if new.
-        if (m_used + header + shortAscii + 8 > m_capacity)
+        if (m_used + header + shortName + 8 > m_capacity)
             grow(std::max<size_t>(4096, m_capacity * 2));
         unsigned char* const bytes = m_block.get() + m_used + header;
         const bool ascii = m_used < other - 1024 && narrowedAscii(name, bytes);
         const quint64 hash = ascii ? hashLoweredBytes(bytes, name.size()) : foldedHash(name);
-        const quint8 tag = tagOf(hash);
-        const size_t mask = m_tags.size() - 1;
-        for (size_t at = size_t(hash) & mask;; at = (at + 1) & mask) {
-            if (m_tags[at] == 0) {
-                m_tags[at] = tag;
-                m_slots[at] = ascii ? keep(line, name.size()) : add(name, line);
-                ++m_names;
-                return {name, line};
-            }
-            if (m_tags[at] == tag) {
-                const First first = nameAt(m_slots[at]);
-                if (sameFolded(first.name, name))
-                    return first;
-            }
-        }
+        First first;
+        const size_t at = slotOf(name, hash, first);
+        if (m_tags[at] != 0)
+            return first;
+        m_tags[at] = tagOf(hash);
+        m_slots[at] = ascii ? keep(line, name.size()) : add(name, line);
+        ++m_names;
+        return {name, line};
     }
 
     // The first name listed that equals `name` but for its letter case, if there is one.
@@ -386,28 +378,37 @@ public:
     {
         if (m_tags.empty())
             return std::nullopt;
-        const quint64 hash = foldedHash(name);
-        const quint8 tag = tagOf(hash);
-        const size_t mask = m_tags.size() - 1;
-        for (size_t at = size_t(hash) & mask; m_tags[at] != 0; at = (at + 1) & mask) {
-            if (m_tags[at] == tag) {
-                const First first = nameAt(m_slots[at]);
-                if (sameFolded(first.name, name))
-                    return first;
-            }
-        }
-        return std::nullopt;
+        First first;
+        if (m_tags[slotOf(name, foldedHash(name), first)] == 0)
+            return std::nullopt;
+        return first;
     }
 
 private:
-    static constexpr qsizetype shortest = 64; // longer names are kept as they are
     static constexpr size_t header = sizeof(int) + 1; // a short name's line and length
     static constexpr quint32 other = 0x80000000u; // a slot's bit for a name kept as it is
 
     // Eight bits of the hash other than those that place it, never 0 (an empty slot).
     static quint8 tagOf(quint64 hash) { return quint8(hash >> 56) | 1; }
 
-    // Keeps the short ASCII name written where the block goes on; gives its offset.
+    // The slot of the first name that equals `name` but for its letter case, that name set in
+    // `first`; or the empty slot where `name` would go.
+    size_t slotOf(QStringView name, quint64 hash, First& first)
+    {
+        const quint8 tag = tagOf(hash);
+        const size_t mask = m_tags.size() - 1;
+        size_t at = size_t(hash) & mask;
+        for (; m_tags[at] != 0; at = (at + 1) & mask) {
+            if (m_tags[at] == tag) {
+                first = nameAt(m_slots[at]);
+                if (sameFolded(first.name, name))
+                    break;
+            }
+        }
+        return at;
+    }
+
+    // Keeps the short name whose bytes are written where the block goes on; gives its offset.
     quint32 keep(int line, qsizetype size)
     {
         unsigned char* const at = m_block.get() + m_used;
@@ -424,22 +425,16 @@ private:
     {
         const auto* units = reinterpret_cast<const char16_t*>(name.utf16());
         const qsizetype size = name.size();
-        if (size <= shortest && m_used < other - 1024) {
-            if (m_used + header + shortest > m_capacity)
-                grow(std::max<size_t>(4096, m_capacity * 2));
-            unsigned char* const at = m_block.get() + m_used;
-            std::memcpy(at, &line, sizeof line);
-            at[sizeof line] = static_cast<unsigned char>(size);
+        if (size <= shortName && m_used < other - 1024) {
+            // insert() made room for the bytes where the block goes on.
+            unsigned char* const bytes = m_block.get() + m_used + header;
             char16_t any = 0;
             for (qsizetype i = 0; i < size; ++i) {
                 any |= units[i];
-                at[header + size_t(i)] = static_cast<unsigned char>(units[i]);
+                bytes[i] = static_cast<unsigned char>(units[i]);
             }
-            if (any < 0x100) {
-                const size_t start = m_used;
-                m_used += header + size_t(size);
-                return quint32(start);
-            }
+            if (any < 0x100)
+                return keep(line, size);
         }
         m_others.push_back({name.toString(), line});
         return other | quint32(m_others.size() - 1);
@@ -504,7 +499,7 @@ private:
     size_t m_capacity = 0;
     size_t m_used = 0;
     std::vector<Other> m_others;
-    char16_t m_decoded[shortest] = {}; // the units of the short name last looked at
+    char16_t m_decoded[shortName] = {}; // the units of the short name last looked at
 };
 
 // What the review gathers of one table: the count line and the names listed since the file
