@@ -433,6 +433,39 @@ void compareOneRead(const ReviewedLoad& oneRead, const SystemFileReview& review,
                          }),
           "the names and traits");
 }
+
+// A load that leaves the class-skill flags unread, each class line read again, gives the
+// classes of the load that reads them.
+void compareClassLinesReadAgain(const QString& path, const LoadResult& unread,
+                                const LoadResult& loaded)
+{
+    const auto same = [](const CharacterClass& a, const CharacterClass& b) {
+        if (a.name() != b.name() || a.hitDie() != b.hitDie() ||
+            a.attackProgression() != b.attackProgression() || a.fortitude() != b.fortitude() ||
+            a.reflex() != b.reflex() || a.will() != b.will() ||
+            a.skillPoints() != b.skillPoints() || a.flagsColumn() != b.flagsColumn())
+            return false;
+        for (qsizetype word = 0; word <= 512; ++word)
+            if (a.classSkillWord(word) != b.classSkillWord(word))
+                return false;
+        return true;
+    };
+    const std::vector<std::optional<CharacterClass>>& classes = loaded.system.classes;
+    const std::vector<ClassLines::Line>& lines = unread.classLines.ofSlots;
+    ClassLineReader reader;
+    bool holds = reader.open(path, unread.classLines) &&
+                 unread.system.classes.size() == classes.size() && lines.size() == classes.size();
+    for (size_t slot = 0; holds && slot < classes.size(); ++slot) {
+        const std::optional<CharacterClass>& kept = unread.system.classes[slot];
+        holds = bool(kept) == bool(classes[slot]) &&
+                (!kept || same(lines[slot].offset < 0 ? *kept : reader.read(lines[slot]),
+                               *classes[slot]));
+    }
+    if (!holds) {
+        std::fprintf(stderr, "the classes read again differ from the load's\n");
+        std::abort();
+    }
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
@@ -461,7 +494,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
         const ReviewedLoad oneRead = loadAndReviewSystemFile(path, GameSystem(system));
         const ReviewedLoad summary =
             loadAndReviewSystemFile(path, GameSystem(system), RecordsKept::None);
+        const ReviewedLoad unread =
+            loadAndReviewSystemFile(path, GameSystem(system), RecordsKept::AllButClassSkills);
         LoadResult loaded = loadSystemFile(path, std::move(system));
+        compareClassLinesReadAgain(path, unread.load, loaded);
         compareOneRead(oneRead, review, loaded, RecordsKept::All);
         compareOneRead(summary, review, loaded, RecordsKept::None);
         system = std::move(loaded.system);

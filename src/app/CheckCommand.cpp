@@ -61,7 +61,7 @@ void writeRace(JsonWriter& json, const std::optional<Race>& race)
     json.endArray().key("abilities").value(race->abilities()).endObject();
 }
 
-void writeClass(JsonWriter& json, const std::optional<CharacterClass>& record, qint16 skillCount)
+void writeClass(JsonWriter& json, const CharacterClass* record, qint16 skillCount)
 {
     if (!record) {
         json.null();
@@ -108,8 +108,13 @@ void writeWarnings(JsonWriter& json, const SystemFileReview& review)
         json.null();
 }
 
-void writeJson(Output& out, const FileCheck& check, const GameSystem& system)
+// Writes the check's JSON; its class records without flags are read again whole by
+// `classLines` where it is given. False when the file turned out to have changed since the
+// check read it (the JSON is then cut short, or its classes may not be the file's).
+bool writeJson(Output& out, const FileCheck& check, const LoadResult& load,
+               ClassLineReader* classLines)
 {
+    const GameSystem& system = load.system;
     const std::optional<LoadFailure>& failure = check.failure;
     // Written a block at a time: the classes of a large system make gigabytes of flags.
     JsonWriter json([&out](QByteArrayView bytes) { out.write(bytes); });
@@ -148,10 +153,22 @@ void writeJson(Output& out, const FileCheck& check, const GameSystem& system)
     for (const auto& skill : system.skills)
         json.strings({skill.name, skill.keyAbility});
     json.endArray().key("classes").beginArray();
-    for (const auto& record : system.classes) {
+    const std::vector<ClassLines::Line>& lines = load.classLines.ofSlots;
+    for (size_t slot = 0; slot < system.classes.size(); ++slot) {
         if (out.failed())
-            return;
-        writeClass(json, record, system.skillCount);
+            return true;
+        const std::optional<CharacterClass>& record = system.classes[slot];
+        if (classLines && record && slot < lines.size() && lines[slot].offset >= 0) {
+            try {
+                writeClass(json, &classLines->read(lines[slot]), system.skillCount);
+            } catch (const LoadError&) {
+                json.flush();
+                out.write("\n"); // the next file's JSON on a line of its own
+                return false;
+            }
+        } else {
+            writeClass(json, record ? &*record : nullptr, system.skillCount);
+        }
     }
     json.endArray();
     // What the window's Generate button would be: enabled after a load that succeeded.
@@ -160,6 +177,7 @@ void writeJson(Output& out, const FileCheck& check, const GameSystem& system)
     json.endObject();
     json.flush();
     out.write("\n");
+    return !classLines || classLines->unchanged();
 }
 
 // "FILE:LINE: " or, for the file as a whole, "FILE: ".
@@ -289,21 +307,37 @@ int runCheck(const QStringList& arguments, Output& out, Output& err)
     const QStringList& files = options.files;
     for (const QString& file : files) {
         GameSystem before = options.sequence ? std::move(carriedOver) : GameSystem();
-        // The report needs the tables' counts and the lists' first names only; the JSON and the
-        // next file of a sequence need their records too.
-        const RecordsKept kept =
-            options.json || options.sequence ? RecordsKept::All : RecordsKept::None;
+        // The report needs the tables' counts and the lists' first names only; the next file of
+        // a sequence needs the records, and the JSON too, but it reads the class lines again
+        // one at a time for their flags, which would not fit in memory for large tables.
+        const RecordsKept kept = options.sequence ? RecordsKept::All
+                                 : options.json   ? RecordsKept::AllButClassSkills
+                                                  : RecordsKept::None;
         auto reviewed =
             std::make_unique<ReviewedLoad>(loadAndReviewSystemFile(file, std::move(before), kept));
+        std::optional<ClassLineReader> classLines;
+        if (kept == RecordsKept::AllButClassSkills && reviewed->review.opened) {
+            classLines.emplace();
+            if (!classLines->open(file, reviewed->load.classLines)) {
+                // Changed since it was read, or another file now: it is read again, whole.
+                classLines.reset();
+                reviewed.reset();
+                reviewed = std::make_unique<ReviewedLoad>(
+                    loadAndReviewSystemFile(file, GameSystem(), RecordsKept::All));
+            }
+        }
         LoadResult& load = reviewed->load;
         const FileCheck check{file, load.failure, reviewed->review};
-        const GameSystem& system = load.system;
         if (check.failure || (options.strict && !check.review.warnings.isEmpty()))
             status = 1;
-        if (options.json)
-            writeJson(out, check, system);
-        else
+        if (!options.json) {
             writeReport(out, check, load);
+        } else if (!writeJson(out, check, load, classLines ? &*classLines : nullptr)) {
+            writeText(err, command + QStringLiteral(": ") + printable(file) +
+                               QStringLiteral(": the file changed while it was checked; check "
+                                              "it again\n"));
+            status = 1;
+        }
         if (&file == &files.last() || out.failed()) {
             lastChecked = reviewed.release();
             break;

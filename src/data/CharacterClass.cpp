@@ -84,7 +84,7 @@ std::uint64_t CharacterClass::classSkillWord(qsizetype word) const
     return inside < 64 ? bits & ((std::uint64_t(1) << inside) - 1) : bits;
 }
 
-void CharacterClass::parseLine(const QString& line, qint16 skillCount)
+void CharacterClass::parseLine(const QString& line, qint16 skillCount, ClassSkills classSkills)
 {
     if (skillCount < 1)
         throw LoadError{
@@ -156,7 +156,8 @@ void CharacterClass::parseLine(const QString& line, qint16 skillCount)
                         int(position) - 2, 1};
 
     m_flagsColumn = int(position);
-    readFlags(QStringView(line).mid(position), skillCount);
+    if (classSkills == ClassSkills::Read)
+        readFlags(QStringView(line).mid(position), skillCount);
 }
 
 namespace {

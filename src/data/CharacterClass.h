@@ -32,9 +32,14 @@ public:
     // flags of a large table at a word a time.
     std::uint64_t classSkillWord(qsizetype word) const;
 
+    // Whether a class line's class-skill flags are read into its record, or left for a later
+    // read of the line (the record then has no class skill).
+    enum class ClassSkills { Read, Skipped };
+
     // Reads "Name;HitDie;BAB;FRW;S;Flags" for a system of skillCount skills; throws LoadError
     // on a broken line, with the fields read before the failure already set.
-    void parseLine(const QString& line, qint16 skillCount);
+    void parseLine(const QString& line, qint16 skillCount,
+                   ClassSkills classSkills = ClassSkills::Read);
 
 private:
     void readFlags(QStringView flags, qint16 skillCount);

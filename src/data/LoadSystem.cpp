@@ -12,12 +12,15 @@ namespace {
 // Fills the system from what the parser reads.
 class Load final : public SystemFileConsumer {
 public:
-    Load(GameSystem& system, RecordsKept kept)
+    Load(GameSystem& system, RecordsKept kept, const SystemFileParser& parser)
         : m_system(system),
           m_kept(kept),
-          m_namesKept(kept == RecordsKept::All ? std::numeric_limits<qsizetype>::max()
-                                               : namesKeptWithoutRecords)
+          m_records(kept != RecordsKept::None),
+          m_namesKept(m_records ? std::numeric_limits<qsizetype>::max() : namesKeptWithoutRecords),
+          m_parser(parser)
     {
+        if (kept == RecordsKept::AllButClassSkills)
+            m_classLines.assign(system.classes.size(), {});
     }
 
     void countRead(Table table, qint16 count, int /*line*/) override
@@ -37,7 +40,7 @@ public:
 
     void tableSized(Table table, qint16 slots, int /*line*/) override
     {
-        const size_t records = m_kept == RecordsKept::All ? size_t(slots) : 0;
+        const size_t records = m_records ? size_t(slots) : 0;
         switch (table) {
         case Table::Races:
             m_system.races.assign(records, {});
@@ -48,6 +51,8 @@ public:
             break;
         case Table::Classes:
             m_system.classes.assign(records, {});
+            if (m_kept == RecordsKept::AllButClassSkills)
+                m_classLines.assign(records, {});
             m_system.classNames.reserve(std::min<qsizetype>(slots, m_namesKept));
             break;
         }
@@ -55,19 +60,25 @@ public:
 
     // Without records kept, each line is read into a scratch record, which a line that reads
     // fills whole, in the memory the line before left it.
-    bool readsAbilities() const override { return m_kept == RecordsKept::All; }
+    bool readsAbilities() const override { return m_records; }
+    bool readsClassSkills() const override { return m_kept == RecordsKept::All; }
 
     Race& raceRecord(qint16 slot) override
     {
-        return m_kept == RecordsKept::All ? m_system.raceAt(slot) : m_race;
+        return m_records ? m_system.raceAt(slot) : m_race;
     }
     Skill& skillRecord(qint16 slot) override
     {
-        return m_kept == RecordsKept::All ? m_system.skills.at(size_t(slot)) : m_skill;
+        return m_records ? m_system.skills.at(size_t(slot)) : m_skill;
     }
     CharacterClass& classRecord(qint16 slot) override
     {
-        return m_kept == RecordsKept::All ? m_system.classAt(slot) : m_class;
+        if (!m_records)
+            return m_class;
+        // A line that fails leaves its record without flags, and no line to read them from.
+        if (m_kept == RecordsKept::AllButClassSkills)
+            m_classLines[size_t(slot)] = {};
+        return m_system.classAt(slot);
     }
 
     // Without records, a name beyond the first ones is only counted: the scratch record's name
@@ -78,12 +89,16 @@ public:
             m_system.raceNames.append(race.name());
     }
 
-    void classRead(const CharacterClass& record, qint16 /*slot*/, const QString& /*text*/,
-                   int /*line*/) override
+    void classRead(const CharacterClass& record, qint16 slot, const QString& /*text*/,
+                   int line) override
     {
         if (m_classesListed++ < m_namesKept)
             m_system.classNames.append(record.name());
+        if (m_kept == RecordsKept::AllButClassSkills)
+            m_classLines[size_t(slot)] = {m_parser.lineStart(), line, m_parser.skillCount()};
     }
+
+    std::vector<ClassLines::Line> takeClassLines() { return std::move(m_classLines); }
 
     qsizetype racesListed() const { return m_racesListed; }
     qsizetype classesListed() const { return m_classesListed; }
@@ -116,7 +131,10 @@ public:
 private:
     GameSystem& m_system;
     RecordsKept m_kept;
+    bool m_records; // whether the tables keep records
     qsizetype m_namesKept; // of each list
+    const SystemFileParser& m_parser;
+    std::vector<ClassLines::Line> m_classLines; // of each class slot, without its flags kept
     qsizetype m_racesListed = 0;
     qsizetype m_classesListed = 0;
     Race m_race;
@@ -160,7 +178,8 @@ namespace {
 LoadResult load(const QString& path, GameSystem carriedOver, LoadFollower* follower,
                 RecordsKept kept)
 {
-    LoadResult result{std::move(carriedOver), std::nullopt};
+    LoadResult result;
+    result.system = std::move(carriedOver);
     GameSystem& system = result.system;
     system.name.clear();
     system.raceNames.clear();
@@ -180,7 +199,7 @@ LoadResult load(const QString& path, GameSystem carriedOver, LoadFollower* follo
         result.failure = describedFailure(FailureKind::FileNotFound, 0, whyNotOpened(path), path);
         return result;
     }
-    Load load(system, kept);
+    Load load(system, kept, parser);
     std::optional<ReadFailure> failure;
     if (follower) {
         ForwardingConsumer both(follower->follow(parser), load);
@@ -188,6 +207,15 @@ LoadResult load(const QString& path, GameSystem carriedOver, LoadFollower* follo
         follower->readEnded(parser, failure ? &*failure : nullptr);
     } else {
         failure = parser.read(load);
+    }
+    if (kept == RecordsKept::AllButClassSkills) {
+        // Lines read before any byte outside ASCII read the same in either encoding.
+        try {
+            result.classLines.utf8 = !parser.encodingSettled() || parser.readsUtf8();
+        } catch (const LoadError&) {
+        }
+        result.classLines.file = parser.stamp();
+        result.classLines.ofSlots = load.takeClassLines();
     }
     parser.close();
     result.racesListed = load.racesListed();
@@ -213,4 +241,24 @@ LoadResult loadSystemFile(const QString& path, GameSystem carriedOver, LoadFollo
                           RecordsKept kept)
 {
     return load(path, std::move(carriedOver), &follower, kept);
+}
+
+bool ClassLineReader::open(const QString& path, const ClassLines& lines)
+{
+    m_stamp = lines.file;
+    m_utf8 = lines.utf8;
+    return m_reader.open(path) && m_reader.stamp() == m_stamp;
+}
+
+const CharacterClass& ClassLineReader::read(const ClassLines::Line& line)
+{
+    m_reader.seekLine(line.offset, line.number, m_utf8);
+    m_reader.readLine(m_line);
+    m_record.parseLine(m_line, line.skillCount);
+    return m_record;
+}
+
+bool ClassLineReader::unchanged() const
+{
+    return m_reader.stampNow() == m_stamp;
 }

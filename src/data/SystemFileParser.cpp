@@ -93,6 +93,8 @@ std::optional<ReadFailure> SystemFileParser::read(SystemFileConsumer& consumer)
 void SystemFileParser::readLines(SystemFileConsumer& consumer)
 {
     m_abilities = consumer.readsAbilities() ? Race::Abilities::Read : Race::Abilities::Skipped;
+    m_classSkills = consumer.readsClassSkills() ? CharacterClass::ClassSkills::Read
+                                                : CharacterClass::ClassSkills::Skipped;
     QString line; // reused from line to line where no record or consumer keeps it
     while (!m_reader.atEnd()) {
         m_reader.readLine(line);
@@ -188,7 +190,7 @@ void SystemFileParser::readContent(SystemFileConsumer& consumer, QString& line)
     case Section::Classes: {
         checkSlot(Table::Classes);
         CharacterClass& record = consumer.classRecord(m_counter);
-        record.parseLine(line, m_skillCount);
+        record.parseLine(line, m_skillCount, m_classSkills);
         consumer.classRead(record, m_counter, line, lineNumber);
         ++m_counter;
         break;

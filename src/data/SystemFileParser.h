@@ -40,6 +40,8 @@ public:
     // Whether a race line's abilities are written into its record: a consumer that never looks
     // at them is spared their display form. Asked once, as the read begins.
     virtual bool readsAbilities() const { return true; }
+    // The same for a class line's class-skill flags.
+    virtual bool readsClassSkills() const { return true; }
     // A list line has been read whole into its record. A class line's text stays as it was.
     virtual void raceRead(const Race& /*race*/, qint16 /*slot*/, int /*line*/) {}
     virtual void skillRead(const Skill& /*skill*/, qint16 /*slot*/, int /*line*/) {}
@@ -83,6 +85,10 @@ public:
     bool readsAbilities() const override
     {
         return m_follower.readsAbilities() || m_owner.readsAbilities();
+    }
+    bool readsClassSkills() const override
+    {
+        return m_follower.readsClassSkills() || m_owner.readsClassSkills();
     }
     void raceRead(const Race& race, qint16 slot, int line) override;
     void skillRead(const Skill& skill, qint16 slot, int line) override;
@@ -130,6 +136,11 @@ public:
     qsizetype slots(Table table) const { return m_slots[size_t(table)]; }
     // The skill count that class lines are read with at this point of the read.
     qint16 skillCount() const { return m_skillCount; }
+    // Where the line being read begins in the file, as a byte offset, and the file's stamp as
+    // it was opened (see SystemFileReader).
+    qint64 lineStart() const { return m_reader.lineStart(); }
+    const FileStamp& stamp() const { return m_reader.stamp(); }
+    bool encodingSettled() const { return m_reader.encodingSettled(); }
 
 private:
     void readLines(SystemFileConsumer& consumer);
@@ -151,5 +162,7 @@ private:
     Section m_section = Section::None;
     int m_headerLine = 0; // of the section open
     qint16 m_counter = 0; // the slot that the section's next list line fills
-    Race::Abilities m_abilities = Race::Abilities::Read; // what the consumer of the read wants
+    // What the consumer of the read wants of the records.
+    Race::Abilities m_abilities = Race::Abilities::Read;
+    CharacterClass::ClassSkills m_classSkills = CharacterClass::ClassSkills::Read;
 };

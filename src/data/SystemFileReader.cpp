@@ -153,6 +153,13 @@ void appendWindows1252(QString& text, const char* data, qsizetype size)
     throw LoadError{FailureKind::FileNotFound, QString::fromLocal8Bit(std::strerror(errno))};
 }
 
+FileStamp stampOf(const struct stat& status)
+{
+    return {quint64(status.st_dev), quint64(status.st_ino), qint64(status.st_size),
+            qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec,
+            qint64(status.st_ctim.tv_sec) * 1000000000 + status.st_ctim.tv_nsec};
+}
+
 bool isRegularFile(const QByteArray& name)
 {
     struct stat status;
@@ -276,6 +283,7 @@ bool SystemFileReader::open(const QString& path)
         close();
         return false;
     }
+    m_stamp = stampOf(status);
     ::posix_fadvise(m_descriptor, 0, 0, POSIX_FADV_SEQUENTIAL);
     m_buffer.resize(size_t(m_blockSize));
     try {
@@ -320,6 +328,32 @@ void SystemFileReader::close()
     m_endOfFile = false;
     m_encoding = Encoding::Undecided;
     m_linesRead = 0;
+    m_lineStart = 0;
+    m_stamp = {};
+}
+
+FileStamp SystemFileReader::stampNow() const
+{
+    struct stat status;
+    if (m_descriptor < 0 || ::fstat(m_descriptor, &status) != 0)
+        return {};
+    return stampOf(status);
+}
+
+void SystemFileReader::seekLine(qint64 offset, int lineNumber, bool utf8)
+{
+    m_encoding = utf8 ? Encoding::Utf8 : Encoding::Windows1252;
+    m_linesRead = lineNumber - 1;
+    const qint64 buffered = m_bytesRead - m_end; // the file offset of m_buffer[0]
+    if (offset >= buffered && offset <= m_bytesRead) {
+        m_begin = qsizetype(offset - buffered); // within the block read
+        return;
+    }
+    m_begin = m_end = 0;
+    m_bytesRead = offset;
+    m_endOfFile = false;
+    if (m_descriptor >= 0 && ::lseek(m_descriptor, offset, SEEK_SET) < 0)
+        throwReadError();
 }
 
 bool SystemFileReader::readsUtf8()
@@ -385,6 +419,7 @@ void SystemFileReader::readLine(QString& line)
     qsizetype length = 0; // the units at the start of `line` that this line has filled
     if (!atEnd()) {
         ++m_linesRead;
+        m_lineStart = m_bytesRead - (m_end - m_begin);
         if (m_decoderUsed)
             m_utf8.resetState();
         m_decoderUsed = false;

@@ -5,6 +5,17 @@
 #include <QStringDecoder>
 #include <vector>
 
+// What tells a file from another, or from itself once written to: its device and inode, its
+// size and the times of its last change, in nanoseconds.
+struct FileStamp {
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = -1;
+    qint64 modified = 0;
+    qint64 changed = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
 // Reads a system file line by line without changing it, in blocks, so that only the line being
 // read is held in memory. A line ends at CR LF, a lone CR or a lone LF; the last line needs no
 // line end. The text is UTF-8 when the whole file is valid UTF-8 (a byte-order mark at its very
@@ -32,9 +43,20 @@ public:
     // The same into `line`, whose memory is used again when no one else holds it.
     void readLine(QString& line);
     int lineNumber() const { return m_linesRead; }
+    // Where the line last read begins: the offset of its first byte in the file.
+    qint64 lineStart() const { return m_lineStart; }
+    // Reads on from `offset`, where a line begins that an earlier read of the same file
+    // found as line `lineNumber`, in the encoding that read settled (see readsUtf8).
+    void seekLine(qint64 offset, int lineNumber, bool utf8);
     // Whether the open file is read as UTF-8 rather than Windows-1252; settles the question
     // first when no byte outside ASCII has been read yet. A read error throws LoadError.
     bool readsUtf8();
+    // Whether a byte outside ASCII has settled the encoding; until then every line read is
+    // the same in both.
+    bool encodingSettled() const { return m_encoding != Encoding::Undecided; }
+    // The open file's stamp as it was opened (a default one for bytes), and as it is now.
+    const FileStamp& stamp() const { return m_stamp; }
+    FileStamp stampNow() const;
 
 private:
     enum class Encoding { Undecided, Utf8, Windows1252 };
@@ -58,6 +80,8 @@ private:
     QStringDecoder m_utf8;
     bool m_decoderUsed = false; // since the start of the line
     int m_linesRead = 0;
+    qint64 m_lineStart = 0;
+    FileStamp m_stamp;
 };
 
 // A streaming check of UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.

@@ -567,6 +567,7 @@ public:
     // keeps only the names.
     Race& raceRecord(qint16 /*slot*/) override { return m_race; }
     bool readsAbilities() const override { return false; }
+    bool readsClassSkills() const override { return false; }
     Skill& skillRecord(qint16 /*slot*/) override { return m_skill; }
     CharacterClass& classRecord(qint16 /*slot*/) override { return m_class; }
 

@@ -212,6 +212,7 @@ public:
     }
     Race& raceRecord(qint16 /*slot*/) override { return m_race; }
     bool readsAbilities() const override { return false; }
+    bool readsClassSkills() const override { return false; }
     Skill& skillRecord(qint16 /*slot*/) override { return m_skill; }
     CharacterClass& classRecord(qint16 /*slot*/) override { return m_class; }
     void raceRead(const Race& race, qint16 slot, int line) override

@@ -1,8 +1,27 @@
 #include "LoaderFixture.h"
+#include "data/SystemFileWarnings.h"
+
+#include <QFile>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+// A class record as lines to compare: its fields and its class-skill flags a word at a time,
+// up to a word past its skill count.
+QStringList shownClass(const CharacterClass& record)
+{
+    QStringList shown{record.name() + u';' + record.hitDie() + u';' + record.attackProgression() +
+                      u";%1%2%3;%4;%5"_s.arg(int(record.fortitude()))
+                          .arg(int(record.reflex()))
+                          .arg(int(record.will()))
+                          .arg(record.skillPoints())
+                          .arg(record.flagsColumn())};
+    for (qsizetype word = 0; word <= 512; ++word)
+        if (const std::uint64_t bits = record.classSkillWord(word))
+            shown.append(u"%1:%2"_s.arg(word).arg(bits, 16, 16, QChar(u'0')));
+    return shown;
+}
+
 // A file given with LF line ends and written with CR LF, the format's own.
 QByteArray operator""_crlf(const char* lines, size_t size)
 {
@@ -74,6 +93,9 @@ private Q_SLOTS:
     void shortensLink();
     void missingFile_data();
     void missingFile();
+    void classLinesReadAgain_data();
+    void classLinesReadAgain();
+    void classLinesOfAChangedFile();
 };
 
 void TestLoadSystem::loadsExample()
@@ -742,6 +764,107 @@ void TestLoadSystem::missingFile()
     QCOMPARE(failure->problem, description);
     QCOMPARE(failure->message,
              description + u": \""_s + path + u"\"\r\n\r\nPlease open a valid system file."_s);
+}
+
+// A load that leaves the class-skill flags unread, and then reads each class line again,
+// gives the records of a load that reads them: wherever the line lies, however its line ends,
+// whatever the skill count it was read with and the encoding settled after it.
+void TestLoadSystem::classLinesReadAgain_data()
+{
+    QTest::addColumn<QByteArray>("before"); // loaded first when not empty
+    QTest::addColumn<QByteArray>("file");
+
+    const QByteArray tables = "//SkillCount\n3\n//End\n//Skills\nA;Str\nB;Dex\nC;Con\n//End\n"
+                              "//ClassCount\n3\n//End\n"_ba;
+    const QByteArray classes =
+        "//Classes\nW;d8;1:1;OMM;2;O-O\nX;d6;1:2;---;4;-O\nY;d4;3:4;O--;6;OOOOOO\n//End\n"_ba;
+    QTest::newRow("LF") << QByteArray() << tables + classes + "//EOF\n";
+    QTest::newRow("CR LF") << QByteArray()
+                           << QByteArray(tables + classes + "//EOF\n").replace("\n", "\r\n");
+    QTest::newRow("lone CR") << QByteArray()
+                             << QByteArray(tables + classes + "//EOF\n").replace("\n", "\r");
+    QTest::newRow("section twice")
+        << QByteArray() << tables + classes + "//Classes\nZ;d12;1:1;OOO;2;--O\n//End\n//EOF\n";
+    QTest::newRow("blocks apart") // read again after, then before, a block's length of notes
+        << QByteArray()
+        << tables + classes + "//Notes\n" + QByteArray(QByteArray(99, 'x') + '\n').repeated(1000) +
+               "//End\n//Classes\nZ;d12;1:1;OOO;2;--O\n//End\n//EOF\n";
+    QTest::newRow("skill count changes")
+        << QByteArray()
+        << tables + classes +
+               "//SkillCount\n70\n//End\n//Classes\nQ;d6;1:1;OOO;1;O-O-O\n//End\n//EOF\n";
+    QTest::newRow("a refilled slot fails")
+        << QByteArray() << tables + classes + "//Classes\nBroken;d10;1:1\n//End\n//EOF\n";
+    QTest::newRow("UTF-8")
+        << QByteArray() << tables + "//Classes\nK\xC3\xA4mpfer;d8;1:1;OMM;2;O-O\n//End\n"
+                                    "//Notes\nCaf\xC3\xA9\n//End\n//EOF\n";
+    QTest::newRow("Windows-1252")
+        << QByteArray() << tables + "//Classes\nK\xE4mpfer;d8;1:1;OMM;2;O-O\n//End\n//EOF\n";
+    QTest::newRow("settled after the classes")
+        << QByteArray() << tables + classes + "//Notes\nCaf\xE9\n//End\n//EOF\n";
+    QTest::newRow("a line longer than a block")
+        << QByteArray()
+        << tables + "//Classes\nLong;d8;1:1;OMM;2;" + QByteArray(70000, '-') + "O\n" +
+               "After;d6;1:2;---;4;-O\n//End\n//EOF\n";
+    QTest::newRow("carried over")
+        << tables + classes + "//EOF\n"_ba
+        << "//Classes\nNew;d6;1:1;OOO;2;-O-\n//End\n//EOF\n"_ba;
+}
+
+void TestLoadSystem::classLinesReadAgain()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, file);
+    LoaderFixture fixture;
+    if (!before.isEmpty())
+        QVERIFY(!fixture.loadPath(fixture.write(before)));
+    const QString path = fixture.write(file);
+    const ReviewedLoad all = loadAndReviewSystemFile(path, tablesOf(fixture.system));
+    const ReviewedLoad unread =
+        loadAndReviewSystemFile(path, tablesOf(fixture.system), RecordsKept::AllButClassSkills);
+    QCOMPARE(bool(all.load.failure), QByteArray(QTest::currentDataTag()).endsWith("fails"));
+    QCOMPARE(bool(unread.load.failure), bool(all.load.failure));
+    const std::vector<std::optional<CharacterClass>>& classes = all.load.system.classes;
+    const std::vector<ClassLines::Line>& lines = unread.load.classLines.ofSlots;
+    QCOMPARE(unread.load.system.classes.size(), classes.size());
+    QCOMPARE(lines.size(), classes.size());
+    ClassLineReader reader;
+    QVERIFY(reader.open(path, unread.load.classLines));
+    for (size_t slot = 0; slot < classes.size(); ++slot) {
+        const std::optional<CharacterClass>& kept = unread.load.system.classes[slot];
+        QCOMPARE(bool(kept), bool(classes[slot]));
+        if (!kept)
+            continue;
+        if (lines[slot].offset < 0) {
+            QCOMPARE(shownClass(*kept), shownClass(*classes[slot]));
+            continue;
+        }
+        QVERIFY(!kept->isClassSkill(0) && kept->classSkillWord(0) == 0);
+        QCOMPARE(shownClass(reader.read(lines[slot])), shownClass(*classes[slot]));
+    }
+    QVERIFY(reader.unchanged());
+}
+
+// Once the file is written to, its class lines are not read again as the load's.
+void TestLoadSystem::classLinesOfAChangedFile()
+{
+    LoaderFixture fixture;
+    const QString path = fixture.write("//SkillCount\n1\n//End\n//Skills\nA;Str\n//End\n"
+                                       "//ClassCount\n1\n//End\n//Classes\nW;d8;1:1;OMM;2;O\n"
+                                       "//End\n//EOF\n"_ba);
+    const ReviewedLoad unread =
+        loadAndReviewSystemFile(path, GameSystem(), RecordsKept::AllButClassSkills);
+    ClassLineReader reader;
+    QVERIFY(reader.open(path, unread.load.classLines));
+    QVERIFY(reader.read(unread.load.classLines.ofSlots[0]).isClassSkill(0));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::Append));
+    QVERIFY(file.write("\n") == 1);
+    file.close();
+    QVERIFY(!reader.unchanged());
+    ClassLineReader again;
+    QVERIFY(!again.open(path, unread.load.classLines));
+    QVERIFY(!again.open(fixture.folder.filePath(u"none.stm"_s), unread.load.classLines));
 }
 
 QTEST_APPLESS_MAIN(TestLoadSystem)
