@@ -15,13 +15,12 @@ void failSeparator(qsizetype from, qsizetype found, const QString& whatItEnds,
                     int(from), int(found - from)};
 }
 
-void assignText(QString& field, QStringView text)
+void assignResizedText(QString& field, QStringView text)
 {
     if (!hasRoomOfItsOwn(field, text.size())) {
         field = text.toString();
         return;
     }
-    if (field.size() != text.size()) // as long as the text before, as many names are
-        field.resize(text.size());
+    field.resize(text.size());
     std::copy(text.begin(), text.end(), field.data());
 }

@@ -52,5 +52,15 @@ inline bool hasRoomOfItsOwn(const QString& text, qsizetype size)
     return text.isDetached() && text.capacity() >= size;
 }
 
+// The same as assignText for a field of another length, or without room of its own.
+void assignResizedText(QString& field, QStringView text);
+
 // Sets `field` to `text`, in the memory it holds already when it has room of its own.
-void assignText(QString& field, QStringView text);
+inline void assignText(QString& field, QStringView text)
+{
+    if (field.size() != text.size() || !field.isDetached()) {
+        assignResizedText(field, text);
+        return;
+    }
+    std::copy(text.begin(), text.end(), field.data()); // as long as the text before, as many are
+}
