@@ -596,8 +596,9 @@ class Report:
                  "`cat` of the same output saved to a file; every class lists one flag per skill, so "
                  "the output is some 6 GB. The JSON is written a block at a time: its peak is set "
                  "against that of the plain `kinsmith check` on the same file, which keeps no record of the "
-                 "tables (its report needs only their counts and the first names of the lists): the JSON holds the records "
-                 "it writes, as both did before (see *Why a target is missed*).", "",
+                 "tables (its report needs only their counts and the first names of the lists); the JSON "
+                 "holds the records but the classes' flags, which it reads again from each class line as it "
+                 "writes the class.", "",
                  "| file | output (GB) | check --json / cat | JSON peak (MB) | check peak (MB) |",
                  "|---|---:|---|---:|---:|")
         for label, size, times, json_rss, plain_rss in rows:
@@ -782,11 +783,15 @@ class Report:
                  "standard output (it was built whole in one buffer and copied twice: gigabytes for these files), "
                  "and a class's flags go out 64 at a time from a table of the 256 runs of eight "
                  "values, so the time is that of `cat` and the peak that of the tables the JSON must hold, "
-                 "whatever the output's size. The plain check no longer holds those tables' records (its "
-                 "report needs only the counts and the first names of the lists), so on the files of 32,767 classes its peak "
-                 "is some 11 to 15 MB; the JSON's is what both held before, some 34 to 38 MB on the short "
-                 "and 1,000 flags, 159 MB on the long flags, of which 134 MB are the 32,767 × 32,767 class-skill "
-                 "flags, one bit each, which every class's list of 32,767 booleans is written from.",
+                 "whatever the output's size. The plain check holds no record of the tables (its "
+                 "report needs only the counts and the first names of the lists), so on the files of 32,767 "
+                 "classes its peak is some 11 to 15 MB. The JSON holds the records but the class-skill flags "
+                 "(`RecordsKept::AllButClassSkills`): the load keeps where each class's line lies, and as "
+                 "each class is written its line is read again, whole, from the file (`ClassLineReader`, "
+                 "which first makes sure that the file is the one read and unchanged). On the long flags the "
+                 "flags are 134 MB (32,767 × 32,767, one bit each), which the JSON held until then (a peak of "
+                 "159 MB); now it holds one class's at a time. The rest of its peak is the records of the "
+                 "races, skills and classes, some 20 to 35 MB.",
                  "- **Hostile skill key.** A class summary that holds a 50 MB key ability is a text of "
                  "100 MB; such a summary is not kept per class (six classes would hold 600 MB), so "
                  "selecting another such class makes it anew, one copy into fresh memory, and the page "
