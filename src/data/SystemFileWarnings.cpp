@@ -279,56 +279,6 @@ quint64 foldedHash(QStringView name)
 
 } // namespace
 
-// The class names of flag warnings, one after another in a text that the warnings share once
-// the review has ended: a file may give one for each of its 32,767 classes, and a text of
-// their own would take a block of memory each.
-class FlagWarningNames {
-public:
-    // Adds to `warnings` a flag warning of the class `className`, whose name is kept here until
-    // share().
-    void addFlags(QList<SystemFileWarning>& warnings, int line, const QString& code,
-                  QStringView className, qsizetype flags, qint16 skills, char16_t lastFlag,
-                  int column)
-    {
-        if (className.size() <= 0xFFFF && m_names.size() + className.size() + 1 > longest)
-            share(warnings);
-        SystemFileWarning& warning = warnings.emplace_back();
-        warning.line = line;
-        warning.code = code;
-        warning.column = column;
-        warning.m_flags = flags;
-        warning.m_skills = skills;
-        warning.m_lastFlag = lastFlag;
-        if (className.size() > 0xFFFF) {
-            warning.m_text = className.toString();
-            return;
-        }
-        const qsizetype at = m_names.size();
-        m_names.resize(at + 1 + className.size());
-        QChar* const out = m_names.data() + at;
-        out[0] = QChar(char16_t(className.size()));
-        std::copy(className.begin(), className.end(), out + 1);
-        warning.m_nameAt = int(at);
-    }
-
-    // Gives the names kept to the warnings that wait for them; the next ones are kept anew.
-    void share(QList<SystemFileWarning>& warnings)
-    {
-        for (qsizetype i = m_firstWaiting; i < warnings.size(); ++i) {
-            SystemFileWarning& warning = warnings[i];
-            if (warning.m_nameAt >= 0 && warning.m_text.isNull())
-                warning.m_text = m_names;
-        }
-        m_names = QString();
-        m_firstWaiting = warnings.size();
-    }
-
-private:
-    static constexpr qsizetype longest = qsizetype(1) << 30; // units of one text
-    QString m_names;
-    qsizetype m_firstWaiting = 0; // the first of the warnings that may wait for a name
-};
-
 namespace {
 // The first of each name listed in any letter case, with the line where it came. A file may
 // list 32,767 names a table: a look-up reads a byte of the name's hash in a small table of
@@ -662,7 +612,6 @@ public:
     }
 
     // Once the read has ended, at the file's end or at a failure.
-    void shareFlagNames() { m_flagNames.share(m_result.warnings); }
 
     // What the load shows once the whole file has been read.
     void endOfFile() override
@@ -798,9 +747,9 @@ private:
         const qint16 skillCount = m_parser.skillCount();
         if (count == 0 || count == skillCount)
             return;
-        m_flagNames.addFlags(m_result.warnings, line, count < skillCount ? flagsShort : flagsLong,
-                             name, count, skillCount, flags.back().unicode(),
-                             int(count < skillCount ? third + 7 : third + 7 + skillCount));
+        m_result.warnings.appendFlags(
+            line, int(count < skillCount ? third + 7 : third + 7 + skillCount), name, count,
+            skillCount, flags.back().unicode());
     }
 
     // A header that a section without its end line reads as one of its own lines.
@@ -902,7 +851,6 @@ private:
                       QStringLiteral("class"), QStringLiteral("classes")};
     std::optional<QString> m_link;
     int m_linkLine = 0;
-    FlagWarningNames m_flagNames;
     // The kept lines of the Names and Traits sections: the line of each race and label.
     QHash<QString, int> m_namedRaces;
     QList<Listing::Named> m_namesLines; // in file order
@@ -931,12 +879,7 @@ void finishReview(SystemFileParser& parser, const ReadFailure* failure, SystemFi
     } catch (const LoadError&) {
         // A read error has ended the review already; the encoding stays as it was.
     }
-    const auto before = [](const SystemFileWarning& a, const SystemFileWarning& b) {
-        return (a.line > 0 ? a.line : INT_MAX) < (b.line > 0 ? b.line : INT_MAX);
-    };
-    // Most files give their warnings in line order already.
-    if (!std::is_sorted(result.warnings.cbegin(), result.warnings.cend(), before))
-        std::stable_sort(result.warnings.begin(), result.warnings.end(), before);
+    result.warnings.sortByLine();
 }
 
 // The review as a follower of the load.
@@ -952,7 +895,6 @@ public:
 
     void readEnded(SystemFileParser& parser, const ReadFailure* failure) override
     {
-        m_review->shareFlagNames();
         finishReview(parser, failure, m_result);
     }
 
@@ -973,7 +915,6 @@ void reviewOpened(SystemFileParser& parser, const QString& path, SystemFileRevie
         both.emplace(*observer, review);
     SystemFileConsumer& consumer = both ? static_cast<SystemFileConsumer&>(*both) : review;
     const std::optional<ReadFailure> failure = parser.read(consumer);
-    review.shareFlagNames();
     finishReview(parser, failure ? &*failure : nullptr, result);
     parser.close();
 }
@@ -1011,6 +952,65 @@ SystemFileWarning SystemFileWarning::written(int line, const QString& code, cons
     warning.length = length;
     warning.m_text = message;
     return warning;
+}
+
+SystemFileWarning SystemFileWarnings::operator[](qsizetype index) const
+{
+    SystemFileWarning warning;
+    fill(warning, index);
+    return warning;
+}
+
+void SystemFileWarnings::fill(SystemFileWarning& warning, qsizetype index) const
+{
+    const Entry& entry = m_entries[index];
+    if (entry.flags < 0) {
+        warning = m_whole[entry.place];
+        return;
+    }
+    warning.line = entry.line;
+    warning.code = entry.flags < entry.skills ? flagsShort : flagsLong;
+    warning.column = entry.column;
+    warning.length = -1;
+    const QString& names = m_names[entry.place / longestNames];
+    if (!warning.m_text.isSharedWith(names)) // the same text for the next as a rule
+        warning.m_text = names;
+    warning.m_nameAt = int(entry.place % longestNames);
+    warning.m_flags = entry.flags;
+    warning.m_skills = entry.skills;
+    warning.m_lastFlag = entry.lastFlag;
+}
+
+void SystemFileWarnings::append(const SystemFileWarning& warning)
+{
+    m_entries.append({warning.line, warning.column, -1, m_whole.size(), 0, 0});
+    m_whole.append(warning);
+}
+
+void SystemFileWarnings::appendFlags(int line, int column, QStringView className,
+                                     qsizetype flags, qint16 skills, char16_t lastFlag)
+{
+    Q_ASSERT(className.size() <= 0xFFFF); // a name's length is one unit
+    if (m_names.isEmpty() || m_names.last().size() + 1 + className.size() > longestNames)
+        m_names.append(QString());
+    QString& names = m_names.last();
+    const qsizetype at = names.size();
+    names.resize(at + 1 + className.size());
+    QChar* const out = names.data() + at;
+    out[0] = QChar(char16_t(className.size()));
+    std::copy(className.begin(), className.end(), out + 1);
+    m_entries.append(
+        {line, column, flags, (m_names.size() - 1) * longestNames + at, skills, lastFlag});
+}
+
+void SystemFileWarnings::sortByLine()
+{
+    const auto before = [](const Entry& a, const Entry& b) {
+        return (a.line > 0 ? a.line : INT_MAX) < (b.line > 0 ? b.line : INT_MAX);
+    };
+    // Most files give their warnings in line order already.
+    if (!std::is_sorted(m_entries.cbegin(), m_entries.cend(), before))
+        std::stable_sort(m_entries.begin(), m_entries.end(), before);
 }
 
 QStringView SystemFileWarning::className() const

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <iterator>
 #include <optional>
 
 // Something in a system file that loads but is almost surely a mistake.
@@ -36,11 +37,10 @@ struct SystemFileWarning {
                                      int column, int length);
 
 private:
-    // Makes the flag warnings: a class line with `flags` class-skill flags for `skills` skills,
-    // its last flag `lastFlag`. A file may have one for each of its 32,767 classes, so such a
-    // warning is kept as its parts, its text made only when asked for, and the warnings share
-    // one text of their classes' names.
-    friend class FlagWarningNames;
+    // A flag warning: a class line with `flags` class-skill flags for `skills` skills, its last
+    // flag `lastFlag`. A file may have one for each of its 32,767 classes, so such a warning is
+    // kept as its parts (see SystemFileWarnings), its text made only when asked for.
+    friend class SystemFileWarnings;
     QStringView className() const;
 
     // The message made whole, or the class's name of a flag warning: all of it, or, from
@@ -52,12 +52,92 @@ private:
     int m_nameAt = -1;
 };
 
-// A file may have a warning for each of its 32,767 classes: the list grows in place.
 Q_DECLARE_TYPEINFO(SystemFileWarning, Q_RELOCATABLE_TYPE);
+
+// The warnings of a review. A file may give a flag warning for each of its 32,767 classes:
+// such a warning is kept as its parts in 32 bytes, its class's name in a text that the flag
+// warnings share, and made whole as it is read.
+class SystemFileWarnings {
+public:
+    class const_iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = SystemFileWarning;
+        using difference_type = qsizetype;
+        using pointer = const SystemFileWarning*;
+        using reference = const SystemFileWarning&;
+
+        const_iterator() = default;
+        // The warning, valid until the iterator moves on.
+        reference operator*() const
+        {
+            m_list->fill(m_current, m_index);
+            return m_current;
+        }
+        pointer operator->() const { return &**this; }
+        const_iterator& operator++()
+        {
+            ++m_index;
+            return *this;
+        }
+        const_iterator operator++(int)
+        {
+            const_iterator before = *this;
+            ++m_index;
+            return before;
+        }
+        bool operator==(const const_iterator& other) const { return m_index == other.m_index; }
+
+    private:
+        friend class SystemFileWarnings;
+        const_iterator(const SystemFileWarnings* list, qsizetype index)
+            : m_list(list), m_index(index)
+        {
+        }
+        const SystemFileWarnings* m_list = nullptr;
+        qsizetype m_index = 0;
+        mutable SystemFileWarning m_current;
+    };
+
+    qsizetype size() const { return m_entries.size(); }
+    bool isEmpty() const { return m_entries.isEmpty(); }
+    SystemFileWarning operator[](qsizetype index) const;
+    SystemFileWarning first() const { return (*this)[0]; }
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, size()}; }
+
+    void append(const SystemFileWarning& warning);
+    // A flag warning of the class `className` at `line`, its flags from `column` on. The name
+    // is at most 65,535 units long (a class line's name at most 32,766).
+    void appendFlags(int line, int column, QStringView className, qsizetype flags, qint16 skills,
+                     char16_t lastFlag);
+    // Puts the warnings in line order, those of the whole file (line 0) last, each line's in
+    // the order they came.
+    void sortByLine();
+
+private:
+    struct Entry {
+        int line = 0;
+        int column = 0;
+        qsizetype flags = -1; // of a flag warning; -1 for one made whole, m_whole[place]
+        // Where a flag warning's class's name is: at place % longestNames in text
+        // place / longestNames of m_names, as its length (a unit) and its units.
+        qsizetype place = 0;
+        qint16 skills = 0;
+        char16_t lastFlag = 0;
+    };
+    static constexpr qsizetype longestNames = qsizetype(1) << 30; // units of one text
+
+    void fill(SystemFileWarning& warning, qsizetype index) const;
+
+    QList<Entry> m_entries; // grows in place (QList moves such entries with realloc)
+    QList<SystemFileWarning> m_whole;
+    QList<QString> m_names;
+};
 
 // What a review of a system file finds, beside the load and without changing it.
 struct SystemFileReview {
-    QList<SystemFileWarning> warnings; // in line order, those of the whole file last
+    SystemFileWarnings warnings; // in line order, those of the whole file last
     bool opened = false;
     bool readsUtf8 = true; // false: not valid UTF-8, read as Windows-1252
 

@@ -22,6 +22,7 @@ private Q_SLOTS:
     void links();
     void columns_data();
     void columns();
+    void readOneAfterAnother();
     void failureColumns_data();
     void failureColumns();
     void agreesWithLoad_data();
@@ -693,6 +694,36 @@ void TestSystemFileWarnings::columns()
     QCOMPARE(review.warnings.first().code, code);
     QCOMPARE(review.warnings.first().column, column);
     QCOMPARE(review.warnings.first().length, length);
+}
+
+// Read one after another, flag warnings among others give what each gives read on its own.
+void TestSystemFileWarnings::readOneAfterAnother()
+{
+    LoaderFixture fixture;
+    const QString path = fixture.write(
+        "//SkillCount\n2\n//End\n//Skills\nClimb;Str\nLore;Int\n//End\n//ClassCount\n3\n//End\n"
+        "//Classes\nC;d6;1:2;OOO;2;O\nC;d6;1:2;OOO;2;-\nLong name;d6;1:2;OOO;2;OO-\n//End\n"_ba +
+        endOfFile);
+    const SystemFileReview review = reviewSystemFile(path, fixture.system);
+    const auto shown = [](const SystemFileWarning& warning) -> QString {
+        return u"%1:%2:%3:%4:"_s.arg(warning.code)
+                   .arg(warning.line)
+                   .arg(warning.column)
+                   .arg(warning.length) +
+               warning.message();
+    };
+    QStringList inTurn;
+    for (const SystemFileWarning& warning : review.warnings)
+        inTurn.append(shown(warning));
+    QStringList each;
+    for (qsizetype i = 0; i < review.warnings.size(); ++i)
+        each.append(shown(review.warnings[i]));
+    QCOMPARE(inTurn, each);
+    QCOMPARE(codesAndLines(review),
+             (QStringList{u"flags-short:12"_s, u"duplicate-name:13"_s, u"flags-short:13"_s,
+                          u"flags-long:14"_s, u"empty-system:0"_s}));
+    QVERIFY(each[2].startsWith(u"flags-short:13:15:-1:class 'C' has 1 class-skill flag"_s));
+    QVERIFY(each[3].startsWith(u"flags-long:14:25:-1:class 'Long name' has 3"_s));
 }
 
 // Each row: a file that fails, and the text of the failing line the failure is about.
