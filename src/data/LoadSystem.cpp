@@ -209,11 +209,9 @@ LoadResult load(const QString& path, GameSystem carriedOver, LoadFollower* follo
         failure = parser.read(load);
     }
     if (kept == RecordsKept::AllButClassSkills) {
-        // Lines read before any byte outside ASCII read the same in either encoding.
-        try {
-            result.classLines.utf8 = !parser.encodingSettled() || parser.readsUtf8();
-        } catch (const LoadError&) {
-        }
+        // Lines read before any byte outside ASCII read the same in either encoding; once it is
+        // settled, asking reads nothing.
+        result.classLines.utf8 = !parser.encodingSettled() || parser.readsUtf8();
         result.classLines.file = parser.stamp();
         result.classLines.ofSlots = load.takeClassLines();
     }
