@@ -954,70 +954,202 @@ SystemFileWarning SystemFileWarning::written(int line, const QString& code, cons
     return warning;
 }
 
+namespace {
+// A flag warning's parts: its column, its last flag and its class's name's length (twice it,
+// plus one for a name of UTF-16 units), each in seven bits a byte, the low ones first and the
+// high bit set in each but the last; then the name, a byte a unit, or its UTF-16 units.
+constexpr qsizetype longestParts = 5 + 3 + 3; // before the name
+
+char* writeCount(char* at, quint32 n)
+{
+    for (; n >= 0x80; n >>= 7)
+        *at++ = char(n | 0x80);
+    *at++ = char(n);
+    return at;
+}
+
+quint32 readCount(const char*& at)
+{
+    quint32 n = 0;
+    for (int shift = 0;; shift += 7) {
+        const auto byte = static_cast<unsigned char>(*at++);
+        n |= quint32(byte & 0x7F) << shift;
+        if (byte < 0x80)
+            return n;
+    }
+}
+
+struct FlagParts {
+    int column = 0;
+    char16_t lastFlag = 0;
+    qsizetype nameSize = 0;
+    bool wide = false;
+    const char* name = nullptr;
+
+    const char* end() const { return name + (wide ? 2 * nameSize : nameSize); }
+};
+
+FlagParts readFlagParts(const char* at)
+{
+    FlagParts parts;
+    parts.column = int(readCount(at));
+    parts.lastFlag = char16_t(readCount(at));
+    const quint32 size = readCount(at);
+    parts.nameSize = size >> 1;
+    parts.wide = (size & 1) != 0;
+    parts.name = at;
+    return parts;
+}
+
+// The line the list is ordered by: those of the whole file (line 0) come last.
+int orderLine(int line)
+{
+    return line > 0 ? line : INT_MAX;
+}
+} // namespace
+
+SystemFileWarnings::Place SystemFileWarnings::placeOf(qsizetype entry) const
+{
+    if (entry >= m_entries.size())
+        return {entry, 0, 0};
+    return {entry, 0, m_entries[entry].parts};
+}
+
+void SystemFileWarnings::advance(Place& place) const
+{
+    const Entry& entry = m_entries[place.entry];
+    if (place.inRun + 1 < entry.count) {
+        ++place.inRun;
+        place.parts = readFlagParts(m_parts.constData() + place.parts).end() - m_parts.constData();
+        return;
+    }
+    place = placeOf(place.entry + 1);
+}
+
 SystemFileWarning SystemFileWarnings::operator[](qsizetype index) const
 {
+    Q_ASSERT(index >= 0 && index < m_size);
+    Place place;
+    for (; index >= m_entries[place.entry].count; ++place.entry)
+        index -= m_entries[place.entry].count;
+    place = placeOf(place.entry);
+    for (; index > 0; --index)
+        advance(place);
     SystemFileWarning warning;
-    fill(warning, index);
+    fill(warning, place);
     return warning;
 }
 
-void SystemFileWarnings::fill(SystemFileWarning& warning, qsizetype index) const
+void SystemFileWarnings::fill(SystemFileWarning& warning, const Place& place) const
 {
-    const Entry& entry = m_entries[index];
+    const Entry& entry = m_entries[place.entry];
     if (entry.flags < 0) {
-        warning = m_whole[entry.place];
+        warning = m_whole[entry.parts];
         return;
     }
-    warning.line = entry.line;
-    warning.code = entry.flags < entry.skills ? flagsShort : flagsLong;
-    warning.column = entry.column;
+    const FlagParts parts = readFlagParts(m_parts.constData() + place.parts);
+    warning.line = entry.line + int(place.inRun);
+    const QString& code = entry.flags < entry.skills ? flagsShort : flagsLong;
+    if (!warning.code.isSharedWith(code)) // the same code for the next as a rule
+        warning.code = code;
+    warning.column = parts.column;
     warning.length = -1;
-    const QString& names = m_names[entry.place / longestNames];
-    if (!warning.m_text.isSharedWith(names)) // the same text for the next as a rule
-        warning.m_text = names;
-    warning.m_nameAt = int(entry.place % longestNames);
+    // Written into the text the warning has, which the next warning mostly fills again.
+    warning.m_text.resize(parts.nameSize);
+    auto* const name = reinterpret_cast<char16_t*>(warning.m_text.data());
+    if (parts.wide)
+        std::memcpy(name, parts.name, size_t(2 * parts.nameSize));
+    else
+        std::copy_n(reinterpret_cast<const unsigned char*>(parts.name), parts.nameSize, name);
     warning.m_flags = entry.flags;
     warning.m_skills = entry.skills;
-    warning.m_lastFlag = entry.lastFlag;
+    warning.m_lastFlag = parts.lastFlag;
 }
 
 void SystemFileWarnings::append(const SystemFileWarning& warning)
 {
-    m_entries.append({warning.line, warning.column, -1, m_whole.size(), 0, 0});
+    m_entries.append({warning.line, 1, -1, m_whole.size(), 0});
     m_whole.append(warning);
+    ++m_size;
 }
 
 void SystemFileWarnings::appendFlags(int line, int column, QStringView className,
                                      qsizetype flags, qint16 skills, char16_t lastFlag)
 {
-    Q_ASSERT(className.size() <= 0xFFFF); // a name's length is one unit
-    if (m_names.isEmpty() || m_names.last().size() + 1 + className.size() > longestNames)
-        m_names.append(QString());
-    QString& names = m_names.last();
-    const qsizetype at = names.size();
-    names.resize(at + 1 + className.size());
-    QChar* const out = names.data() + at;
-    out[0] = QChar(char16_t(className.size()));
-    std::copy(className.begin(), className.end(), out + 1);
-    m_entries.append(
-        {line, column, flags, (m_names.size() - 1) * longestNames + at, skills, lastFlag});
+    Q_ASSERT(className.size() <= 0xFFFF && line > 0 && column >= 0 && flags >= 0);
+    const auto* const units = reinterpret_cast<const char16_t*>(className.utf16());
+    const qsizetype size = className.size();
+    char16_t any = 0;
+    for (qsizetype i = 0; i < size; ++i)
+        any |= units[i];
+    const bool wide = any >= 0x100;
+    const qsizetype start = m_parts.size();
+    m_parts.resize(start + longestParts + (wide ? 2 * size : size));
+    char* at = m_parts.data() + start;
+    at = writeCount(at, quint32(column));
+    at = writeCount(at, lastFlag);
+    at = writeCount(at, quint32(size) << 1 | quint32(wide));
+    if (wide)
+        at = static_cast<char*>(std::memcpy(at, units, size_t(2 * size))) + 2 * size;
+    else
+        for (qsizetype i = 0; i < size; ++i)
+            *at++ = char(units[i]);
+    m_parts.resize(at - m_parts.constData());
+    ++m_size;
+    if (!m_entries.isEmpty()) {
+        Entry& last = m_entries.last();
+        if (last.flags == flags && last.skills == skills && last.count < INT_MAX &&
+            qint64(last.line) + last.count == line) {
+            ++last.count;
+            return;
+        }
+    }
+    m_entries.append({line, 1, flags, start, skills});
+}
+
+// Whether the warnings are in line order: each entry's last line at most the next one's first,
+// or, with `runsApart`, a run's last line before the next one's first (a run sorted as a whole
+// is in order only when no other warning falls within its lines).
+bool SystemFileWarnings::inLineOrder(bool runsApart) const
+{
+    for (qsizetype i = 1; i < m_entries.size(); ++i) {
+        const Entry& before = m_entries[i - 1];
+        const int last = orderLine(before.line + (before.count - 1));
+        const int next = orderLine(m_entries[i].line);
+        if (last > next || (runsApart && before.count > 1 && last == next))
+            return false;
+    }
+    return true;
 }
 
 void SystemFileWarnings::sortByLine()
 {
-    const auto before = [](const Entry& a, const Entry& b) {
-        return (a.line > 0 ? a.line : INT_MAX) < (b.line > 0 ? b.line : INT_MAX);
-    };
     // Most files give their warnings in line order already.
-    if (!std::is_sorted(m_entries.cbegin(), m_entries.cend(), before))
-        std::stable_sort(m_entries.begin(), m_entries.end(), before);
+    if (inLineOrder(false))
+        return;
+    const auto before = [](const Entry& a, const Entry& b) {
+        return orderLine(a.line) < orderLine(b.line);
+    };
+    const QList<Entry> appended = m_entries;
+    std::stable_sort(m_entries.begin(), m_entries.end(), before);
+    if (inLineOrder(true))
+        return;
+    // A warning falls within a run's lines: the runs are taken apart.
+    m_entries.clear();
+    for (const Entry& entry : appended) {
+        qsizetype parts = entry.parts;
+        for (int i = 0; i < entry.count; ++i) {
+            m_entries.append({entry.line + i, 1, entry.flags, parts, entry.skills});
+            if (entry.flags >= 0)
+                parts = readFlagParts(m_parts.constData() + parts).end() - m_parts.constData();
+        }
+    }
+    std::stable_sort(m_entries.begin(), m_entries.end(), before);
 }
 
 QStringView SystemFileWarning::className() const
 {
-    if (m_nameAt < 0)
-        return m_text;
-    return QStringView(m_text).mid(m_nameAt + 1, m_text.at(m_nameAt).unicode());
+    return m_text;
 }
 
 QString SystemFileWarning::message() const

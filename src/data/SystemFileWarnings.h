@@ -4,6 +4,7 @@
 #include "data/LoadError.h"
 #include "data/LoadSystem.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -43,21 +44,28 @@ private:
     friend class SystemFileWarnings;
     QStringView className() const;
 
-    // The message made whole, or the class's name of a flag warning: all of it, or, from
-    // m_nameAt on, the name's length as a unit and its units.
+    // The message made whole, or the class's name of a flag warning.
     QString m_text;
     qsizetype m_flags = -1;  // of a flag warning; -1 for a message made whole
     qint16 m_skills = 0;     // of a flag warning
     char16_t m_lastFlag = 0; // of a flag warning
-    int m_nameAt = -1;
 };
 
 Q_DECLARE_TYPEINFO(SystemFileWarning, Q_RELOCATABLE_TYPE);
 
 // The warnings of a review. A file may give a flag warning for each of its 32,767 classes:
-// such a warning is kept as its parts in 32 bytes, its class's name in a text that the flag
-// warnings share, and made whole as it is read.
+// the flag warnings of class lines one after another with the same counts are kept as one run,
+// each of them as its column, last flag and class name in a few bytes, and made whole as they
+// are read.
 class SystemFileWarnings {
+    // Where a warning is kept: its entry and, within a run, its place among the run's warnings
+    // and where its parts begin.
+    struct Place {
+        qsizetype entry = 0;
+        qsizetype inRun = 0;
+        qsizetype parts = 0;
+    };
+
 public:
     class const_iterator {
     public:
@@ -71,40 +79,43 @@ public:
         // The warning, valid until the iterator moves on.
         reference operator*() const
         {
-            m_list->fill(m_current, m_index);
+            m_list->fill(m_current, m_place);
             return m_current;
         }
         pointer operator->() const { return &**this; }
         const_iterator& operator++()
         {
+            m_list->advance(m_place);
             ++m_index;
             return *this;
         }
         const_iterator operator++(int)
         {
             const_iterator before = *this;
-            ++m_index;
+            ++*this;
             return before;
         }
         bool operator==(const const_iterator& other) const { return m_index == other.m_index; }
 
     private:
         friend class SystemFileWarnings;
-        const_iterator(const SystemFileWarnings* list, qsizetype index)
-            : m_list(list), m_index(index)
+        const_iterator(const SystemFileWarnings* list, qsizetype index, Place place)
+            : m_list(list), m_index(index), m_place(place)
         {
         }
         const SystemFileWarnings* m_list = nullptr;
-        qsizetype m_index = 0;
+        qsizetype m_index = 0; // among the warnings
+        Place m_place;
         mutable SystemFileWarning m_current;
     };
 
-    qsizetype size() const { return m_entries.size(); }
-    bool isEmpty() const { return m_entries.isEmpty(); }
+    qsizetype size() const { return m_size; }
+    bool isEmpty() const { return m_size == 0; }
+    // The warning at `index`, found from the first: to read them all, iterate.
     SystemFileWarning operator[](qsizetype index) const;
     SystemFileWarning first() const { return (*this)[0]; }
-    const_iterator begin() const { return {this, 0}; }
-    const_iterator end() const { return {this, size()}; }
+    const_iterator begin() const { return {this, 0, placeOf(0)}; }
+    const_iterator end() const { return {this, size(), {}}; }
 
     void append(const SystemFileWarning& warning);
     // A flag warning of the class `className` at `line`, its flags from `column` on. The name
@@ -116,23 +127,26 @@ public:
     void sortByLine();
 
 private:
+    // A warning made whole, or a run of flag warnings: of class lines one after another, with
+    // the same counts of flags and skills.
     struct Entry {
-        int line = 0;
-        int column = 0;
-        qsizetype flags = -1; // of a flag warning; -1 for one made whole, m_whole[place]
-        // Where a flag warning's class's name is: at place % longestNames in text
-        // place / longestNames of m_names, as its length (a unit) and its units.
-        qsizetype place = 0;
-        qint16 skills = 0;
-        char16_t lastFlag = 0;
+        int line = 0;  // of its first warning
+        int count = 1; // its warnings
+        qsizetype flags = -1; // of a run; -1 for a warning made whole, m_whole[parts]
+        qsizetype parts = 0;  // of a run: where its first warning's parts begin in m_parts
+        qint16 skills = 0;    // of a run
     };
-    static constexpr qsizetype longestNames = qsizetype(1) << 30; // units of one text
 
-    void fill(SystemFileWarning& warning, qsizetype index) const;
+    Place placeOf(qsizetype entry) const;
+    void fill(SystemFileWarning& warning, const Place& place) const;
+    void advance(Place& place) const;
+    bool inLineOrder(bool runsApart) const;
 
     QList<Entry> m_entries; // grows in place (QList moves such entries with realloc)
     QList<SystemFileWarning> m_whole;
-    QList<QString> m_names;
+    // Each flag warning's column, last flag and class name, one after another (see appendFlags).
+    QByteArray m_parts;
+    qsizetype m_size = 0;
 };
 
 // What a review of a system file finds, beside the load and without changing it.
