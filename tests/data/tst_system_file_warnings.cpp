@@ -23,6 +23,8 @@ private Q_SLOTS:
     void columns_data();
     void columns();
     void readOneAfterAnother();
+    void sortedByLine_data();
+    void sortedByLine();
     void failureColumns_data();
     void failureColumns();
     void agreesWithLoad_data();
@@ -724,6 +726,81 @@ void TestSystemFileWarnings::readOneAfterAnother()
                           u"flags-long:14"_s, u"empty-system:0"_s}));
     QVERIFY(each[2].startsWith(u"flags-short:13:15:-1:class 'C' has 1 class-skill flag"_s));
     QVERIFY(each[3].startsWith(u"flags-long:14:25:-1:class 'Long name' has 3"_s));
+}
+
+// Each row: warnings appended in turn, "F" a flag warning and "W" one made whole, at the line
+// after the letter (0: the whole file). Flag warnings of lines one after another make runs; the
+// list sorted gives what a stable sort of the warnings one by one gives.
+void TestSystemFileWarnings::sortedByLine_data()
+{
+    QTest::addColumn<QString>("appended");
+    QTest::newRow("in order") << u"F10 F11 F12 W13 F14"_s;
+    QTest::newRow("the whole file's last") << u"F10 F11 W0 F12 F13"_s;
+    QTest::newRow("a count line before the run") << u"F10 F11 F12 F13 F14 W3"_s;
+    QTest::newRow("within a run") << u"F10 F11 F12 F13 F14 W12"_s;
+    QTest::newRow("at a run's first line") << u"F10 F11 F12 W10"_s;
+    QTest::newRow("at a run's last line, before it") << u"W13 F10 F11 F12 F13"_s;
+    QTest::newRow("after a run's last line") << u"F10 F11 F12 W13 W12"_s;
+    QTest::newRow("two runs, later first") << u"F20 F21 F22 F10 F11 F12"_s;
+    QTest::newRow("runs that overlap") << u"F20 F21 F22 F21 F22 F23"_s;
+    QTest::newRow("other counts in a run's lines") << u"F10 F11 G12 G13 H14 H15 F16 W11"_s;
+}
+
+void TestSystemFileWarnings::sortedByLine()
+{
+    QFETCH(QString, appended);
+    // Each flag warning has parts of its own: names of a byte and of two a unit, columns and
+    // last flags of one byte and of more; "G" has another count of flags, "H" of skills.
+    const QStringList names{u"Fighter"_s, u"M\u00f6nch"_s, u"\u9a0e\u58eb"_s, QString(70, u'x')};
+    const QList<int> columns{7, 127, 128, 70000};
+    const QList<char16_t> lastFlags{u'O', u'-', u'\u00d8', u'\u2014'};
+    const auto flags = [](const QString& step) { return step.startsWith(u'G') ? 5 : 1; };
+    const auto skills = [](const QString& step) { return qint16(step.startsWith(u'H') ? 4 : 3); };
+    SystemFileWarnings list;
+    QList<std::pair<int, QString>> oneByOne; // line, code and message
+    const QStringList steps = appended.split(u' ');
+    for (qsizetype i = 0; i < steps.size(); ++i) {
+        const QString& step = steps[i];
+        const int line = step.mid(1).toInt();
+        SystemFileWarnings alone;
+        if (step.startsWith(u'W')) {
+            alone.append(SystemFileWarning::written(line, u"whole"_s, u"warning %1"_s.arg(i), 0,
+                                                    -1));
+        } else {
+            alone.appendFlags(line, columns[i % 4], names[i % 4], flags(step), skills(step),
+                              lastFlags[i % 4]);
+        }
+        const SystemFileWarning warning = alone.first();
+        if (warning.code == u"whole")
+            list.append(warning);
+        else
+            list.appendFlags(line, warning.column, names[i % 4], flags(step), skills(step),
+                             lastFlags[i % 4]);
+        oneByOne.append({line, u"%1:%2:%3:"_s.arg(warning.code)
+                                   .arg(warning.line)
+                                   .arg(warning.column) +
+                                   warning.message()});
+    }
+    std::stable_sort(oneByOne.begin(), oneByOne.end(), [](const auto& a, const auto& b) {
+        return (a.first > 0 ? a.first : INT_MAX) < (b.first > 0 ? b.first : INT_MAX);
+    });
+    QStringList expected;
+    for (const auto& [line, shown] : oneByOne)
+        expected.append(shown);
+
+    list.sortByLine();
+    const auto shown = [](const SystemFileWarning& warning) -> QString {
+        return u"%1:%2:%3:"_s.arg(warning.code).arg(warning.line).arg(warning.column) +
+               warning.message();
+    };
+    QStringList inTurn;
+    for (const SystemFileWarning& warning : list)
+        inTurn.append(shown(warning));
+    QCOMPARE(inTurn, expected);
+    QStringList each;
+    for (qsizetype i = 0; i < list.size(); ++i)
+        each.append(shown(list[i]));
+    QCOMPARE(each, expected);
 }
 
 // Each row: a file that fails, and the text of the failing line the failure is about.
