@@ -214,23 +214,26 @@ quint64 hashLowered(const char16_t* units, qsizetype size, char16_t& any)
 
 constexpr qsizetype shortName = 64; // the longest name hashed as bytes and kept as them
 
-// The units of an ASCII text of at most shortName units as bytes at `bytes`, with eight zeros
-// after them; false, with `bytes` changed, for any other text.
-bool narrowedAscii(QStringView text, unsigned char* bytes)
+// The units as bytes at `bytes` when every one is below `limit` (0x80 or 0x100); false, with
+// `bytes` changed, for any other text.
+bool narrowed(const char16_t* units, qsizetype size, unsigned char* bytes, char16_t limit)
 {
-    const auto* units = reinterpret_cast<const char16_t*>(text.utf16());
-    const qsizetype size = text.size();
-    if (size > shortName)
-        return false;
     qsizetype i = 0;
 #ifdef __SSE2__
-    const __m128i outside = _mm_set1_epi16(qint16(0xFF80));
-    for (; i + 8 <= size; i += 8) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
-        const __m128i inside = _mm_cmpeq_epi16(_mm_and_si128(block, outside), _mm_setzero_si128());
-        if (_mm_movemask_epi8(inside) != 0xFFFF)
-            return false;
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(bytes + i), _mm_packus_epi16(block, block));
+    if (size >= 8) {
+        const __m128i outside = _mm_set1_epi16(qint16(~(limit - 1)));
+        const auto narrowEight = [&](qsizetype at) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + at));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(bytes + at), _mm_packus_epi16(block, block));
+            const __m128i inside =
+                _mm_cmpeq_epi16(_mm_and_si128(block, outside), _mm_setzero_si128());
+            return _mm_movemask_epi8(inside) == 0xFFFF;
+        };
+        for (; i + 8 <= size; i += 8)
+            if (!narrowEight(i))
+                return false;
+        // The last units as the last eight, some of them again.
+        return i == size || narrowEight(size - 8);
     }
 #endif
     char16_t any = 0;
@@ -238,9 +241,20 @@ bool narrowedAscii(QStringView text, unsigned char* bytes)
         any |= units[i];
         bytes[i] = static_cast<unsigned char>(units[i]);
     }
+    return any < limit;
+}
+
+// The units of an ASCII text of at most shortName units as bytes at `bytes`, with eight zeros
+// after them; false, with `bytes` changed, for any other text.
+bool narrowedAscii(QStringView text, unsigned char* bytes)
+{
+    const qsizetype size = text.size();
+    if (size > shortName ||
+        !narrowed(reinterpret_cast<const char16_t*>(text.utf16()), size, bytes, 0x80))
+        return false;
     const quint64 zeros = 0;
     std::memcpy(bytes + size, &zeros, sizeof zeros);
-    return any < 0x80;
+    return true;
 }
 
 // A hash of ASCII bytes, with eight zeros after them, with every capital as its small letter,
@@ -1079,22 +1093,22 @@ void SystemFileWarnings::appendFlags(int line, int column, QStringView className
     Q_ASSERT(className.size() <= 0xFFFF && line > 0 && column >= 0 && flags >= 0);
     const auto* const units = reinterpret_cast<const char16_t*>(className.utf16());
     const qsizetype size = className.size();
-    char16_t any = 0;
-    for (qsizetype i = 0; i < size; ++i)
-        any |= units[i];
-    const bool wide = any >= 0x100;
+    char header[longestParts];
+    char* end = writeCount(header, quint32(column));
+    end = writeCount(end, lastFlag);
+    char* const count = end;
+    end = writeCount(end, quint32(size) << 1); // as long with the bit for UTF-16 units
     const qsizetype start = m_parts.size();
-    m_parts.resize(start + longestParts + (wide ? 2 * size : size));
-    char* at = m_parts.data() + start;
-    at = writeCount(at, quint32(column));
-    at = writeCount(at, lastFlag);
-    at = writeCount(at, quint32(size) << 1 | quint32(wide));
-    if (wide)
-        at = static_cast<char*>(std::memcpy(at, units, size_t(2 * size))) + 2 * size;
-    else
-        for (qsizetype i = 0; i < size; ++i)
-            *at++ = char(units[i]);
-    m_parts.resize(at - m_parts.constData());
+    const qsizetype headerSize = end - header;
+    // A byte a unit, written in place; the name's UTF-16 units if one is above 0xFF.
+    m_parts.resize(start + headerSize + size);
+    auto* const name = reinterpret_cast<unsigned char*>(m_parts.data() + start + headerSize);
+    if (!narrowed(units, size, name, 0x100)) {
+        *count |= 1;
+        m_parts.resize(start + headerSize + 2 * size);
+        std::memcpy(m_parts.data() + start + headerSize, units, size_t(2 * size));
+    }
+    std::memcpy(m_parts.data() + start, header, size_t(headerSize));
     ++m_size;
     if (!m_entries.isEmpty()) {
         Entry& last = m_entries.last();
