@@ -244,33 +244,89 @@ bool narrowed(const char16_t* units, qsizetype size, unsigned char* bytes, char1
     return any < limit;
 }
 
-// The units of an ASCII text of at most shortName units as bytes at `bytes`, with eight zeros
-// after them; false, with `bytes` changed, for any other text.
-bool narrowedAscii(QStringView text, unsigned char* bytes)
-{
-    const qsizetype size = text.size();
-    if (size > shortName ||
-        !narrowed(reinterpret_cast<const char16_t*>(text.utf16()), size, bytes, 0x80))
-        return false;
-    const quint64 zeros = 0;
-    std::memcpy(bytes + size, &zeros, sizeof zeros);
-    return true;
-}
-
-// A hash of ASCII bytes, with eight zeros after them, with every capital as its small letter,
-// eight at a time: adding 0x3F to a byte sets its bit 7 from 'A' up, adding 0x25 from '[' up.
-quint64 hashLoweredBytes(const unsigned char* bytes, qsizetype size)
+// One word of eight bytes of ASCII mixed into a hash, with every capital as its small letter:
+// adding 0x3F to a byte sets its bit 7 from 'A' up, adding 0x25 from '[' up.
+inline quint64 mixLowered(quint64 hash, quint64 word)
 {
     constexpr quint64 ones = 0x0101010101010101u;
-    quint64 hash = 0xcbf29ce484222325u;
-    for (qsizetype i = 0; i < size; i += 8) {
-        quint64 word;
-        std::memcpy(&word, bytes + i, sizeof word);
-        const quint64 capitals = (word + 0x3F * ones) & ~(word + 0x25 * ones) & (0x80 * ones);
-        hash = (hash ^ (word | capitals >> 2)) * 0x100000001b3u;
-        hash ^= hash >> 29;
+    const quint64 capitals = (word + 0x3F * ones) & ~(word + 0x25 * ones) & (0x80 * ones);
+    hash = (hash ^ (word | capitals >> 2)) * 0x100000001b3u;
+    return hash ^ hash >> 29;
+}
+
+// The hash of the words of eight bytes of a name's ASCII: the even words and the odd ones in
+// two hashes, so that the two are made side by side.
+struct LoweredHash {
+    quint64 even = 0xcbf29ce484222325u;
+    quint64 odd = 0x84222325cbf29ce4u;
+    bool atOdd = false;
+
+    void add(quint64 word)
+    {
+        if (atOdd)
+            odd = mixLowered(odd, word);
+        else
+            even = mixLowered(even, word);
+        atOdd = !atOdd;
     }
-    return mixed(hash);
+    quint64 value() const { return mixed(even ^ odd * 0x9e3779b97f4a7c15u); }
+};
+
+// The units of an ASCII text of at most shortName units as bytes at `bytes`, and the hash of
+// their words (see LoweredHash), made from the units without reading the bytes again; false,
+// with `bytes` changed, for any other text.
+bool narrowedAscii(QStringView text, unsigned char* bytes, quint64& hash)
+{
+    const auto* units = reinterpret_cast<const char16_t*>(text.utf16());
+    const qsizetype size = text.size();
+    if (size > shortName)
+        return false;
+    LoweredHash lowered;
+#ifdef __SSE2__
+    if (size >= 8) {
+        const __m128i outside = _mm_set1_epi16(qint16(0xFF80));
+        // The eight units at `at` as bytes, or false.
+        const auto narrowEight = [&](qsizetype at, quint64& word) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + at));
+            const __m128i packed = _mm_packus_epi16(block, block);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(bytes + at), packed);
+            word = quint64(_mm_cvtsi128_si64(packed));
+            const __m128i inside =
+                _mm_cmpeq_epi16(_mm_and_si128(block, outside), _mm_setzero_si128());
+            return _mm_movemask_epi8(inside) == 0xFFFF;
+        };
+        qsizetype i = 0;
+        quint64 word = 0;
+        for (; i + 8 <= size; i += 8) {
+            if (!narrowEight(i, word))
+                return false;
+            lowered.add(word);
+        }
+        if (i < size) {
+            // The last units as the last eight, some of them again: one more word.
+            if (!narrowEight(size - 8, word))
+                return false;
+            lowered.add(word);
+        }
+        hash = lowered.value();
+        return true;
+    }
+#endif
+    quint64 word = 0;
+    char16_t any = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        any |= units[i];
+        bytes[i] = static_cast<unsigned char>(units[i]);
+        word |= quint64(bytes[i]) << (8 * (i % 8));
+        if (i % 8 == 7) {
+            lowered.add(word);
+            word = 0;
+        }
+    }
+    if (size % 8 != 0)
+        lowered.add(word);
+    hash = lowered.value();
+    return any < 0x80;
 }
 
 // A hash of the name as folded() gives it: of its bytes when that is short and ASCII, made
@@ -278,16 +334,16 @@ quint64 hashLoweredBytes(const unsigned char* bytes, qsizetype size)
 quint64 foldedHash(QStringView name)
 {
     unsigned char bytes[shortName + 8];
-    if (narrowedAscii(name, bytes))
-        return hashLoweredBytes(bytes, name.size());
+    quint64 hash = 0;
+    if (narrowedAscii(name, bytes, hash))
+        return hash;
     char16_t any = 0;
-    const quint64 hash =
-        hashLowered(reinterpret_cast<const char16_t*>(name.utf16()), name.size(), any);
+    hash = hashLowered(reinterpret_cast<const char16_t*>(name.utf16()), name.size(), any);
     if (any < 0x80)
         return hash;
     const QString copy = folded(name.toString());
-    if (narrowedAscii(copy, bytes))
-        return hashLoweredBytes(bytes, copy.size());
+    if (narrowedAscii(copy, bytes, hash))
+        return hash;
     return hashLowered(reinterpret_cast<const char16_t*>(copy.utf16()), copy.size(), any);
 }
 
@@ -325,8 +381,10 @@ public:
         if (m_used + header + shortName + 8 > m_capacity)
             grow(std::max<size_t>(4096, m_capacity * 2));
         unsigned char* const bytes = m_block.get() + m_used + header;
-        const bool ascii = m_used < other - 1024 && narrowedAscii(name, bytes);
-        const quint64 hash = ascii ? hashLoweredBytes(bytes, name.size()) : foldedHash(name);
+        quint64 hash = 0;
+        const bool ascii = m_used < other - 1024 && narrowedAscii(name, bytes, hash);
+        if (!ascii)
+            hash = foldedHash(name);
         First first;
         const size_t at = slotOf(name, hash, first);
         if (m_tags[at] != 0)

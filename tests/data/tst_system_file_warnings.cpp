@@ -203,6 +203,13 @@ void TestSystemFileWarnings::warnings_data()
                .replace("//RaceCount\n1", "//RaceCount\n2")
         << QStringList{u"duplicate-name:6"_s}
         << u"race 'elfqueen' differs only in letter case from 'elfQueen' in line 5"_s;
+    QTest::newRow("race name repeats but for letter case in its later units")
+        << fresh
+        << changed("A;+0,+0,+0,+0,+0,+0,\n", "Order of the EMBER;+0,+0,+0,+0,+0,+0,\n"
+                                             "Order of the ember;+0,+0,+0,+0,+0,+0,\n")
+               .replace("//RaceCount\n1", "//RaceCount\n2")
+        << QStringList{u"duplicate-name:6"_s}
+        << u"race 'Order of the ember' differs only in letter case from 'Order of the EMBER'"_s;
     QTest::newRow("race name repeats but for letter case outside ASCII")
         << fresh
         << changed("A;+0,+0,+0,+0,+0,+0,\n",
