@@ -367,7 +367,7 @@ public:
     {
         const qsizetype total = m_names + names;
         grow(m_used + size_t(names) * (header + 12) + header + shortName + 8);
-        if (total * 2 > qsizetype(m_tags.size()))
+        if (total * 2 > qsizetype(m_size))
             rehash(total * 2);
     }
 
@@ -375,8 +375,8 @@ public:
     // there is none, which it becomes.
     First insert(QStringView name, int line)
     {
-        if (m_names * 2 >= qsizetype(m_tags.size()))
-            rehash(std::max<qsizetype>(64, qsizetype(m_tags.size()) * 2));
+        if (m_names * 2 >= qsizetype(m_size))
+            rehash(std::max<qsizetype>(64, qsizetype(m_size) * 2));
         // A short ASCII name is written as bytes where the block goes on, and stays if new.
         if (m_used + header + shortName + 8 > m_capacity)
             grow(std::max<size_t>(4096, m_capacity * 2));
@@ -389,7 +389,7 @@ public:
         const size_t at = slotOf(name, hash, first);
         if (m_tags[at] != 0)
             return first;
-        m_tags[at] = tagOf(hash);
+        setTag(m_tags.data(), m_size, at, tagOf(hash));
         m_slots[at] = ascii ? keep(line, name.size()) : add(name, line);
         ++m_names;
         return {name, line};
@@ -398,7 +398,7 @@ public:
     // The first name listed that equals `name` but for its letter case, if there is one.
     std::optional<First> find(QStringView name)
     {
-        if (m_tags.empty())
+        if (m_size == 0)
             return std::nullopt;
         First first;
         if (m_tags[slotOf(name, foldedHash(name), first)] == 0)
@@ -414,12 +414,31 @@ private:
     static quint8 tagOf(quint64 hash) { return quint8(hash >> 56) | 1; }
 
     // The slot of the first name that equals `name` but for its letter case, that name set in
-    // `first`; or the empty slot where `name` would go.
+    // `first`; or the empty slot where `name` would go. The slots from the hash's on are looked
+    // at sixteen at a time: those before the first empty one whose tag is the name's.
     size_t slotOf(QStringView name, quint64 hash, First& first)
     {
         const quint8 tag = tagOf(hash);
-        const size_t mask = m_tags.size() - 1;
+        const size_t mask = m_size - 1;
         size_t at = size_t(hash) & mask;
+#ifdef __SSE2__
+        const __m128i tags = _mm_set1_epi8(char(tag));
+        for (;; at = (at + 16) & mask) {
+            const __m128i group = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&m_tags[at]));
+            const auto empty =
+                unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(group, _mm_setzero_si128())));
+            const unsigned before = empty ? (empty & (0u - empty)) - 1 : 0xFFFFu;
+            for (auto same = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(group, tags))) & before;
+                 same != 0; same &= same - 1) {
+                const size_t slot = (at + size_t(__builtin_ctz(same))) & mask;
+                first = nameAt(m_slots[slot]);
+                if (sameFolded(first.name, name))
+                    return slot;
+            }
+            if (empty)
+                return (at + size_t(__builtin_ctz(empty))) & mask;
+        }
+#else
         for (; m_tags[at] != 0; at = (at + 1) & mask) {
             if (m_tags[at] == tag) {
                 first = nameAt(m_slots[at]);
@@ -428,6 +447,16 @@ private:
             }
         }
         return at;
+#endif
+    }
+
+    // A slot's tag, in `tags` of `size` slots and the first sixteen again after them (so that
+    // sixteen from any slot on can be read at once).
+    static void setTag(quint8* tags, size_t size, size_t slot, quint8 tag)
+    {
+        tags[slot] = tag;
+        if (slot < 16)
+            tags[size + slot] = tag;
     }
 
     // Keeps the short name whose bytes are written where the block goes on; gives its offset.
@@ -492,28 +521,30 @@ private:
         size_t size = 64;
         while (qsizetype(size) < slots)
             size *= 2;
-        std::vector<quint8> tags(size, 0);
+        std::vector<quint8> tags(size + 16, 0);
         std::vector<quint32> places(size, 0);
-        for (size_t i = 0; i < m_tags.size(); ++i) {
+        for (size_t i = 0; i < m_size; ++i) {
             if (m_tags[i] == 0)
                 continue;
             const quint64 hash = foldedHash(nameAt(m_slots[i]).name);
             size_t at = size_t(hash) & (size - 1);
             while (tags[at] != 0)
                 at = (at + 1) & (size - 1);
-            tags[at] = tagOf(hash);
+            setTag(tags.data(), size, at, tagOf(hash));
             places[at] = m_slots[i];
         }
         m_tags = std::move(tags);
         m_slots = std::move(places);
+        m_size = size;
     }
 
     struct Other {
         QString name;
         int line = 0;
     };
-    std::vector<quint8> m_tags;   // of each slot; 0 for an empty one
+    std::vector<quint8> m_tags;   // of each slot, 0 for an empty one (see setTag)
     std::vector<quint32> m_slots; // the place of each slot's name (see add)
+    size_t m_size = 0;            // the slots
     qsizetype m_names = 0;
     // Room for the short names, made ahead and left unwritten (so the system maps its pages only
     // as names fill them), of which the first m_used bytes hold names.
