@@ -254,61 +254,66 @@ inline quint64 mixLowered(quint64 hash, quint64 word)
     return hash ^ hash >> 29;
 }
 
-// The hash of the words of eight bytes of a name's ASCII: the even words and the odd ones in
-// two hashes, so that the two are made side by side.
-struct LoweredHash {
-    quint64 even = 0xcbf29ce484222325u;
-    quint64 odd = 0x84222325cbf29ce4u;
-    bool atOdd = false;
+// The hash of a name's ASCII bytes, eight at a time: the even words and the odd ones in two
+// hashes, so that the two are made side by side.
+constexpr quint64 evenSeed = 0xcbf29ce484222325u;
+constexpr quint64 oddSeed = 0x84222325cbf29ce4u;
 
-    void add(quint64 word)
-    {
-        if (atOdd)
-            odd = mixLowered(odd, word);
-        else
-            even = mixLowered(even, word);
-        atOdd = !atOdd;
-    }
-    quint64 value() const { return mixed(even ^ odd * 0x9e3779b97f4a7c15u); }
-};
+inline quint64 loweredHash(quint64 even, quint64 odd)
+{
+    return mixed(even ^ odd * 0x9e3779b97f4a7c15u);
+}
 
-// The units of an ASCII text of at most shortName units as bytes at `bytes`, and the hash of
-// their words (see LoweredHash), made from the units without reading the bytes again; false,
-// with `bytes` changed, for any other text.
+// The units of an ASCII text of at most shortName units as bytes at `bytes` (which has room for
+// eight more), and the hash of their words, made from the units without reading the bytes
+// again; false, with `bytes` changed, for any other text.
 bool narrowedAscii(QStringView text, unsigned char* bytes, quint64& hash)
 {
     const auto* units = reinterpret_cast<const char16_t*>(text.utf16());
     const qsizetype size = text.size();
     if (size > shortName)
         return false;
-    LoweredHash lowered;
+    quint64 even = evenSeed;
+    quint64 odd = oddSeed;
 #ifdef __SSE2__
     if (size >= 8) {
         const __m128i outside = _mm_set1_epi16(qint16(0xFF80));
-        // The eight units at `at` as bytes, or false.
-        const auto narrowEight = [&](qsizetype at, quint64& word) {
+        __m128i beyond = _mm_setzero_si128(); // the bits of any unit outside ASCII
+        const auto load = [&](qsizetype at) {
             const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + at));
-            const __m128i packed = _mm_packus_epi16(block, block);
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(bytes + at), packed);
-            word = quint64(_mm_cvtsi128_si64(packed));
-            const __m128i inside =
-                _mm_cmpeq_epi16(_mm_and_si128(block, outside), _mm_setzero_si128());
-            return _mm_movemask_epi8(inside) == 0xFFFF;
+            beyond = _mm_or_si128(beyond, _mm_and_si128(block, outside));
+            return block;
         };
+        const auto low = [](__m128i packed) { return quint64(_mm_cvtsi128_si64(packed)); };
         qsizetype i = 0;
-        quint64 word = 0;
-        for (; i + 8 <= size; i += 8) {
-            if (!narrowEight(i, word))
-                return false;
-            lowered.add(word);
+        for (; i + 16 <= size; i += 16) {
+            const __m128i packed = _mm_packus_epi16(load(i), load(i + 8));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes + i), packed);
+            even = mixLowered(even, low(packed));
+            odd = mixLowered(odd, low(_mm_unpackhi_epi64(packed, packed)));
+        }
+        bool atOdd = false;
+        if (i + 8 <= size) {
+            const __m128i block = load(i);
+            const __m128i packed = _mm_packus_epi16(block, block);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(bytes + i), packed);
+            even = mixLowered(even, low(packed));
+            atOdd = true;
+            i += 8;
         }
         if (i < size) {
-            // The last units as the last eight, some of them again: one more word.
-            if (!narrowEight(size - 8, word))
-                return false;
-            lowered.add(word);
+            // The last units as the last eight, some of them again: one word more.
+            const __m128i block = load(size - 8);
+            const __m128i packed = _mm_packus_epi16(block, block);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(bytes + size - 8), packed);
+            if (atOdd)
+                odd = mixLowered(odd, low(packed));
+            else
+                even = mixLowered(even, low(packed));
         }
-        hash = lowered.value();
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(beyond, _mm_setzero_si128())) != 0xFFFF)
+            return false;
+        hash = loweredHash(even, odd);
         return true;
     }
 #endif
@@ -319,13 +324,13 @@ bool narrowedAscii(QStringView text, unsigned char* bytes, quint64& hash)
         bytes[i] = static_cast<unsigned char>(units[i]);
         word |= quint64(bytes[i]) << (8 * (i % 8));
         if (i % 8 == 7) {
-            lowered.add(word);
+            (i % 16 == 7 ? even : odd) = mixLowered(i % 16 == 7 ? even : odd, word);
             word = 0;
         }
     }
     if (size % 8 != 0)
-        lowered.add(word);
-    hash = lowered.value();
+        (size % 16 < 8 ? even : odd) = mixLowered(size % 16 < 8 ? even : odd, word);
+    hash = loweredHash(even, odd);
     return any < 0x80;
 }
 
