@@ -212,7 +212,8 @@ void writeReport(Output& out, const FileCheck& check, const LoadResult& load)
     constexpr char label[] = " warning: ";
     std::vector<char> bytes(size_t(block) + 4096);
     qsizetype used = 0;
-    for (const SystemFileWarning& warning : check.review.warnings) {
+    const SystemFileWarnings& warnings = check.review.warnings;
+    for (auto warning = warnings.begin(); warning != warnings.end(); ++warning) {
         const qsizetype room =
             fileAndColon.size() + 12 + qsizetype(std::size(label)) + warning.utf8Size() + 1;
         if (used + room > qsizetype(bytes.size())) {
@@ -224,8 +225,8 @@ void writeReport(Output& out, const FileCheck& check, const LoadResult& load)
                 bytes.resize(size_t(room));
         }
         char* at = std::copy_n(fileAndColon.constData(), fileAndColon.size(), bytes.data() + used);
-        if (warning.line > 0) {
-            at = std::to_chars(at, at + 11, warning.line).ptr;
+        if (const int line = warning.line(); line > 0) {
+            at = std::to_chars(at, at + 11, line).ptr;
             *at++ = ':';
         }
         at = std::copy_n(label, std::size(label) - 1, at);
@@ -246,12 +247,12 @@ void writeReport(Output& out, const FileCheck& check, const LoadResult& load)
         report += place(file, check.failure->line) + QStringLiteral("error: ") +
                   check.failure->problem + u'\n';
 
-    const qsizetype warnings = check.review.warnings.size();
     report += file + QStringLiteral(": ") +
               (check.failure ? QStringLiteral("FAILED") : QStringLiteral("OK"));
-    if (warnings > 0)
-        report += QStringLiteral(" (") + QString::number(warnings) +
-                  (warnings == 1 ? QStringLiteral(" warning)") : QStringLiteral(" warnings)"));
+    if (!warnings.isEmpty())
+        report += QStringLiteral(" (") + QString::number(warnings.size()) +
+                  (warnings.size() == 1 ? QStringLiteral(" warning)")
+                                        : QStringLiteral(" warnings)"));
     report += u'\n';
     const GameSystem& system = load.system;
     report += QStringLiteral("  System: ") + system.name + u'\n';

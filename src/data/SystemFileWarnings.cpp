@@ -1323,14 +1323,15 @@ void SystemFileWarning::appendMessage(QString& out) const
     out.resize(end - begin);
 }
 
-char* SystemFileWarning::writeMessageUtf8(char* out,
-                                          char* (*writeText)(char* out, QStringView text)) const
+namespace {
+// A flag warning's text in UTF-8 at `out`.
+char* writeFlagsMessageUtf8(char* out, char* (*writeText)(char* out, QStringView text),
+                            QStringView className, qsizetype flags, qint16 skills,
+                            char16_t lastFlag)
 {
-    if (m_flags < 0)
-        return writeText(out, m_text);
     UnitWriter<char> write(out, writeText);
     write << "class ";
-    write.named(className());
+    write.named(className);
     // The text after the name, kept from the last few flag warnings written: a file's flag
     // warnings mostly have the same counts, and one of a few last flags.
     struct End {
@@ -1344,19 +1345,60 @@ char* SystemFileWarning::writeMessageUtf8(char* out,
     thread_local std::array<End, 4> kept;
     thread_local size_t next = 0;
     for (const End& end : kept)
-        if (end.flags == m_flags && end.skills == m_skills && end.lastFlag == m_lastFlag &&
+        if (end.flags == flags && end.skills == skills && end.lastFlag == lastFlag &&
             end.writeText == writeText)
             return std::copy_n(end.text, end.size, write.at());
     End& end = kept[next];
     next = (next + 1) % kept.size();
-    end.size = writeFlagsMessageEnd(UnitWriter<char>(end.text, writeText), m_flags, m_skills,
-                                    m_lastFlag) -
-               end.text;
-    end.flags = m_flags;
-    end.skills = m_skills;
-    end.lastFlag = m_lastFlag;
+    end.size =
+        writeFlagsMessageEnd(UnitWriter<char>(end.text, writeText), flags, skills, lastFlag) -
+        end.text;
+    end.flags = flags;
+    end.skills = skills;
+    end.lastFlag = lastFlag;
     end.writeText = writeText;
     return std::copy_n(end.text, end.size, write.at());
+}
+} // namespace
+
+char* SystemFileWarning::writeMessageUtf8(char* out,
+                                          char* (*writeText)(char* out, QStringView text)) const
+{
+    if (m_flags < 0)
+        return writeText(out, m_text);
+    return writeFlagsMessageUtf8(out, writeText, className(), m_flags, m_skills, m_lastFlag);
+}
+
+int SystemFileWarnings::lineAt(const Place& place) const
+{
+    const Entry& entry = m_entries[place.entry];
+    return entry.flags < 0 ? m_whole[entry.parts].line : entry.line + int(place.inRun);
+}
+
+qsizetype SystemFileWarnings::utf8SizeAt(const Place& place) const
+{
+    const Entry& entry = m_entries[place.entry];
+    return entry.flags < 0 ? m_whole[entry.parts].utf8Size() : SystemFileWarning::longestFlagsUtf8;
+}
+
+char* SystemFileWarnings::writeMessageUtf8(const Place& place, char* out,
+                                           char* (*writeText)(char* out, QStringView text)) const
+{
+    const Entry& entry = m_entries[place.entry];
+    if (entry.flags < 0)
+        return m_whole[entry.parts].writeMessageUtf8(out, writeText);
+    const FlagParts parts = readFlagParts(m_parts.constData() + place.parts);
+    // The name's first units: as many as the message shows, and one more to tell that the
+    // name is longer.
+    constexpr qsizetype shown = 61;
+    char16_t name[shown];
+    const qsizetype size = std::min(parts.nameSize, shown);
+    if (parts.wide)
+        std::memcpy(name, parts.name, size_t(2 * size));
+    else
+        std::copy_n(reinterpret_cast<const unsigned char*>(parts.name), size, name);
+    return writeFlagsMessageUtf8(out, writeText, QStringView(name, size), entry.flags,
+                                 entry.skills, parts.lastFlag);
 }
 
 ReviewedLoad loadAndReviewSystemFile(const QString& path, GameSystem before, RecordsKept kept)

@@ -31,7 +31,8 @@ struct SystemFileWarning {
     char* writeMessageUtf8(char* out, char* (*writeText)(char* out, QStringView text)) const;
     // The most bytes writeMessageUtf8 writes: three a unit of UTF-16, of the message made whole
     // or of the longest flag warning (228 units).
-    qsizetype utf8Size() const { return 3 * (m_flags < 0 ? m_text.size() : 256); }
+    qsizetype utf8Size() const { return m_flags < 0 ? 3 * m_text.size() : longestFlagsUtf8; }
+    static constexpr qsizetype longestFlagsUtf8 = 3 * 256;
 
     // A warning of a message made whole.
     static SystemFileWarning written(int line, const QString& code, const QString& message,
@@ -97,6 +98,15 @@ public:
         }
         bool operator==(const const_iterator& other) const { return m_index == other.m_index; }
 
+        // The warning's line, the most bytes of its message in UTF-8 and that message, as the
+        // warning gives them (see SystemFileWarning), without making it whole.
+        int line() const { return m_list->lineAt(m_place); }
+        qsizetype utf8Size() const { return m_list->utf8SizeAt(m_place); }
+        char* writeMessageUtf8(char* out, char* (*writeText)(char* out, QStringView text)) const
+        {
+            return m_list->writeMessageUtf8(m_place, out, writeText);
+        }
+
     private:
         friend class SystemFileWarnings;
         const_iterator(const SystemFileWarnings* list, qsizetype index, Place place)
@@ -140,6 +150,10 @@ private:
     Place placeOf(qsizetype entry) const;
     void fill(SystemFileWarning& warning, const Place& place) const;
     void advance(Place& place) const;
+    int lineAt(const Place& place) const;
+    qsizetype utf8SizeAt(const Place& place) const;
+    char* writeMessageUtf8(const Place& place, char* out,
+                           char* (*writeText)(char* out, QStringView text)) const;
     bool inLineOrder(bool runsApart) const;
 
     QList<Entry> m_entries; // grows in place (QList moves such entries with realloc)
