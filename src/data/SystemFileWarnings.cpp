@@ -372,16 +372,16 @@ public:
     {
         const qsizetype total = m_names + names;
         grow(m_used + size_t(names) * (header + 12) + header + shortName + 8);
-        if (total * 2 > qsizetype(m_size))
-            rehash(total * 2);
+        if (full(total))
+            rehash(total);
     }
 
     // The first name listed that equals `name` but for its letter case; `name` at `line` when
     // there is none, which it becomes.
     First insert(QStringView name, int line)
     {
-        if (m_names * 2 >= qsizetype(m_size))
-            rehash(std::max<qsizetype>(64, qsizetype(m_size) * 2));
+        if (full(m_names + 1))
+            rehash(2 * m_names);
         // A short ASCII name is written as bytes where the block goes on, and stays if new.
         if (m_used + header + shortName + 8 > m_capacity)
             grow(std::max<size_t>(4096, m_capacity * 2));
@@ -418,33 +418,40 @@ private:
     // Eight bits of the hash other than those that place it, never 0 (an empty slot).
     static quint8 tagOf(quint64 hash) { return quint8(hash >> 56) | 1; }
 
+    // The slot a hash places its name in first, of `size`: its low 32 bits scaled.
+    static size_t homeOf(quint64 hash, size_t size) { return size_t((hash & 0xFFFFFFFFu) * size >> 32); }
+
+    // Whether the table would be too full for `names`: up to seven eighths of the slots are
+    // used, which a look-up sixteen slots at a time passes through quickly.
+    bool full(qsizetype names) const { return qsizetype(m_size) * 7 < names * 8; }
+
     // The slot of the first name that equals `name` but for its letter case, that name set in
     // `first`; or the empty slot where `name` would go. The slots from the hash's on are looked
     // at sixteen at a time: those before the first empty one whose tag is the name's.
     size_t slotOf(QStringView name, quint64 hash, First& first)
     {
         const quint8 tag = tagOf(hash);
-        const size_t mask = m_size - 1;
-        size_t at = size_t(hash) & mask;
+        const auto wrapped = [this](size_t slot) { return slot >= m_size ? slot - m_size : slot; };
+        size_t at = homeOf(hash, m_size);
 #ifdef __SSE2__
         const __m128i tags = _mm_set1_epi8(char(tag));
-        for (;; at = (at + 16) & mask) {
+        for (;; at = wrapped(at + 16)) {
             const __m128i group = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&m_tags[at]));
             const auto empty =
                 unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(group, _mm_setzero_si128())));
             const unsigned before = empty ? (empty & (0u - empty)) - 1 : 0xFFFFu;
             for (auto same = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(group, tags))) & before;
                  same != 0; same &= same - 1) {
-                const size_t slot = (at + size_t(__builtin_ctz(same))) & mask;
+                const size_t slot = wrapped(at + size_t(__builtin_ctz(same)));
                 first = nameAt(m_slots[slot]);
                 if (sameFolded(first.name, name))
                     return slot;
             }
             if (empty)
-                return (at + size_t(__builtin_ctz(empty))) & mask;
+                return wrapped(at + size_t(__builtin_ctz(empty)));
         }
 #else
-        for (; m_tags[at] != 0; at = (at + 1) & mask) {
+        for (; m_tags[at] != 0; at = wrapped(at + 1)) {
             if (m_tags[at] == tag) {
                 first = nameAt(m_slots[at]);
                 if (sameFolded(first.name, name))
@@ -521,20 +528,19 @@ private:
         m_capacity = capacity;
     }
 
-    void rehash(qsizetype slots)
+    // Room for `names`.
+    void rehash(qsizetype names)
     {
-        size_t size = 64;
-        while (qsizetype(size) < slots)
-            size *= 2;
+        const size_t size = size_t(std::max<qsizetype>(64, names + names / 7 + 16));
         std::vector<quint8> tags(size + 16, 0);
         std::vector<quint32> places(size, 0);
         for (size_t i = 0; i < m_size; ++i) {
             if (m_tags[i] == 0)
                 continue;
             const quint64 hash = foldedHash(nameAt(m_slots[i]).name);
-            size_t at = size_t(hash) & (size - 1);
+            size_t at = homeOf(hash, size);
             while (tags[at] != 0)
-                at = (at + 1) & (size - 1);
+                at = at + 1 == size ? 0 : at + 1;
             setTag(tags.data(), size, at, tagOf(hash));
             places[at] = m_slots[i];
         }

@@ -276,6 +276,22 @@ void TestSystemFileWarnings::warnings_data()
         << changed("A;+0,+0,+0,+0,+0,+0,\n", padded.constData())
                .replace("//RaceCount\n1", "//RaceCount\n5000")
         << QStringList{} << QString();
+    // Each name again in another letter case, in a second section: the table full, the first
+    // names all over it, its ends among them, are looked up again.
+    QByteArray twice;
+    for (int i = 0; i < 10000; ++i)
+        twice += "R" + QByteArray::number(i) + ";+0,+0,+0,+0,+0,+0,\n";
+    twice += "//End\n//Races\n";
+    QStringList repeats{u"repeated-section:10006"_s};
+    for (int i = 0; i < 10000; ++i) {
+        twice += "r" + QByteArray::number(i) + ";+0,+0,+0,+0,+0,+0,\n";
+        repeats.append(u"duplicate-name:"_s + QString::number(10007 + i));
+    }
+    QTest::newRow("many race names, each again in another letter case")
+        << fresh
+        << changed("A;+0,+0,+0,+0,+0,+0,\n", twice.constData())
+               .replace("//RaceCount\n1", "//RaceCount\n10000")
+        << repeats << u"section 'Races' comes a second time"_s;
     QTest::newRow("skill name repeats")
         << fresh
         << changed("Climb;Str\n", "Climb;Str\nClimb;Dex\n")
