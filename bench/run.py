@@ -373,7 +373,10 @@ def loading(report, args, kinsmith, bench, wc, cat, folder, offscreen):
     systems = make_systems(folder, args.quick)
     for label, path, flags in systems:
         print("  ", label, flush=True)
-        pairs = max(3, args.pairs // 2) if os.path.getsize(path) > 5e8 else args.pairs
+        # Runs of a few milliseconds are the noisiest: their medians are taken of more pairs,
+        # as the start-up's are.
+        size = os.path.getsize(path)
+        pairs = max(3, args.pairs // 2) if size > 5e8 else args.pairs if size > 1e8 else 4 * args.pairs
         check = paired(lambda: spawn([wc, "-l", path], offscreen),
                        lambda: spawn([kinsmith, "check", path], offscreen), pairs)
         window = paired(lambda: spawn([kinsmith, "check", path], offscreen),
