@@ -486,19 +486,12 @@ private:
     // with the bit `other`.
     quint32 add(QStringView name, int line)
     {
-        const auto* units = reinterpret_cast<const char16_t*>(name.utf16());
         const qsizetype size = name.size();
-        if (size <= shortName && m_used < other - 1024) {
-            // insert() made room for the bytes where the block goes on.
-            unsigned char* const bytes = m_block.get() + m_used + header;
-            char16_t any = 0;
-            for (qsizetype i = 0; i < size; ++i) {
-                any |= units[i];
-                bytes[i] = static_cast<unsigned char>(units[i]);
-            }
-            if (any < 0x100)
-                return keep(line, size);
-        }
+        // insert() made room for the bytes where the block goes on.
+        if (size <= shortName && m_used < other - 1024 &&
+            narrowed(reinterpret_cast<const char16_t*>(name.utf16()), size,
+                     m_block.get() + m_used + header, 0x100))
+            return keep(line, size);
         m_others.push_back({name.toString(), line});
         return other | quint32(m_others.size() - 1);
     }
