@@ -113,7 +113,20 @@ void Race::parseLine(QString& line, Abilities abilities)
     const qsizetype separator = findSeparator(line, 0, QStringLiteral("the race's name"), raceForm);
     assignText(m_name, QStringView(line).left(separator));
     QStringView rest = QStringView(line).mid(separator + 1);
-    for (size_t i = 0; i < m_adjustments.size(); ++i) {
+    // The usual line: six times a sign, a digit and a separator, read at once.
+    constexpr qsizetype usualSize = 18;
+    bool usual = rest.size() >= usualSize;
+    const char16_t* const units = rest.utf16();
+    for (size_t i = 0; usual && i < m_adjustments.size(); ++i) {
+        const char16_t sign = units[3 * i];
+        const char16_t digit = units[3 * i + 1];
+        usual = (sign == u'+' || sign == u'-') && digit >= u'0' && digit <= u'9';
+        if (usual)
+            m_adjustments[i] = qint16(sign == u'-' ? u'0' - digit : digit - u'0');
+    }
+    if (usual)
+        rest = rest.mid(usualSize);
+    for (size_t i = 0; !usual && i < m_adjustments.size(); ++i) {
         const int column = int(line.size() - rest.size());
         try {
             m_adjustments[i] = readAdjustment(rest.left(2), abilityNames[i]);

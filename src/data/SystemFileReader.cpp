@@ -122,10 +122,18 @@ void widenAscii(QChar* out, const char* bytes, qsizetype size)
         _mm_storeu_si128(reinterpret_cast<__m128i*>(units + i + 8),
                          _mm_unpackhi_epi8(block, zero));
     }
+    const auto widenEight = [&](qsizetype at) {
+        const __m128i block = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + at));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(units + at), _mm_unpacklo_epi8(block, zero));
+    };
     if (i + 8 <= size) {
-        const __m128i block = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + i));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(units + i), _mm_unpacklo_epi8(block, zero));
+        widenEight(i);
         i += 8;
+    }
+    // The last units of a text of eight or more as its last eight, some of them again.
+    if (i < size && size >= 8) {
+        widenEight(size - 8);
+        return;
     }
 #endif
     for (; i < size; ++i)
@@ -400,11 +408,6 @@ bool SystemFileReader::fill()
     }
 }
 
-bool SystemFileReader::atEnd()
-{
-    return m_begin >= m_end && !fill();
-}
-
 QString SystemFileReader::readLine()
 {
     QString line;
@@ -427,7 +430,18 @@ void SystemFileReader::readLine(QString& line)
             bool ascii = true;
             const char* data = m_buffer.data();
             const qsizetype stop = findLineEnd(data + m_begin, data + m_end, ascii) - data;
-            length = append(line, length, m_begin, stop, ascii);
+            if (ascii && length == 0 && stop < m_end && stop > m_begin) {
+                // Most lines: ASCII, whole in the block, and written over the line before.
+                const qsizetype size = stop - m_begin;
+                if (!hasRoomOfItsOwn(line, size))
+                    line = QString(size, Qt::Uninitialized);
+                else if (line.size() != size)
+                    line.resize(size);
+                widenAscii(line.data(), data + m_begin, size);
+                length = size;
+            } else {
+                length = append(line, length, m_begin, stop, ascii);
+            }
             m_begin = stop;
             if (stop == m_end) {
                 // The line goes on in the next block, unless the file ends here.

@@ -37,7 +37,7 @@ public:
     void openBytes(const QByteArray& bytes);
     void close();
     // Whether no line is left. It may read on; a read error throws LoadError.
-    bool atEnd();
+    bool atEnd() { return m_begin >= m_end && !fill(); }
     // The next line, or an empty one at the end of the file. A read error throws LoadError.
     QString readLine();
     // The same into `line`, whose memory is used again when no one else holds it.

@@ -39,6 +39,9 @@ void TestRace::readsLine_data()
         << Bonuses{0, 0, 0, 0, 0, 0}
         << mark + QStringLiteral("A\r\n") + mark + QStringLiteral("\r\n") + mark +
                QStringLiteral("B\r\n") + mark;
+    QTest::newRow("signs and digits but for the last field, a blank and a digit")
+        << QStringLiteral("R;-1,+2,-3,+4,-5, 6,x") << QStringLiteral("R")
+        << Bonuses{-1, 2, -3, 4, -5, 6} << mark + QStringLiteral("x");
     QTest::newRow("later semicolons are text")
         << QStringLiteral("A;+0;+1;+0;+0;+0;+0;x;y") << QStringLiteral("A")
         << Bonuses{0, 1, 0, 0, 0, 0} << mark + QStringLiteral("x;y");
@@ -102,6 +105,7 @@ void TestRace::keepsMembersReadBeforeFailure()
     QVERIFY_THROWS_EXCEPTION(LoadError, race.parseLine(QStringLiteral("Elf;+1;+2;+3;xx;+0;+0;")));
     QCOMPARE(race.name(), QStringLiteral("Elf"));
     QCOMPARE(race.adjustment(2), qint16(3));
+    QCOMPARE(race.adjustment(3), qint16(0));
     QCOMPARE(race.adjustment(4), qint16(7));
     QCOMPARE(race.abilities(), QStringLiteral("\u00B7 old"));
 }
