@@ -1186,22 +1186,24 @@ void SystemFileWarnings::appendFlags(int line, int column, QStringView className
     Q_ASSERT(className.size() <= 0xFFFF && line > 0 && column >= 0 && flags >= 0);
     const auto* const units = reinterpret_cast<const char16_t*>(className.utf16());
     const qsizetype size = className.size();
-    char header[longestParts];
+    // Written in place, into room for the longest: a byte a unit, or the name's UTF-16 units
+    // when one is above 0xFF. The room grows by doubling, and only the bytes written are used.
+    const qsizetype start = m_partsUsed;
+    if (const qsizetype most = start + longestParts + 2 * size; most > m_parts.size())
+        m_parts.resize(std::max(most, 2 * m_parts.size()));
+    char* const header = m_parts.data() + start;
     char* end = writeCount(header, quint32(column));
     end = writeCount(end, lastFlag);
     char* const count = end;
     end = writeCount(end, quint32(size) << 1); // as long with the bit for UTF-16 units
-    const qsizetype start = m_parts.size();
-    const qsizetype headerSize = end - header;
-    // A byte a unit, written in place; the name's UTF-16 units if one is above 0xFF.
-    m_parts.resize(start + headerSize + size);
-    auto* const name = reinterpret_cast<unsigned char*>(m_parts.data() + start + headerSize);
-    if (!narrowed(units, size, name, 0x100)) {
+    if (narrowed(units, size, reinterpret_cast<unsigned char*>(end), 0x100)) {
+        end += size;
+    } else {
         *count |= 1;
-        m_parts.resize(start + headerSize + 2 * size);
-        std::memcpy(m_parts.data() + start + headerSize, units, size_t(2 * size));
+        std::memcpy(end, units, size_t(2 * size));
+        end += 2 * size;
     }
-    std::memcpy(m_parts.data() + start, header, size_t(headerSize));
+    m_partsUsed = end - m_parts.constData();
     ++m_size;
     if (!m_entries.isEmpty()) {
         Entry& last = m_entries.last();
