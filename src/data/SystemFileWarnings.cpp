@@ -17,6 +17,9 @@
 #include <memory>
 #include <type_traits>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -355,6 +358,29 @@ quint64 foldedHash(QStringView name)
 } // namespace
 
 namespace {
+// Offers the system the pages of [begin, begin + size) to map at once, ahead of their writing,
+// and gives where the last whole page of them ends. A page first written is mapped alone, with
+// a trap into the system that costs some microseconds on a virtual machine; pages mapped
+// together cost less than half as much. Where the system cannot, they are mapped as written.
+// Gives how many of the bytes the pages offered cover: up to the end of the last whole page,
+// or all of them if none is whole.
+size_t mapAhead(void* begin, size_t bytes)
+{
+    static const auto page = uintptr_t(::sysconf(_SC_PAGESIZE));
+    const auto from = reinterpret_cast<uintptr_t>(begin);
+    const auto first = (from + page - 1) & ~(page - 1);
+    const auto end = (from + bytes) & ~(page - 1);
+    if (end <= first)
+        return bytes;
+#ifdef MADV_POPULATE_WRITE
+    ::madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+#endif
+    return end - from;
+}
+
+// As many bytes as mapAhead is offered at a time: 16 pages.
+constexpr size_t mappedAhead = 64 * 1024;
+
 // The first of each name listed in any letter case, with the line where it came. A file may
 // list 32,767 names a table: a look-up reads a byte of the name's hash in a small table of
 // such bytes and the name itself only where they match. A short name of Latin-1 units, as
@@ -386,6 +412,8 @@ public:
         if (m_used + header + shortName + 8 > m_capacity)
             grow(std::max<size_t>(4096, m_capacity * 2));
         unsigned char* const bytes = m_block.get() + m_used + header;
+        if (m_used + header + shortName + 8 > m_mapped) // 32,767 short names: half a megabyte
+            m_mapped += mapAhead(m_block.get() + m_mapped, std::min(m_capacity - m_mapped, mappedAhead));
         quint64 hash = 0;
         const bool ascii = m_used < other - 1024 && narrowedAscii(name, bytes, hash);
         if (!ascii)
@@ -394,7 +422,7 @@ public:
         const size_t at = slotOf(name, hash, first);
         if (m_tags[at] != 0)
             return first;
-        setTag(m_tags.data(), m_size, at, tagOf(hash));
+        setTag(m_tags.get(), m_size, at, tagOf(hash));
         m_slots[at] = ascii ? keep(line, name.size()) : add(name, line);
         ++m_names;
         return {name, line};
@@ -519,14 +547,19 @@ private:
             std::memcpy(block.get(), m_block.get(), m_used);
         m_block = std::move(block);
         m_capacity = capacity;
+        m_mapped = m_used; // written by the copy
     }
 
     // Room for `names`.
     void rehash(qsizetype names)
     {
         const size_t size = size_t(std::max<qsizetype>(64, names + names / 7 + 16));
-        std::vector<quint8> tags(size + 16, 0);
-        std::vector<quint32> places(size, 0);
+        // The tags are set to 0, the places only where a tag is set.
+        std::unique_ptr<quint8[]> tags(new quint8[size + 16]);
+        mapAhead(tags.get(), size + 16);
+        std::memset(tags.get(), 0, size + 16);
+        std::unique_ptr<quint32[]> places(new quint32[size]);
+        mapAhead(places.get(), size * sizeof(quint32));
         for (size_t i = 0; i < m_size; ++i) {
             if (m_tags[i] == 0)
                 continue;
@@ -534,7 +567,7 @@ private:
             size_t at = homeOf(hash, size);
             while (tags[at] != 0)
                 at = at + 1 == size ? 0 : at + 1;
-            setTag(tags.data(), size, at, tagOf(hash));
+            setTag(tags.get(), size, at, tagOf(hash));
             places[at] = m_slots[i];
         }
         m_tags = std::move(tags);
@@ -546,8 +579,8 @@ private:
         QString name;
         int line = 0;
     };
-    std::vector<quint8> m_tags;   // of each slot, 0 for an empty one (see setTag)
-    std::vector<quint32> m_slots; // the place of each slot's name (see add)
+    std::unique_ptr<quint8[]> m_tags;   // of each slot, 0 for an empty one (see setTag)
+    std::unique_ptr<quint32[]> m_slots; // the place of each slot's name (see add)
     size_t m_size = 0;            // the slots
     qsizetype m_names = 0;
     // Room for the short names, made ahead and left unwritten (so the system maps its pages only
@@ -555,6 +588,7 @@ private:
     std::unique_ptr<unsigned char[]> m_block;
     size_t m_capacity = 0;
     size_t m_used = 0;
+    size_t m_mapped = 0; // the bytes of the block up to which mapAhead has been asked
     std::vector<Other> m_others;
     char16_t m_decoded[shortName] = {}; // the units of the short name last looked at
 };
@@ -1191,6 +1225,9 @@ void SystemFileWarnings::appendFlags(int line, int column, QStringView className
     const qsizetype start = m_partsUsed;
     if (const qsizetype most = start + longestParts + 2 * size; most > m_parts.size())
         m_parts.resize(std::max(most, 2 * m_parts.size()));
+    if (start + longestParts + 2 * size > m_partsMapped) // 32,767 flag warnings: half a megabyte
+        m_partsMapped += mapAhead(m_parts.data() + m_partsMapped,
+                                  std::min(size_t(m_parts.size() - m_partsMapped), mappedAhead));
     char* const header = m_parts.data() + start;
     char* end = writeCount(header, quint32(column));
     end = writeCount(end, lastFlag);

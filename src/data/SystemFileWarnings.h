@@ -160,7 +160,8 @@ private:
     QList<SystemFileWarning> m_whole;
     // Each flag warning's column, last flag and class name, one after another (see appendFlags).
     QByteArray m_parts;
-    qsizetype m_partsUsed = 0; // the bytes of m_parts written; the rest is room
+    qsizetype m_partsUsed = 0;   // the bytes of m_parts written; the rest is room
+    qsizetype m_partsMapped = 0; // up to which its pages have been offered to map ahead
     qsizetype m_size = 0;
 };
 
