@@ -583,8 +583,8 @@ private:
     std::unique_ptr<quint32[]> m_slots; // the place of each slot's name (see add)
     size_t m_size = 0;            // the slots
     qsizetype m_names = 0;
-    // Room for the short names, made ahead and left unwritten (so the system maps its pages only
-    // as names fill them), of which the first m_used bytes hold names.
+    // Room for the short names, made ahead and left unwritten (so that its pages are mapped only
+    // as names come to fill them), of which the first m_used bytes hold names.
     std::unique_ptr<unsigned char[]> m_block;
     size_t m_capacity = 0;
     size_t m_used = 0;
