@@ -86,7 +86,8 @@ const char* findLineEnd(const char* from, const char* to, bool& ascii)
                       c = _mm_loadu_si128(at + 2), d = _mm_loadu_si128(at + 3);
         // Only a block with a byte up to CR may hold a line end: one look at the least byte.
         const __m128i least = _mm_min_epu8(_mm_min_epu8(a, b), _mm_min_epu8(c, d));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(least, carriageReturn), carriageReturn))) {
+        if (_mm_movemask_epi8(
+                _mm_cmpeq_epi8(_mm_max_epu8(least, carriageReturn), carriageReturn))) {
             const __m128i ends =
                 _mm_or_si128(_mm_or_si128(isEnd(a), isEnd(b)), _mm_or_si128(isEnd(c), isEnd(d)));
             if (_mm_movemask_epi8(ends))
@@ -119,8 +120,7 @@ void widenAscii(QChar* out, const char* bytes, qsizetype size)
     for (; i + 16 <= size; i += 16) {
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(units + i), _mm_unpacklo_epi8(block, zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(units + i + 8),
-                         _mm_unpackhi_epi8(block, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(units + i + 8), _mm_unpackhi_epi8(block, zero));
     }
     const auto widenEight = [&](qsizetype at) {
         const __m128i block = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + at));

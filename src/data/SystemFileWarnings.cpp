@@ -15,9 +15,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <type_traits>
-
 #include <sys/mman.h>
+#include <type_traits>
 #include <unistd.h>
 
 #ifdef __SSE2__
@@ -227,7 +226,8 @@ bool narrowed(const char16_t* units, qsizetype size, unsigned char* bytes, char1
         const __m128i outside = _mm_set1_epi16(qint16(~(limit - 1)));
         const auto narrowEight = [&](qsizetype at) {
             const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + at));
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(bytes + at), _mm_packus_epi16(block, block));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(bytes + at),
+                             _mm_packus_epi16(block, block));
             const __m128i inside =
                 _mm_cmpeq_epi16(_mm_and_si128(block, outside), _mm_setzero_si128());
             return _mm_movemask_epi8(inside) == 0xFFFF;
@@ -270,7 +270,8 @@ inline quint64 loweredHash(quint64 even, quint64 odd)
 // The units of an ASCII text of at most shortName units as bytes at `bytes` (which has room for
 // eight more), and the hash of their words, made from the units without reading the bytes
 // again; false, with `bytes` changed, for any other text.
-bool narrowedAscii(QStringView text, unsigned char* bytes, quint64& hash)
+[[gnu::always_inline]] inline bool narrowedAscii(QStringView text, unsigned char* bytes,
+                                                 quint64& hash)
 {
     const auto* units = reinterpret_cast<const char16_t*>(text.utf16());
     const qsizetype size = text.size();
@@ -413,7 +414,8 @@ public:
             grow(std::max<size_t>(4096, m_capacity * 2));
         unsigned char* const bytes = m_block.get() + m_used + header;
         if (m_used + header + shortName + 8 > m_mapped) // 32,767 short names: half a megabyte
-            m_mapped += mapAhead(m_block.get() + m_mapped, std::min(m_capacity - m_mapped, mappedAhead));
+            m_mapped +=
+                mapAhead(m_block.get() + m_mapped, std::min(m_capacity - m_mapped, mappedAhead));
         quint64 hash = 0;
         const bool ascii = m_used < other - 1024 && narrowedAscii(name, bytes, hash);
         if (!ascii)
@@ -441,13 +443,16 @@ public:
 
 private:
     static constexpr size_t header = sizeof(int) + 1; // a short name's line and length
-    static constexpr quint32 other = 0x80000000u; // a slot's bit for a name kept as it is
+    static constexpr quint32 other = 0x80000000u;     // a slot's bit for a name kept as it is
 
     // Eight bits of the hash other than those that place it, never 0 (an empty slot).
     static quint8 tagOf(quint64 hash) { return quint8(hash >> 56) | 1; }
 
     // The slot a hash places its name in first, of `size`: its low 32 bits scaled.
-    static size_t homeOf(quint64 hash, size_t size) { return size_t((hash & 0xFFFFFFFFu) * size >> 32); }
+    static size_t homeOf(quint64 hash, size_t size)
+    {
+        return size_t((hash & 0xFFFFFFFFu) * size >> 32);
+    }
 
     // Whether the table would be too full for `names`: up to seven eighths of the slots are
     // used, which a look-up sixteen slots at a time passes through quickly.
@@ -581,7 +586,7 @@ private:
     };
     std::unique_ptr<quint8[]> m_tags;   // of each slot, 0 for an empty one (see setTag)
     std::unique_ptr<quint32[]> m_slots; // the place of each slot's name (see add)
-    size_t m_size = 0;            // the slots
+    size_t m_size = 0;                  // the slots
     qsizetype m_names = 0;
     // Room for the short names, made ahead and left unwritten (so that its pages are mapped only
     // as names come to fill them), of which the first m_used bytes hold names.
@@ -609,8 +614,8 @@ struct Listing {
         QString name;
     };
     FirstNames names{};
-    qsizetype listed = 0;   // the list's entries since the file began
-    QStringList repeats{};  // the entries whose name came before in any letter case, in order
+    qsizetype listed = 0;  // the list's entries since the file began
+    QStringList repeats{}; // the entries whose name came before in any letter case, in order
 };
 
 // Gathers the warnings and the list names into `result` from what the parser reads; the parser
@@ -888,9 +893,9 @@ private:
         const qint16 skillCount = m_parser.skillCount();
         if (count == 0 || count == skillCount)
             return;
-        m_result.warnings.appendFlags(
-            line, int(count < skillCount ? third + 7 : third + 7 + skillCount), name, count,
-            skillCount, flags.back().unicode());
+        m_result.warnings.appendFlags(line,
+                                      int(count < skillCount ? third + 7 : third + 7 + skillCount),
+                                      name, count, skillCount, flags.back().unicode());
     }
 
     // A header that a section without its end line reads as one of its own lines.
@@ -1214,8 +1219,8 @@ void SystemFileWarnings::append(const SystemFileWarning& warning)
     ++m_size;
 }
 
-void SystemFileWarnings::appendFlags(int line, int column, QStringView className,
-                                     qsizetype flags, qint16 skills, char16_t lastFlag)
+void SystemFileWarnings::appendFlags(int line, int column, QStringView className, qsizetype flags,
+                                     qint16 skills, char16_t lastFlag)
 {
     Q_ASSERT(className.size() <= 0xFFFF && line > 0 && column >= 0 && flags >= 0);
     const auto* const units = reinterpret_cast<const char16_t*>(className.utf16());
@@ -1356,8 +1361,8 @@ void SystemFileWarning::appendMessage(QString& out) const
     const qsizetype start = out.size();
     out.resize(start + longest);
     char16_t* const begin = reinterpret_cast<char16_t*>(out.data());
-    char16_t* const end = writeFlagsMessage(UnitWriter<char16_t>(begin + start), className(), m_flags,
-                                            m_skills, m_lastFlag);
+    char16_t* const end = writeFlagsMessage(UnitWriter<char16_t>(begin + start), className(),
+                                            m_flags, m_skills, m_lastFlag);
     out.resize(end - begin);
 }
 
@@ -1435,8 +1440,8 @@ char* SystemFileWarnings::writeMessageUtf8(const Place& place, char* out,
         std::memcpy(name, parts.name, size_t(2 * size));
     else
         std::copy_n(reinterpret_cast<const unsigned char*>(parts.name), size, name);
-    return writeFlagsMessageUtf8(out, writeText, QStringView(name, size), entry.flags,
-                                 entry.skills, parts.lastFlag);
+    return writeFlagsMessageUtf8(out, writeText, QStringView(name, size), entry.flags, entry.skills,
+                                 parts.lastFlag);
 }
 
 ReviewedLoad loadAndReviewSystemFile(const QString& path, GameSystem before, RecordsKept kept)

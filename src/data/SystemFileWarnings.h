@@ -140,8 +140,8 @@ private:
     // A warning made whole, or a run of flag warnings: of class lines one after another, with
     // the same counts of flags and skills.
     struct Entry {
-        int line = 0;  // of its first warning
-        int count = 1; // its warnings
+        int line = 0;         // of its first warning
+        int count = 1;        // its warnings
         qsizetype flags = -1; // of a run; -1 for a warning made whole, m_whole[parts]
         qsizetype parts = 0;  // of a run: where its first warning's parts begin in m_parts
         qint16 skills = 0;    // of a run
