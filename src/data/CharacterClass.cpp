@@ -23,9 +23,6 @@ QChar characterAt(const QString& line, qsizetype position)
     return position < line.size() ? line[position] : QChar();
 }
 
-// The classes of a system share a few hit dice and attack progressions. A short field equal
-// to one of the last few read shares its text, so that a large system neither allocates nor
-// keeps thousands of copies of "d8".
 // Whether two short texts hold the same units, compared here rather than in a call.
 bool sameUnits(QStringView one, QStringView other)
 {
@@ -37,9 +34,13 @@ bool sameUnits(QStringView one, QStringView other)
     return true;
 }
 
+// The classes of a system share a few hit dice and attack progressions. A short field equal
+// to one of the last few read shares its text, so that a large system neither allocates nor
+// keeps thousands of copies of "d8".
+constexpr qsizetype longestShared = 16;
+
 QString sharedText(QStringView field)
 {
-    constexpr qsizetype longestShared = 16;
     thread_local std::array<QString, 4> recent;
     thread_local size_t next = 0;
     if (field.isEmpty() || field.size() > longestShared)
@@ -52,7 +53,35 @@ QString sharedText(QStringView field)
     next = (next + 1) % recent.size();
     return added;
 }
+
+const QString classForm = QStringLiteral("a class line reads like \"Soldier;d10;1:1;OM-;2;O--O\"");
+const QString savesForm =
+    QStringLiteral("after the attack progression's \";\" come three save letters, \";\" and one "
+                   "digit of skill points, such as \"OM-;2;\"");
+const QString savesEnd = QStringLiteral("the line ends before the skill points; ") + savesForm;
+const QString nameField = QStringLiteral("the class's name");
+const QString hitDieField = QStringLiteral("the hit die");
+const QString progressionField = QStringLiteral("the attack progression");
 } // namespace
+
+CharacterClass CharacterClass::readInTurn()
+{
+    CharacterClass record;
+    record.m_hitDie.reserve(longestShared);
+    record.m_attackProgression.reserve(longestShared);
+    return record;
+}
+
+void CharacterClass::setShortText(QString& field, QStringView text)
+{
+    if (sameUnits(field, text)) // as the line before, when read into one record
+        return;
+    // Written in place, without touching a count of the text's holders; shared otherwise.
+    if (hasRoomOfItsOwn(field, text.size()))
+        assignText(field, text);
+    else
+        field = sharedText(text);
+}
 
 bool CharacterClass::isClassSkill(qint16 skill) const
 {
@@ -106,25 +135,29 @@ void CharacterClass::parseLine(const QString& line, qint16 skillCount, ClassSkil
         if (position > line.size())
             throw LoadError{FailureKind::InvalidArgument, problem};
     };
-    static const QString classForm =
-        QStringLiteral("a class line reads like \"Soldier;d10;1:1;OM-;2;O--O\"");
-    static const QString savesForm =
-        QStringLiteral("after the attack progression's \";\" come three save letters, \";\" and "
-                       "one digit of skill points, such as \"OM-;2;\"");
-    static const QString savesEnd =
-        QStringLiteral("the line ends before the skill points; ") + savesForm;
-    QString* const texts[] = {&m_name, &m_hitDie, &m_attackProgression};
-    static const QString names[] = {QStringLiteral("the class's name"),
-                                    QStringLiteral("the hit die"),
-                                    QStringLiteral("the attack progression")};
-    for (int field = 0; field < 3; ++field) {
-        const qsizetype separator = findSeparator(line, position, names[field], classForm);
+    // The text up to the next ";" from `position`, which moves past it.
+    const auto nextField = [&](const QString& name) {
+        const qsizetype separator = findSeparator(line, position, name, classForm);
         const QStringView text = QStringView(line).mid(position, separator - position);
-        if (field == 0)
-            assignText(m_name, text);
-        else if (!sameUnits(*texts[field], text)) // as the line before, when read into one record
-            *texts[field] = sharedText(text);
         position = separator + 1;
+        return text;
+    };
+    assignText(m_name, nextField(nameField));
+    setShortText(m_hitDie, nextField(hitDieField));
+    setShortText(m_attackProgression, nextField(progressionField));
+
+    // The usual line: three save letters, a separator, a digit and a separator, read at once.
+    if (const QChar* const at = line.constData() + position;
+        position + 6 <= line.size() && at[4] >= u'0' && at[4] <= u'9') {
+        m_fortitude = readSave(at[0]);
+        m_reflex = readSave(at[1]);
+        m_will = readSave(at[2]);
+        m_skillPoints = qint16(at[4].unicode() - u'0');
+        position += 6;
+        m_flagsColumn = int(position);
+        if (classSkills == ClassSkills::Read)
+            readFlags(QStringView(line).mid(position), skillCount);
+        return;
     }
 
     m_fortitude = readSave(characterAt(line, position));

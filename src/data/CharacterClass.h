@@ -36,12 +36,19 @@ public:
     // read of the line (the record then has no class skill).
     enum class ClassSkills { Read, Skipped };
 
+    // A record that the lines of a table are each read into in turn, with room of its own for
+    // a short hit die and attack progression: parseLine writes them there. Into any other, it
+    // shares a short one with the classes read before, so that the records of a large system
+    // do not each hold a copy of "d8".
+    static CharacterClass readInTurn();
+
     // Reads "Name;HitDie;BAB;FRW;S;Flags" for a system of skillCount skills; throws LoadError
     // on a broken line, with the fields read before the failure already set.
     void parseLine(const QString& line, qint16 skillCount,
                    ClassSkills classSkills = ClassSkills::Read);
 
 private:
+    static void setShortText(QString& field, QStringView text);
     void readFlags(QStringView flags, qint16 skillCount);
 
     QString m_name;

@@ -13,9 +13,7 @@ namespace {
 class Load final : public SystemFileConsumer {
 public:
     Load(GameSystem& system, RecordsKept kept, const SystemFileParser& parser)
-        : m_system(system),
-          m_kept(kept),
-          m_records(kept != RecordsKept::None),
+        : m_system(system), m_kept(kept), m_records(kept != RecordsKept::None),
           m_namesKept(m_records ? std::numeric_limits<qsizetype>::max() : namesKeptWithoutRecords),
           m_parser(parser)
     {
@@ -63,10 +61,7 @@ public:
     bool readsAbilities() const override { return m_records; }
     bool readsClassSkills() const override { return m_kept == RecordsKept::All; }
 
-    Race& raceRecord(qint16 slot) override
-    {
-        return m_records ? m_system.raceAt(slot) : m_race;
-    }
+    Race& raceRecord(qint16 slot) override { return m_records ? m_system.raceAt(slot) : m_race; }
     Skill& skillRecord(qint16 slot) override
     {
         return m_records ? m_system.skills.at(size_t(slot)) : m_skill;
@@ -131,7 +126,7 @@ public:
 private:
     GameSystem& m_system;
     RecordsKept m_kept;
-    bool m_records; // whether the tables keep records
+    bool m_records;        // whether the tables keep records
     qsizetype m_namesKept; // of each list
     const SystemFileParser& m_parser;
     std::vector<ClassLines::Line> m_classLines; // of each class slot, without its flags kept
@@ -139,7 +134,7 @@ private:
     qsizetype m_classesListed = 0;
     Race m_race;
     Skill m_skill;
-    CharacterClass m_class;
+    CharacterClass m_class = CharacterClass::readInTurn();
     QSet<QString> m_namedRaces;
     QSet<QString> m_labels;
 };

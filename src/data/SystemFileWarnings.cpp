@@ -1004,7 +1004,7 @@ private:
 
     Race m_race;
     Skill m_skill;
-    CharacterClass m_class;
+    CharacterClass m_class = CharacterClass::readInTurn();
 };
 } // namespace
 

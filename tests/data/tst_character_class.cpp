@@ -16,6 +16,7 @@ private Q_SLOTS:
     void rejectsBrokenLine_data();
     void rejectsBrokenLine();
     void secondLineReplacesFirst();
+    void shortTextsSharedOrWrittenInPlace();
     void failureKeepsEarlierFields();
     void emptyRecordHasNoClassSkills();
     void movedOverAnotherKeepsItsFlags();
@@ -188,6 +189,32 @@ void TestCharacterClass::secondLineReplacesFirst()
     QVERIFY(!record.isClassSkill(0));
     QVERIFY(record.isClassSkill(1));
     QVERIFY(!record.isClassSkill(2)); // past the second call's skill count
+}
+
+// Records kept side by side share a hit die or progression read before; one that each line is
+// read into in turn writes them into its own memory, whatever their length.
+void TestCharacterClass::shortTextsSharedOrWrittenInPlace()
+{
+    CharacterClass first;
+    CharacterClass second;
+    first.parseLine(QStringLiteral("A;d8;3:4;OOO;4;O"), 1);
+    second.parseLine(QStringLiteral("B;d8;3:4;OOO;4;O"), 1);
+    QCOMPARE(second.hitDie(), QStringLiteral("d8"));
+    QCOMPARE(second.hitDie().constData(), first.hitDie().constData());
+    QCOMPARE(second.attackProgression().constData(), first.attackProgression().constData());
+
+    CharacterClass inTurn = CharacterClass::readInTurn();
+    const QChar* memory = inTurn.hitDie().constData();
+    const QString longDie = QStringLiteral("d12 plus the Constitution");
+    for (const QString& die : {QStringLiteral("d8"), QStringLiteral("d10"), QStringLiteral("d6"),
+                               QString(), longDie, QStringLiteral("d4")}) {
+        inTurn.parseLine(QStringLiteral("C;") + die + QStringLiteral(";1:1;OOO;4;O"), 1);
+        QCOMPARE(inTurn.hitDie(), die);
+        QCOMPARE(inTurn.attackProgression(), QStringLiteral("1:1"));
+        if (die.size() > 16) // in memory of its own, large enough for it, from then on
+            memory = inTurn.hitDie().constData();
+        QVERIFY2(inTurn.hitDie().constData() == memory, qPrintable(die));
+    }
 }
 
 void TestCharacterClass::failureKeepsEarlierFields()
