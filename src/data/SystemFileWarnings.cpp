@@ -249,12 +249,24 @@ bool narrowed(const char16_t* units, qsizetype size, unsigned char* bytes, char1
 
 // One word of eight bytes of ASCII mixed into a hash, with every capital as its small letter:
 // adding 0x3F to a byte sets its bit 7 from 'A' up, adding 0x25 from '[' up.
-inline quint64 mixLowered(quint64 hash, quint64 word)
+inline quint64 lowered(quint64 word)
 {
     constexpr quint64 ones = 0x0101010101010101u;
     const quint64 capitals = (word + 0x3F * ones) & ~(word + 0x25 * ones) & (0x80 * ones);
-    hash = (hash ^ (word | capitals >> 2)) * 0x100000001b3u;
+    return word | capitals >> 2;
+}
+
+inline quint64 mixLowered(quint64 hash, quint64 word)
+{
+    hash = (hash ^ lowered(word)) * 0x100000001b3u;
     return hash ^ hash >> 29;
+}
+
+// The hash of a name of eight to sixteen ASCII bytes, from its first eight and its last eight
+// (the same eight for a name of eight): two products made side by side, then mixed.
+inline quint64 loweredPairHash(quint64 first, quint64 last)
+{
+    return mixed(lowered(first) * 0x9e3779b97f4a7c15u + lowered(last) * 0xc2b2ae3d27d4eb4fu);
 }
 
 // The hash of a name's ASCII bytes, eight at a time: the even words and the odd ones in two
@@ -289,6 +301,19 @@ inline quint64 loweredHash(quint64 even, quint64 odd)
             return block;
         };
         const auto low = [](__m128i packed) { return quint64(_mm_cvtsi128_si64(packed)); };
+        if (size <= 16) {
+            // Most names: the first eight units and the last eight, some of them again.
+            const __m128i first = load(0);
+            const __m128i last = load(size - 8);
+            const __m128i packed = _mm_packus_epi16(first, last);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(bytes), packed);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(bytes + size - 8),
+                             _mm_unpackhi_epi64(packed, packed));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(beyond, _mm_setzero_si128())) != 0xFFFF)
+                return false;
+            hash = loweredPairHash(low(packed), low(_mm_unpackhi_epi64(packed, packed)));
+            return true;
+        }
         qsizetype i = 0;
         for (; i + 16 <= size; i += 16) {
             const __m128i packed = _mm_packus_epi16(load(i), load(i + 8));

@@ -287,6 +287,23 @@ void TestSystemFileWarnings::warnings_data()
         twice += "r" + QByteArray::number(i) + ";+0,+0,+0,+0,+0,+0,\n";
         repeats.append(u"duplicate-name:"_s + QString::number(10007 + i));
     }
+    // Names of every length up to 40 units, again in capitals: the first units and the last
+    // of each, and those between, are kept and compared.
+    const QByteArray letters = "Abcdefghijklmnopqrstuvwxyz0123456789wxyz";
+    QByteArray lengths;
+    for (int size = 1; size <= 40; ++size)
+        lengths += letters.left(size) + ";+0,+0,+0,+0,+0,+0,\n";
+    lengths += "//End\n//Races\n";
+    QStringList lengthRepeats{u"repeated-section:46"_s};
+    for (int size = 1; size <= 40; ++size) {
+        lengths += letters.left(size).toUpper() + ";+0,+0,+0,+0,+0,+0,\n";
+        lengthRepeats.append(u"duplicate-name:"_s + QString::number(46 + size));
+    }
+    QTest::newRow("race names of every length to 40, each again in capitals")
+        << fresh
+        << changed("A;+0,+0,+0,+0,+0,+0,\n", lengths.constData())
+               .replace("//RaceCount\n1", "//RaceCount\n40")
+        << lengthRepeats << u"section 'Races' comes a second time"_s;
     QTest::newRow("many race names, each again in another letter case")
         << fresh
         << changed("A;+0,+0,+0,+0,+0,+0,\n", twice.constData())
