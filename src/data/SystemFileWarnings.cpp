@@ -247,8 +247,8 @@ bool narrowed(const char16_t* units, qsizetype size, unsigned char* bytes, char1
     return any < limit;
 }
 
-// One word of eight bytes of ASCII mixed into a hash, with every capital as its small letter:
-// adding 0x3F to a byte sets its bit 7 from 'A' up, adding 0x25 from '[' up.
+// A word of eight bytes of ASCII with every capital as its small letter: adding 0x3F to a byte
+// sets its bit 7 from 'A' up, adding 0x25 from '[' up.
 inline quint64 lowered(quint64 word)
 {
     constexpr quint64 ones = 0x0101010101010101u;
@@ -256,6 +256,7 @@ inline quint64 lowered(quint64 word)
     return word | capitals >> 2;
 }
 
+// One word of eight bytes of ASCII mixed into a hash, lowered.
 inline quint64 mixLowered(quint64 hash, quint64 word)
 {
     hash = (hash ^ lowered(word)) * 0x100000001b3u;
@@ -384,12 +385,11 @@ quint64 foldedHash(QStringView name)
 } // namespace
 
 namespace {
-// Offers the system the pages of [begin, begin + size) to map at once, ahead of their writing,
-// and gives where the last whole page of them ends. A page first written is mapped alone, with
-// a trap into the system that costs some microseconds on a virtual machine; pages mapped
-// together cost less than half as much. Where the system cannot, they are mapped as written.
-// Gives how many of the bytes the pages offered cover: up to the end of the last whole page,
-// or all of them if none is whole.
+// Offers the system the whole pages within `bytes` from `begin` to map at once, ahead of their
+// writing. A page first written is mapped alone, with a trap into the system that costs some
+// microseconds on a virtual machine; pages mapped together cost some two thirds as much. Where
+// the system cannot, they are mapped as written. Gives how many of the bytes the pages offered
+// cover: up to the end of the last whole page, or all of them if none is whole.
 size_t mapAhead(void* begin, size_t bytes)
 {
     static const auto page = uintptr_t(::sysconf(_SC_PAGESIZE));
