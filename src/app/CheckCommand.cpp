@@ -230,7 +230,7 @@ void writeReport(Output& out, const FileCheck& check, const LoadResult& load)
             *at++ = ':';
         }
         at = std::copy_n(label, std::size(label) - 1, at);
-        at = warning.writeMessageUtf8(at, writePrintableUtf8);
+        at = warning.writeMessageUtf8(at, writePrintableUtf8, writeLatin1PrintableUtf8);
         *at++ = '\n';
         used = at - bytes.data();
         if (used >= block) {

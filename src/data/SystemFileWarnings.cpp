@@ -33,12 +33,14 @@ const QString commentKey = QStringLiteral("Comment");
 const QString flagsShort = QStringLiteral("flags-short");
 const QString flagsLong = QStringLiteral("flags-long");
 
+// The most units of a text of the file that a message shows; a longer one is cut there.
+constexpr qsizetype longestNamed = 60;
+
 // Text of the file inside a message: in single quotes, shortened when long.
 QString named(QStringView text)
 {
-    constexpr qsizetype longest = 60;
-    if (text.size() > longest)
-        return u'\'' + text.left(longest).toString() + QStringLiteral("...'");
+    if (text.size() > longestNamed)
+        return u'\'' + text.left(longestNamed).toString() + QStringLiteral("...'");
     return u'\'' + text.toString() + u'\'';
 }
 
@@ -116,9 +118,8 @@ public:
     }
     UnitWriter& named(QStringView text)
     {
-        constexpr qsizetype longest = 60;
-        if (text.size() > longest)
-            return *this << "'" << text.left(longest) << "...'";
+        if (text.size() > longestNamed)
+            return *this << "'" << text.left(longestNamed) << "...'";
         return *this << "'" << text << "'";
     }
     template <qsizetype oneSize, qsizetype manySize>
@@ -1392,16 +1393,12 @@ void SystemFileWarning::appendMessage(QString& out) const
 }
 
 namespace {
-// A flag warning's text in UTF-8 at `out`.
-char* writeFlagsMessageUtf8(char* out, char* (*writeText)(char* out, QStringView text),
-                            QStringView className, qsizetype flags, qint16 skills,
-                            char16_t lastFlag)
+// The flag warning's text after the class's name in UTF-8 at `out`, kept from the last few
+// flag warnings written: a file's flag warnings mostly have the same counts, and one of a few
+// last flags.
+char* writeFlagsMessageEndUtf8(char* out, char* (*writeText)(char* out, QStringView text),
+                               qsizetype flags, qint16 skills, char16_t lastFlag)
 {
-    UnitWriter<char> write(out, writeText);
-    write << "class ";
-    write.named(className);
-    // The text after the name, kept from the last few flag warnings written: a file's flag
-    // warnings mostly have the same counts, and one of a few last flags.
     struct End {
         qsizetype flags = -1;
         qint16 skills = 0;
@@ -1415,7 +1412,7 @@ char* writeFlagsMessageUtf8(char* out, char* (*writeText)(char* out, QStringView
     for (const End& end : kept)
         if (end.flags == flags && end.skills == skills && end.lastFlag == lastFlag &&
             end.writeText == writeText)
-            return std::copy_n(end.text, end.size, write.at());
+            return std::copy_n(end.text, end.size, out);
     End& end = kept[next];
     next = (next + 1) % kept.size();
     end.size =
@@ -1425,7 +1422,18 @@ char* writeFlagsMessageUtf8(char* out, char* (*writeText)(char* out, QStringView
     end.skills = skills;
     end.lastFlag = lastFlag;
     end.writeText = writeText;
-    return std::copy_n(end.text, end.size, write.at());
+    return std::copy_n(end.text, end.size, out);
+}
+
+// A flag warning's text in UTF-8 at `out`.
+char* writeFlagsMessageUtf8(char* out, char* (*writeText)(char* out, QStringView text),
+                            QStringView className, qsizetype flags, qint16 skills,
+                            char16_t lastFlag)
+{
+    UnitWriter<char> write(out, writeText);
+    write << "class ";
+    write.named(className);
+    return writeFlagsMessageEndUtf8(write.at(), writeText, flags, skills, lastFlag);
 }
 } // namespace
 
@@ -1450,15 +1458,26 @@ qsizetype SystemFileWarnings::utf8SizeAt(const Place& place) const
 }
 
 char* SystemFileWarnings::writeMessageUtf8(const Place& place, char* out,
-                                           char* (*writeText)(char* out, QStringView text)) const
+                                           char* (*writeText)(char* out, QStringView text),
+                                           char* (*writeLatin1)(char* out,
+                                                                QLatin1StringView text)) const
 {
     const Entry& entry = m_entries[place.entry];
     if (entry.flags < 0)
         return m_whole[entry.parts].writeMessageUtf8(out, writeText);
     const FlagParts parts = readFlagParts(m_parts.constData() + place.parts);
+    if (writeLatin1 && !parts.wide && parts.nameSize <= longestNamed) {
+        // "class '", the name's bytes and "'", as writeFlagsMessageUtf8 writes them.
+        constexpr char head[] = "class '";
+        out = std::copy_n(head, std::size(head) - 1, out);
+        out = writeLatin1(out, QLatin1StringView(parts.name, parts.nameSize));
+        *out++ = '\'';
+        return writeFlagsMessageEndUtf8(out, writeText, entry.flags, entry.skills,
+                                        parts.lastFlag);
+    }
     // The name's first units: as many as the message shows, and one more to tell that the
     // name is longer.
-    constexpr qsizetype shown = 61;
+    constexpr qsizetype shown = longestNamed + 1;
     char16_t name[shown];
     const qsizetype size = std::min(parts.nameSize, shown);
     if (parts.wide)

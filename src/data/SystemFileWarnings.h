@@ -102,9 +102,13 @@ public:
         // warning gives them (see SystemFileWarning), without making it whole.
         int line() const { return m_list->lineAt(m_place); }
         qsizetype utf8Size() const { return m_list->utf8SizeAt(m_place); }
-        char* writeMessageUtf8(char* out, char* (*writeText)(char* out, QStringView text)) const
+        // `writeLatin1`, when given, writes a class's name kept as Latin-1 bytes as writeText
+        // writes the text of their units.
+        char* writeMessageUtf8(char* out, char* (*writeText)(char* out, QStringView text),
+                               char* (*writeLatin1)(char* out,
+                                                    QLatin1StringView text) = nullptr) const
         {
-            return m_list->writeMessageUtf8(m_place, out, writeText);
+            return m_list->writeMessageUtf8(m_place, out, writeText, writeLatin1);
         }
 
     private:
@@ -153,7 +157,8 @@ private:
     int lineAt(const Place& place) const;
     qsizetype utf8SizeAt(const Place& place) const;
     char* writeMessageUtf8(const Place& place, char* out,
-                           char* (*writeText)(char* out, QStringView text)) const;
+                           char* (*writeText)(char* out, QStringView text),
+                           char* (*writeLatin1)(char* out, QLatin1StringView text)) const;
     bool inLineOrder(bool runsApart) const;
 
     QList<Entry> m_entries; // grows in place (QList moves such entries with realloc)

@@ -132,3 +132,50 @@ char* writePrintableUtf8(char* out, QStringView text)
     }
     return out;
 }
+
+char* writeLatin1PrintableUtf8(char* out, QLatin1StringView text)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const qsizetype size = text.size();
+    qsizetype i = 0;
+#ifdef __SSE2__
+    // Printable ASCII, tabs and line feeds, written as they are eight bytes at a time; the last
+    // few as the last eight, over the bytes of those before them, which were kept as they are.
+    const auto kept = [](__m128i block) {
+        const __m128i printable = _mm_and_si128(_mm_cmpgt_epi8(block, _mm_set1_epi8(0x1F)),
+                                                _mm_cmplt_epi8(block, _mm_set1_epi8(0x7F)));
+        return unsigned(_mm_movemask_epi8(_mm_or_si128(
+                   printable, _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('\n')),
+                                           _mm_cmpeq_epi8(block, _mm_set1_epi8('\t')))))) &
+               0xFFu;
+    };
+    const auto eightAt = [&](qsizetype at) {
+        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + at));
+    };
+    for (; i + 8 <= size; i += 8) {
+        const __m128i block = eightAt(i);
+        if (kept(block) != 0xFFu)
+            break;
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), block);
+        out += 8;
+    }
+    if (i < size && i + 8 > size && size >= 8) {
+        if (const __m128i block = eightAt(size - 8); kept(block) == 0xFFu) {
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out - (i - (size - 8))), block);
+            return out + (size - i);
+        }
+    }
+#endif
+    for (; i < size; ++i) {
+        const unsigned char c = bytes[i];
+        if (unsigned(c - 0x20) < 0x5F || c == '\t' || c == '\n') {
+            *out++ = char(c);
+        } else if (c < 0x20 || unsigned(c - 0x7F) < 0x21) {
+            out = std::copy_n("\xEF\xBF\xBD", 3, out); // a control, as U+FFFD
+        } else {
+            *out++ = char(0xC0 | (c >> 6));
+            *out++ = char(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}

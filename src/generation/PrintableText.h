@@ -24,3 +24,6 @@ void appendPrintableUtf8(QByteArray& bytes, QStringView text);
 // The same written at `out`, which has room for three bytes a unit of the text; returns the end
 // of what it wrote.
 char* writePrintableUtf8(char* out, QStringView text);
+// The same for a text of Latin-1 bytes, each the unit of its value (U+0000 to U+00FF), as a
+// short name is kept: at most three bytes a byte.
+char* writeLatin1PrintableUtf8(char* out, QLatin1StringView text);

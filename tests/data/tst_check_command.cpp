@@ -415,13 +415,19 @@ void TestCheckCommand::flagWarningsOneAfterAnother()
 {
     QByteArray lines = "//RaceCount\n1\n//End\n//Races\nA;+0,+0,+0,+0,+0,+0,\n//End\n"
                        "//SkillCount\n3\n//End\n//Skills\nS1;Str\nS2;Dex\nS3;Con\n//End\n"
-                       "//ClassCount\n8\n//End\n//Classes\n";
-    // Names of a byte a unit, of UTF-16 units and longer than a message shows.
-    const QByteArrayList names{"C", "M\xc3\xb6nch", "\xe9\xa8\x8e\xe5\xa3\xab",
-                               QByteArray(70, 'x') + "\xe2\x80\x94"};
+                       "//ClassCount\n12\n//End\n//Classes\n";
+    // Names of a byte a unit, of UTF-16 units and longer than a message shows, of a byte a unit
+    // as long as a message shows and one longer.
+    const QByteArrayList names{"C",
+                               "M\xc3\xb6nch",
+                               "\xe9\xa8\x8e\xe5\xa3\xab",
+                               QByteArray(70, 'x') + "\xe2\x80\x94",
+                               QByteArray(59, 'y') + "\xc3\xa9",
+                               QByteArray(61, 'z')};
     int i = 0;
-    for (const char* flags : {"O", "-", "O", "OO", "-O", "OOOO", "OOOOO", "OOOOO"})
-        lines += names[i++ % 4] + ";d6;1:2;OOO;2;" + flags + '\n';
+    for (const char* flags :
+         {"O", "-", "O", "OO", "-O", "OOOO", "OOOOO", "OOOOO", "-", "--", "OOOO", "O-"})
+        lines += names[i++ % 6] + ";d6;1:2;OOO;2;" + flags + '\n';
     const QString file = write(u"flags.stm"_s, lines + "//End\n//EOF\n");
     const QStringList report = QString::fromUtf8(runKinsmith({u"check"_s, file}).out).split(u'\n');
     const QJsonArray warnings =
@@ -430,7 +436,7 @@ void TestCheckCommand::flagWarningsOneAfterAnother()
     for (const QJsonValue& warning : warnings)
         expected.append(file + u':' + QString::number(warning[u"line"_s].toInt()) +
                         u": warning: "_s + warning[u"message"_s].toString());
-    QCOMPARE(warnings.size(), 12); // eight flag warnings, four for the repeated names
+    QCOMPARE(warnings.size(), 18); // twelve flag warnings, six for the repeated names
     QCOMPARE(report.mid(0, expected.size()), expected);
 }
 

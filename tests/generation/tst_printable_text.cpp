@@ -2,6 +2,7 @@
 #include "support/ControlCharacters.h"
 
 #include <QTest>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -15,6 +16,8 @@ private Q_SLOTS:
     void replacesControls();
     void keepsTextWithoutControlsUncopied_data();
     void keepsTextWithoutControlsUncopied();
+    void latin1AsItsUnits_data();
+    void latin1AsItsUnits();
 };
 
 void TestPrintableText::replacesControls_data()
@@ -95,6 +98,42 @@ void TestPrintableText::keepsTextWithoutControlsUncopied()
     const QString shown = printable(text);
     QCOMPARE(shown, text);
     QCOMPARE(shown.constData(), text.constData());
+}
+
+// A text of Latin-1 bytes is written as the text of their units is.
+void TestPrintableText::latin1AsItsUnits_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QByteArray every;
+    for (int byte = 0; byte < 256; ++byte)
+        every += char(byte);
+    const QByteArray run = "abcdefgh"; // a block of the scan
+    QByteArray reversed = every;
+    std::reverse(reversed.begin(), reversed.end());
+    QTest::newRow("every byte") << every;
+    QTest::newRow("every byte, the other way round") << reversed;
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("short names") << "M\xf6nch"_ba;
+    for (const int size : {7, 8, 9, 11, 15, 16, 17, 23}) {
+        const QByteArray kept = QByteArray("Class 12\tkept\nin eights ").left(size);
+        QTest::addRow("%d kept", size) << kept;
+        for (const char odd : {'\r', '\x7f', '\x85', '\xe9'}) {
+            QTest::addRow("%d with 0x%02x first", size, int(uchar(odd))) << odd + kept.mid(1);
+            QTest::addRow("%d with 0x%02x last", size, int(uchar(odd))) << kept.chopped(1) + odd;
+        }
+    }
+    QTest::newRow("kept eights, then a control in the last few") << run + run + "ab\x01";
+}
+
+void TestPrintableText::latin1AsItsUnits()
+{
+    QFETCH(QByteArray, bytes);
+    QByteArray written(3 * bytes.size() + 8, '\0');
+    written.resize(writeLatin1PrintableUtf8(written.data(), QLatin1StringView(bytes)) -
+                   written.constData());
+    QByteArray expected;
+    appendPrintableUtf8(expected, QString::fromLatin1(bytes));
+    QCOMPARE(written, expected);
 }
 
 QTEST_APPLESS_MAIN(TestPrintableText)
