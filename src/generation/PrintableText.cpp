@@ -168,10 +168,10 @@ char* writeLatin1PrintableUtf8(char* out, QLatin1StringView text)
 #endif
     for (; i < size; ++i) {
         const unsigned char c = bytes[i];
-        if (unsigned(c - 0x20) < 0x5F || c == '\t' || c == '\n') {
+        if (isControl(c)) {
+            out = std::copy_n("\xEF\xBF\xBD", 3, out); // U+FFFD
+        } else if (c < 0x80) {
             *out++ = char(c);
-        } else if (c < 0x20 || unsigned(c - 0x7F) < 0x21) {
-            out = std::copy_n("\xEF\xBF\xBD", 3, out); // a control, as U+FFFD
         } else {
             *out++ = char(0xC0 | (c >> 6));
             *out++ = char(0x80 | (c & 0x3F));
