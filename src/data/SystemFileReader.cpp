@@ -140,6 +140,19 @@ void widenAscii(QChar* out, const char* bytes, qsizetype size)
         units[i] = char16_t(static_cast<unsigned char>(bytes[i]));
 }
 
+// Writes `size` ASCII bytes into `line` after its first `length` units; gives the length of the
+// line so far. A line read whole into no room of its own gets just the memory it needs; one as
+// long as the line before is written over it as it stands.
+inline qsizetype appendAscii(QString& line, qsizetype length, const char* bytes, qsizetype size)
+{
+    if (length == 0 && !hasRoomOfItsOwn(line, size))
+        line = QString(size, Qt::Uninitialized);
+    else if (line.size() != length + size)
+        line.resize(length + size);
+    widenAscii(line.data() + length, bytes, size);
+    return length + size;
+}
+
 void appendWindows1252(QString& text, const char* data, qsizetype size)
 {
     // 0x80 to 0x9F; the five codes that Windows-1252 leaves unassigned keep their C1 value.
@@ -430,18 +443,10 @@ void SystemFileReader::readLine(QString& line)
             bool ascii = true;
             const char* data = m_buffer.data();
             const qsizetype stop = findLineEnd(data + m_begin, data + m_end, ascii) - data;
-            if (ascii && length == 0 && stop < m_end && stop > m_begin) {
-                // Most lines: ASCII, whole in the block, and written over the line before.
-                const qsizetype size = stop - m_begin;
-                if (!hasRoomOfItsOwn(line, size))
-                    line = QString(size, Qt::Uninitialized);
-                else if (line.size() != size)
-                    line.resize(size);
-                widenAscii(line.data(), data + m_begin, size);
-                length = size;
-            } else {
-                length = append(line, length, m_begin, stop, ascii);
-            }
+            // Most lines are ASCII: written here, without a call.
+            length = ascii && stop > m_begin
+                         ? appendAscii(line, length, data + m_begin, stop - m_begin)
+                         : append(line, length, m_begin, stop, ascii);
             m_begin = stop;
             if (stop == m_end) {
                 // The line goes on in the next block, unless the file ends here.
@@ -468,16 +473,8 @@ qsizetype SystemFileReader::append(QString& line, qsizetype length, qsizetype fr
     const qsizetype size = to - from;
     if (size == 0)
         return length;
-    if (ascii) {
-        // A line read whole into no room of its own gets just the memory it needs; one as long
-        // as the line before is written over it as it stands.
-        if (length == 0 && !hasRoomOfItsOwn(line, size))
-            line = QString(size, Qt::Uninitialized);
-        else if (line.size() != length + size)
-            line.resize(length + size);
-        widenAscii(line.data() + length, bytes, size);
-        return length + size;
-    }
+    if (ascii)
+        return appendAscii(line, length, bytes, size);
     line.resize(length);
     if (m_encoding == Encoding::Undecided)
         decideEncoding(from);
