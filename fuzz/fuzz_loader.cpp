@@ -405,8 +405,8 @@ void compareOneRead(const ReviewedLoad& oneRead, const SystemFileReview& review,
     const GameSystem& one = oneRead.load.system;
     const GameSystem& system = loaded.system;
     // Without records the lists keep only their first names, and give their lengths.
-    const qsizetype shown = kept == RecordsKept::All ? std::numeric_limits<qsizetype>::max()
-                                                     : namesKeptWithoutRecords;
+    const qsizetype shown =
+        kept == RecordsKept::All ? std::numeric_limits<qsizetype>::max() : namesKeptWithoutRecords;
     const auto first = [shown](const QStringList& names) {
         return names.first(std::min(names.size(), shown));
     };
@@ -458,8 +458,8 @@ void compareClassLinesReadAgain(const QString& path, const LoadResult& unread,
     for (size_t slot = 0; holds && slot < classes.size(); ++slot) {
         const std::optional<CharacterClass>& kept = unread.system.classes[slot];
         holds = bool(kept) == bool(classes[slot]) &&
-                (!kept || same(lines[slot].offset < 0 ? *kept : reader.read(lines[slot]),
-                               *classes[slot]));
+                (!kept ||
+                 same(lines[slot].offset < 0 ? *kept : reader.read(lines[slot]), *classes[slot]));
     }
     if (!holds) {
         std::fprintf(stderr, "the classes read again differ from the load's\n");

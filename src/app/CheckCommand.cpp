@@ -250,9 +250,9 @@ void writeReport(Output& out, const FileCheck& check, const LoadResult& load)
     report += file + QStringLiteral(": ") +
               (check.failure ? QStringLiteral("FAILED") : QStringLiteral("OK"));
     if (!warnings.isEmpty())
-        report += QStringLiteral(" (") + QString::number(warnings.size()) +
-                  (warnings.size() == 1 ? QStringLiteral(" warning)")
-                                        : QStringLiteral(" warnings)"));
+        report +=
+            QStringLiteral(" (") + QString::number(warnings.size()) +
+            (warnings.size() == 1 ? QStringLiteral(" warning)") : QStringLiteral(" warnings)"));
     report += u'\n';
     const GameSystem& system = load.system;
     report += QStringLiteral("  System: ") + system.name + u'\n';

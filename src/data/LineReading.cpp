@@ -2,8 +2,7 @@
 
 #include "data/LoadError.h"
 
-void failSeparator(qsizetype from, qsizetype found, const QString& whatItEnds,
-                   const QString& form)
+void failSeparator(qsizetype from, qsizetype found, const QString& whatItEnds, const QString& form)
 {
     if (found < 0)
         throw LoadError{FailureKind::InvalidArgument,

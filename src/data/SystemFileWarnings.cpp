@@ -1472,8 +1472,7 @@ char* SystemFileWarnings::writeMessageUtf8(const Place& place, char* out,
         out = std::copy_n(head, std::size(head) - 1, out);
         out = writeLatin1(out, QLatin1StringView(parts.name, parts.nameSize));
         *out++ = '\'';
-        return writeFlagsMessageEndUtf8(out, writeText, entry.flags, entry.skills,
-                                        parts.lastFlag);
+        return writeFlagsMessageEndUtf8(out, writeText, entry.flags, entry.skills, parts.lastFlag);
     }
     // The name's first units: as many as the message shows, and one more to tell that the
     // name is longer.

@@ -430,8 +430,9 @@ void TestCheckCommand::flagWarningsOneAfterAnother()
         lines += names[i++ % 6] + ";d6;1:2;OOO;2;" + flags + '\n';
     const QString file = write(u"flags.stm"_s, lines + "//End\n//EOF\n");
     const QStringList report = QString::fromUtf8(runKinsmith({u"check"_s, file}).out).split(u'\n');
-    const QJsonArray warnings =
-        jsonLines(runKinsmith({u"check"_s, u"--json"_s, file}).out).value(0)[u"warnings"_s].toArray();
+    const QJsonArray warnings = jsonLines(runKinsmith({u"check"_s, u"--json"_s, file}).out)
+                                    .value(0)[u"warnings"_s]
+                                    .toArray();
     QStringList expected;
     for (const QJsonValue& warning : warnings)
         expected.append(file + u':' + QString::number(warning[u"line"_s].toInt()) +
@@ -475,9 +476,10 @@ void TestCheckCommand::longListsShortened()
     }
     const QString file = write(u"many.stm"_s, lines + "//EOF\n");
     const QString out = QString::fromUtf8(runKinsmith({u"check"_s, file}).out);
-    QVERIFY2(out.contains(u"\n  Races: %1 declared, %2 listed: "_s.arg(races).arg(races * sections) +
-                          listed + u'\n'),
-             qPrintable(out.left(1000)));
+    QVERIFY2(
+        out.contains(u"\n  Races: %1 declared, %2 listed: "_s.arg(races).arg(races * sections) +
+                     listed + u'\n'),
+        qPrintable(out.left(1000)));
     const QJsonObject o = jsonLines(runKinsmith({u"check"_s, u"--json"_s, file}).out).value(0);
     const QJsonArray names = o[u"raceList"_s].toArray();
     QCOMPARE(names.size(), races * sections);

@@ -795,20 +795,20 @@ void TestLoadSystem::classLinesReadAgain_data()
                "//SkillCount\n70\n//End\n//Classes\nQ;d6;1:1;OOO;1;O-O-O\n//End\n//EOF\n";
     QTest::newRow("a refilled slot fails")
         << QByteArray() << tables + classes + "//Classes\nBroken;d10;1:1\n//End\n//EOF\n";
-    QTest::newRow("UTF-8")
-        << QByteArray() << tables + "//Classes\nK\xC3\xA4mpfer;d8;1:1;OMM;2;O-O\n//End\n"
-                                    "//Notes\nCaf\xC3\xA9\n//End\n//EOF\n";
-    QTest::newRow("Windows-1252")
-        << QByteArray() << tables + "//Classes\nK\xE4mpfer;d8;1:1;OMM;2;O-O\n//End\n//EOF\n";
+    QTest::newRow("UTF-8") << QByteArray()
+                           << tables + "//Classes\nK\xC3\xA4mpfer;d8;1:1;OMM;2;O-O\n//End\n"
+                                       "//Notes\nCaf\xC3\xA9\n//End\n//EOF\n";
+    QTest::newRow("Windows-1252") << QByteArray()
+                                  << tables +
+                                         "//Classes\nK\xE4mpfer;d8;1:1;OMM;2;O-O\n//End\n//EOF\n";
     QTest::newRow("settled after the classes")
         << QByteArray() << tables + classes + "//Notes\nCaf\xE9\n//End\n//EOF\n";
     QTest::newRow("a line longer than a block")
         << QByteArray()
         << tables + "//Classes\nLong;d8;1:1;OMM;2;" + QByteArray(70000, '-') + "O\n" +
                "After;d6;1:2;---;4;-O\n//End\n//EOF\n";
-    QTest::newRow("carried over")
-        << tables + classes + "//EOF\n"_ba
-        << "//Classes\nNew;d6;1:1;OOO;2;-O-\n//End\n//EOF\n"_ba;
+    QTest::newRow("carried over") << tables + classes + "//EOF\n"_ba
+                                  << "//Classes\nNew;d6;1:1;OOO;2;-O-\n//End\n//EOF\n"_ba;
 }
 
 void TestLoadSystem::classLinesReadAgain()

@@ -121,8 +121,8 @@ void TestSystemFileReader::splitsAndDecodes_data()
     QTest::newRow("lines longer, shorter, as long and empty")
         << "ab\r\n"_ba + QByteArray(70, 'x') + "\r\nabcd\r\nwxyz\r\n\r\n" + QByteArray(40, 'y') +
                "\r\nq"
-        << QStringList{u"ab"_s, QString(70, u'x'), u"abcd"_s, u"wxyz"_s, QString(),
-                       QString(40, u'y'), u"q"_s};
+        << QStringList{u"ab"_s,   QString(70, u'x'), u"abcd"_s, u"wxyz"_s,
+                       QString(), QString(40, u'y'), u"q"_s};
     QByteArray longer;
     QStringList longerLines;
     for (int extra = 0; extra < 130; ++extra) { // a line end at each place of 64 bytes and on

@@ -83,8 +83,8 @@ void compareOneRead(const QString& path, const GameSystem& before, const SystemF
     const GameSystem& one = both.load.system;
     QCOMPARE(one.name, load.system.name);
     // Without records the lists keep only their first names, and give their lengths.
-    const qsizetype shown = kept == RecordsKept::All ? std::numeric_limits<qsizetype>::max()
-                                                     : namesKeptWithoutRecords;
+    const qsizetype shown =
+        kept == RecordsKept::All ? std::numeric_limits<qsizetype>::max() : namesKeptWithoutRecords;
     const auto first = [shown](const QStringList& names) {
         return names.first(std::min(names.size(), shown));
     };
@@ -240,8 +240,9 @@ void TestSystemFileWarnings::warnings_data()
         << u"race 'kingsguard' differs only in letter case from '\u212Aingsguard' in line 5"_s;
     QTest::newRow("race name outside Latin-1 repeats, eight units and more")
         << fresh
-        << changed("A;+0,+0,+0,+0,+0,+0,\n", "Riv\xe2\x80\xba\xe2\x80\x9e Folk;+0,+0,+0,+0,+0,+0,\n"
-                                             "Riv\xe2\x80\xba\xe2\x80\x9e Folk;+0,+0,+0,+0,+0,+0,\n")
+        << changed("A;+0,+0,+0,+0,+0,+0,\n",
+                   "Riv\xe2\x80\xba\xe2\x80\x9e Folk;+0,+0,+0,+0,+0,+0,\n"
+                   "Riv\xe2\x80\xba\xe2\x80\x9e Folk;+0,+0,+0,+0,+0,+0,\n")
                .replace("//RaceCount\n1", "//RaceCount\n2")
         << QStringList{u"duplicate-name:6"_s}
         << u"race 'Riv\u203A\u201E Folk' is listed already, in line 5"_s;
@@ -804,8 +805,8 @@ void TestSystemFileWarnings::sortedByLine()
         const int line = step.mid(1).toInt();
         SystemFileWarnings alone;
         if (step.startsWith(u'W')) {
-            alone.append(SystemFileWarning::written(line, u"whole"_s, u"warning %1"_s.arg(i), 0,
-                                                    -1));
+            alone.append(
+                SystemFileWarning::written(line, u"whole"_s, u"warning %1"_s.arg(i), 0, -1));
         } else {
             alone.appendFlags(line, columns[i % 4], names[i % 4], flags(step), skills(step),
                               lastFlags[i % 4]);
@@ -816,10 +817,9 @@ void TestSystemFileWarnings::sortedByLine()
         else
             list.appendFlags(line, warning.column, names[i % 4], flags(step), skills(step),
                              lastFlags[i % 4]);
-        oneByOne.append({line, u"%1:%2:%3:"_s.arg(warning.code)
-                                   .arg(warning.line)
-                                   .arg(warning.column) +
-                                   warning.message()});
+        oneByOne.append(
+            {line, u"%1:%2:%3:"_s.arg(warning.code).arg(warning.line).arg(warning.column) +
+                       warning.message()});
     }
     std::stable_sort(oneByOne.begin(), oneByOne.end(), [](const auto& a, const auto& b) {
         return (a.first > 0 ? a.first : INT_MAX) < (b.first > 0 ? b.first : INT_MAX);
