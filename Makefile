@@ -11,7 +11,7 @@ PACKAGES = cmake make g++ qt6-base-dev libgl-dev pkg-config libfontconfig-dev \
 # and Neovim as the language server's client.
 TEST_PACKAGES = libkf5syntaxhighlighting-tools vim-nox neovim
 
-.PHONY: all deps configure build run test package sanitize fuzz bench format clean
+.PHONY: all deps configure build run test package sanitize portable fuzz bench format clean
 
 all: build
 
@@ -53,6 +53,16 @@ sanitize: deps
 	ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan.supp \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure --parallel $(JOBS)
+
+# The data and generation tests, and the outputs of kinsmith compared byte for byte, built
+# without any vector code (KINSMITH_PORTABLE), as on a processor without SSE2.
+PORTABLE_BUILD ?= build-portable
+portable: deps
+	cmake -S . -B $(PORTABLE_BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DKINSMITH_PORTABLE=ON \
+	    -DKINSMITH_BUILD_WINDOW=OFF
+	cmake --build $(PORTABLE_BUILD) --parallel $(JOBS)
+	ctest --test-dir $(PORTABLE_BUILD) --output-on-failure --parallel $(JOBS) \
+	    --label-regex '^(data|generation|golden)$$'
 
 # Fuzzes the loader for two thirds of FUZZ_SECONDS and the language server's message reader
 # for the rest; findings land in fuzz/findings/.

@@ -2,12 +2,9 @@
 
 #include "data/LineReading.h"
 #include "data/LoadError.h"
+#include "data/VectorCode.h"
 
 #include <array>
-
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 namespace {
 // A save letter: "O" good, "M" moderate, anything else poor.
@@ -199,7 +196,7 @@ std::uint64_t packFlags(const char16_t* flags, int length)
 {
     std::uint64_t bits = 0;
     int bit = 0;
-#ifdef __SSE2__
+#if KINSMITH_SSE2
     const __m128i letter = _mm_set1_epi16(u'O');
     const auto packed = [&](int from) { // flags[from, from + 16) as 16 bits
         const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(flags + from));

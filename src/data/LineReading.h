@@ -1,11 +1,9 @@
 #pragma once
 
+#include "data/VectorCode.h"
+
 #include <QString>
 #include <algorithm>
-
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 // The first ";" at or after `from`, or -1. Most fields are a few characters long: the first
 // 32 units are looked at here, in the caller, before a search for long ones.
@@ -14,7 +12,7 @@ inline qsizetype indexOfSemicolon(QStringView line, qsizetype from)
     const auto* units = reinterpret_cast<const char16_t*>(line.data());
     const qsizetype near = std::min(line.size(), from + 32);
     qsizetype i = from;
-#ifdef __SSE2__
+#if KINSMITH_SSE2
     const __m128i semicolon = _mm_set1_epi16(u';');
     for (; i + 8 <= near; i += 8) {
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));

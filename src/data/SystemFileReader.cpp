@@ -2,6 +2,7 @@
 
 #include "data/LineReading.h"
 #include "data/LoadError.h"
+#include "data/VectorCode.h"
 
 #include <QFile>
 #include <algorithm>
@@ -10,10 +11,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 namespace {
 enum class Sequence { Complete, Incomplete, Invalid };
@@ -59,7 +56,7 @@ Sequence checkSequence(const unsigned char* bytes, qsizetype available, int& len
 // before it lies outside ASCII.
 const char* findLineEnd(const char* from, const char* to, bool& ascii)
 {
-#ifdef __SSE2__
+#if KINSMITH_SSE2
     const __m128i carriageReturn = _mm_set1_epi8('\r');
     const __m128i lineFeed = _mm_set1_epi8('\n');
     const auto isEnd = [&](__m128i block) {
@@ -115,7 +112,7 @@ void widenAscii(QChar* out, const char* bytes, qsizetype size)
 {
     auto* units = reinterpret_cast<char16_t*>(out);
     qsizetype i = 0;
-#ifdef __SSE2__
+#if KINSMITH_SSE2
     const __m128i zero = _mm_setzero_si128();
     for (; i + 16 <= size; i += 16) {
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));

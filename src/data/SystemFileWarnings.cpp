@@ -4,6 +4,7 @@
 #include "data/PersonLines.h"
 #include "data/SystemFileParser.h"
 #include "data/SystemLink.h"
+#include "data/VectorCode.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -18,10 +19,6 @@
 #include <sys/mman.h>
 #include <type_traits>
 #include <unistd.h>
-
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 // The review is a consumer of the parser that the loader reads with, so it sees the lines,
 // sections, counts and slots as the load does and stops where the load fails. It keeps what it
@@ -222,7 +219,7 @@ constexpr qsizetype shortName = 64; // the longest name hashed as bytes and kept
 bool narrowed(const char16_t* units, qsizetype size, unsigned char* bytes, char16_t limit)
 {
     qsizetype i = 0;
-#ifdef __SSE2__
+#if KINSMITH_SSE2
     if (size >= 8) {
         const __m128i outside = _mm_set1_epi16(qint16(~(limit - 1)));
         const auto narrowEight = [&](qsizetype at) {
@@ -293,7 +290,7 @@ inline quint64 loweredHash(quint64 even, quint64 odd)
         return false;
     quint64 even = evenSeed;
     quint64 odd = oddSeed;
-#ifdef __SSE2__
+#if KINSMITH_SSE2
     if (size >= 8) {
         const __m128i outside = _mm_set1_epi16(qint16(0xFF80));
         __m128i beyond = _mm_setzero_si128(); // the bits of any unit outside ASCII
@@ -492,7 +489,7 @@ private:
         const quint8 tag = tagOf(hash);
         const auto wrapped = [this](size_t slot) { return slot >= m_size ? slot - m_size : slot; };
         size_t at = homeOf(hash, m_size);
-#ifdef __SSE2__
+#if KINSMITH_SSE2
         const __m128i tags = _mm_set1_epi8(char(tag));
         for (;; at = wrapped(at + 16)) {
             const __m128i group = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&m_tags[at]));

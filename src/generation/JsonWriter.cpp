@@ -1,14 +1,11 @@
 #include "generation/JsonWriter.h"
 
+#include "data/VectorCode.h"
 #include "generation/PrintableText.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cstring>
-
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 namespace {
 const char hex[] = "0123456789abcdef";
@@ -28,12 +25,12 @@ char* unicodeEscape(char* out, char16_t c)
 // becomes "?", as QString::toUtf8 writes it.
 char* writeEscaped(char* out, const char16_t* text, qsizetype size)
 {
-#ifdef __SSE2__
+#if KINSMITH_SSE2
     const __m128i space = _mm_set1_epi16(0x20), tilde = _mm_set1_epi16(0x7E);
     const __m128i quote = _mm_set1_epi16(u'"'), backslash = _mm_set1_epi16(u'\\');
 #endif
     for (qsizetype i = 0; i < size; ++i) {
-#ifdef __SSE2__
+#if KINSMITH_SSE2
         // Runs of printable ASCII without '"' or '\\', most of any text, eight units at a time.
         while (i + 8 <= size) {
             const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));

@@ -1,11 +1,9 @@
 #include "generation/PrintableText.h"
 
+#include "data/VectorCode.h"
+
 #include <algorithm>
 #include <bit>
-
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 namespace {
 inline bool isControl(char16_t unit)
@@ -20,7 +18,7 @@ inline bool isControl(char16_t unit)
 qsizetype firstControl(const char16_t* units, qsizetype size)
 {
     qsizetype at = 0;
-#ifdef __SSE2__
+#if KINSMITH_SSE2
     // Sixteen units at a time: only those outside printable ASCII (line feeds, a few others)
     // are looked at one by one.
     const __m128i space = _mm_set1_epi16(0x20), tilde = _mm_set1_epi16(0x7E);
@@ -71,7 +69,7 @@ char* writePrintableUtf8(char* out, QStringView text)
     const char16_t* units = text.utf16();
     const qsizetype size = text.size();
     for (qsizetype i = 0; i < size; ++i) {
-#ifdef __SSE2__
+#if KINSMITH_SSE2
         // Sixteen units of printable ASCII, tabs and line feeds, most of any text, at once.
         const auto kept = [](__m128i block) {
             const __m128i beyond =
@@ -138,7 +136,7 @@ char* writeLatin1PrintableUtf8(char* out, QLatin1StringView text)
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     const qsizetype size = text.size();
     qsizetype i = 0;
-#ifdef __SSE2__
+#if KINSMITH_SSE2
     // Printable ASCII, tabs and line feeds, written as they are eight bytes at a time; the last
     // few as the last eight, over the bytes of those before them, which were kept as they are.
     const auto kept = [](__m128i block) {
