@@ -297,9 +297,13 @@ def main():
     parser.add_argument("--pairs", type=int, default=10)
     parser.add_argument("--quick", action="store_true", help="small files and few pairs, for a try run")
     parser.add_argument("--output", default=os.path.join(ROOT, "docs", "benchmarks.md"))
-    parser.add_argument("--only", choices=["check"],
+    parser.add_argument("--only", choices=["check", "against"],
                         help="check: only the loading and `kinsmith check` figures and the profiles, "
-                             "their sections replaced in the output, the others kept")
+                             "their sections replaced in the output, the others kept; against: "
+                             "only the pairing with --against's build")
+    parser.add_argument("--against", metavar="BUILD",
+                        help="an earlier build tree (Release, its programs in BUILD/bin): its "
+                             "`kinsmith` paired with this build's on the same commands")
     args = parser.parse_args()
     if args.quick:
         args.pairs = 3
@@ -311,6 +315,12 @@ def main():
     report = Report(args)
     folder = tempfile.mkdtemp(prefix="kinsmith-bench-")
     try:
+        if args.only == "against":
+            if not args.against:
+                parser.error("--only against needs --against BUILD")
+            report.against(against(args, kinsmith, folder, offscreen))
+            report.write_sections()
+            return
         if args.only == "check":
             loading(report, args, kinsmith, bench, wc, cat, folder, offscreen)
             report.notes()
@@ -354,6 +364,9 @@ def main():
                                     peak_memory([bench, "hostile", path], env)))
             report.hostile(hostile)
 
+        if args.against:
+            report.against(against(args, kinsmith, folder, offscreen))
+
         print("kinsmith lsp ...", flush=True)
         report.language_server(language_servers(kinsmith, folder, offscreen, args.quick))
 
@@ -394,6 +407,36 @@ def loading(report, args, kinsmith, bench, wc, cat, folder, offscreen):
     report.check_json(check_json(kinsmith, cat, [(label, path) for label, path, _ in systems
                                                  if label.startswith("32767 each")],
                                  folder, offscreen, args.pairs))
+
+
+def against(args, kinsmith, folder, env):
+    """The same commands of an earlier build's `kinsmith` (A) and of this build's (B), each to
+    /dev/null, with the peak memory of each."""
+    earlier = os.path.join(os.path.abspath(args.against), "bin", "kinsmith")
+    print("against", earlier, "...", flush=True)
+    systems = {label: path for label, path, _ in make_systems(folder, args.quick)}
+    commands = [("`check`", "default.stm", ["check", DEFAULT]),
+                ("`check`", "32767 each, short flags", ["check", systems["32767 each, short flags"]]),
+                ("`check`", "32767 each, 1000 flags", ["check", systems["32767 each, 1000 flags"]]),
+                ("`check --json`", "32767 each, short flags",
+                 ["check", "--json", systems["32767 each, short flags"]]),
+                ("`npc --count 100000`", "default.stm",
+                 ["npc", "--count", "100000", "--seed", "1", DEFAULT]),
+                ("`npc --json --count 100000`", "default.stm",
+                 ["npc", "--json", "--count", "100000", "--seed", "1", DEFAULT])]
+    if not args.quick:
+        commands.insert(3, ("`check`", "32767 each, long flags",
+                            ["check", systems["32767 each, long flags"]]))
+    rows = []
+    for command, label, arguments in commands:
+        print("  ", command, label, flush=True)
+        big = os.path.getsize(arguments[-1]) > 5e8
+        pairs = max(3, args.pairs // 2) if big else 4 * args.pairs
+        times = paired(lambda: spawn([earlier] + arguments, env),
+                       lambda: spawn([kinsmith] + arguments, env), pairs)
+        rows.append((command, label, times, peak_memory([earlier] + arguments, env),
+                     peak_memory([kinsmith] + arguments, env)))
+    return rows
 
 
 def npc(kinsmith, cat, folder, env, pairs):
@@ -874,6 +917,16 @@ class Report:
                     peak * 1048576 / size, 4)))
         self.add("")
 
+    def against(self, rows):
+        self.add("## Against an earlier build", "",
+                 "This build's `kinsmith` (B) paired with an earlier build's (A, `--against`) on the "
+                 "same command and file, both to /dev/null: a ratio above 1 is this build slower.", "",
+                 "| command | file | this build / earlier | peak, earlier / this build (MB) |",
+                 "|---|---|---|---:|")
+        for command, label, times, earlier_rss, rss in rows:
+            self.add("| %s | %s | %s | %.1f / %.1f |" % (command, label, times.text(), earlier_rss, rss))
+        self.add("")
+
     def write_sections(self):
         """Replaces the sections written here ("## " headings) in the output, keeping the others;
         a new one goes after the section before it here."""
@@ -912,7 +965,8 @@ class Report:
         self.add("## Reproducing", "",
                  "    make bench                     # builds build-bench (Release) and runs everything",
                  "    python3 bench/run.py --quick   # small files, three pairs, no 1 GB file",
-                 "    python3 bench/run.py --only check   # loading, check and the profiles, some minutes", "")
+                 "    python3 bench/run.py --only check   # loading, check and the profiles, some minutes",
+                 "    python3 bench/run.py --only against --against OLD-BUILD   # this build against an earlier one", "")
 
     def write(self):
         self.reproducing()
