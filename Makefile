@@ -35,15 +35,22 @@ test: build
 	@./tools/install-packages $(TEST_PACKAGES)
 	ctest --test-dir $(BUILD) --output-on-failure --parallel $(JOBS)
 
-# The Debian package (build/simple-kinsmith_*.deb), with its manual pages, then the
-# distribution's checks on it (tools/check-package).
-PACKAGE_TOOLS = dpkg-dev help2man gzip lintian desktop-file-utils appstream
+# The Debian package (build-package/simple-kinsmith_*.deb), built in a tree of its own with
+# Debian's flags and every hardening feature (dpkg-buildflags, bindnow included; CMake reads no
+# CPPFLAGS, so they go with the compiler's flags), then the distribution's checks on it
+# (tools/check-package).
+PACKAGE_BUILD ?= build-package
+PACKAGE_TOOLS = dpkg-dev help2man gzip lintian desktop-file-utils appstream appstream-compose \
+                shared-mime-info libglib2.0-bin libfile-mimeinfo-perl
 package: deps
 	@./tools/install-packages $(PACKAGE_TOOLS)
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
-	cmake --build $(BUILD) --parallel $(JOBS)
-	cd $(BUILD) && cpack -G DEB
-	./tools/check-package $(BUILD)
+	export DEB_BUILD_MAINT_OPTIONS=hardening=+all; \
+	cmake -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DKINSMITH_BUILD_TESTS=OFF \
+	    -DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CXXFLAGS) $$(dpkg-buildflags --get CPPFLAGS)" \
+	    -DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)"
+	cmake --build $(PACKAGE_BUILD) --parallel $(JOBS)
+	cd $(PACKAGE_BUILD) && cpack -G DEB
+	./tools/check-package $(PACKAGE_BUILD)
 
 # The whole test suite built with AddressSanitizer and UndefinedBehaviorSanitizer.
 SANITIZE_BUILD ?= build-sanitize

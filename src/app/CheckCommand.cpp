@@ -28,7 +28,11 @@ const char* const help =
     "Exit status:\n"
     "  0  every file loaded (with --strict, also without warnings)\n"
     "  1  a file failed to load (with --strict, or had warnings), or a write error\n"
-    "  2  a usage error\n";
+    "  2  a usage error\n"
+    "\n"
+    "Example:\n"
+    "  kinsmith check --strict campaign.stm\n"
+    "                    report on campaign.stm, and fail on a warning as on an error\n";
 
 struct CheckOptions {
     bool json = false;

@@ -26,7 +26,11 @@ const char* const help =
     "Exit status:\n"
     "  0  the editor sent 'shutdown' and then 'exit'\n"
     "  1  the editor sent 'exit' without 'shutdown', or closed standard input, or a write error\n"
-    "  2  a usage error\n";
+    "  2  a usage error\n"
+    "\n"
+    "Example:\n"
+    "  autocmd BufRead *.stm lua vim.lsp.start({name = 'kinsmith', cmd = {'kinsmith', 'lsp'}})\n"
+    "                    Neovim 0.8 and newer, in init.vim: the server for each system file read\n";
 
 // Writes all of `bytes` to standard output, unbuffered, so the editor gets each message whole
 // as soon as it is made.

@@ -33,7 +33,11 @@ const char* const help =
     "Exit status:\n"
     "  0  success\n"
     "  1  the system file failed to load, or a write error\n"
-    "  2  a usage error, such as a race or class that the system does not have\n";
+    "  2  a usage error, such as a race or class that the system does not have\n"
+    "\n"
+    "Example:\n"
+    "  kinsmith npc --count 6 --method organic --format markdown campaign.stm > party.md\n"
+    "                    six characters of the Organic method, as Markdown for a notes program\n";
 
 enum class Format { Text, Json, Markdown, Csv };
 

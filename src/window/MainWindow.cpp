@@ -75,7 +75,7 @@ MainWindow::MainWindow(const WindowServices& services, Widgets widgets, QWidget*
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Simple Kinsmith"));
-    setWindowIcon(QIcon(threeDiceIcon()));
+    setWindowIcon(threeDiceIcon());
     resize(486, designHeight);
     if (widgets == Widgets::MadeNow)
         makeWidgets();
@@ -112,7 +112,7 @@ void MainWindow::connectCommands()
 // height needs no fonts, so the window can be shown at its size before its widgets are made.
 void MainWindow::start(const QString& systemFile)
 {
-    setWindowIcon(QIcon(oneDieIcon()));
+    setWindowIcon(programIcon());
     setWindowTitle(
         versionedTitle(KINSMITH_VERSION_MAJOR, KINSMITH_VERSION_MINOR, KINSMITH_VERSION_PATCH));
     const QString path =

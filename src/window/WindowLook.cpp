@@ -198,9 +198,19 @@ QPixmap oneDieIcon()
     return iconPixmap(oneDieIcon16, 16);
 }
 
-QPixmap threeDiceIcon()
+QIcon threeDiceIcon()
 {
-    return iconPixmap(threeDiceIcon32, 32);
+    QIcon icon(iconPixmap(threeDiceIcon32, 32));
+    icon.addPixmap(iconPixmap(threeDiceIcon48, 48));
+    icon.addPixmap(iconPixmap(threeDiceIcon64, 64));
+    return icon;
+}
+
+QIcon programIcon()
+{
+    QIcon icon = threeDiceIcon();
+    icon.addPixmap(oneDieIcon());
+    return icon;
 }
 
 // The group boxes draw their frames themselves only where the program's style is Fusion.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QIcon>
 #include <QList>
 #include <QPixmap>
 #include <QString>
@@ -17,9 +18,12 @@ class QWidget;
 QFont sansSerifFont();
 QFont fixedPitchFont();
 
-// The window's icons: one die (the design's Image1) and three dice (before the start).
+// The window's icons: one die (the design's Image1, 16 pixels); three dice (before the start,
+// 32, 48 and 64 pixels); and from the start on, the program's icon as the desktop's theme has
+// it: the one die at 16 pixels and the three dice at the larger sizes.
 QPixmap oneDieIcon();
-QPixmap threeDiceIcon();
+QIcon threeDiceIcon();
+QIcon programIcon();
 
 // A group box draws its frame itself where the program's style is Fusion; how far its first
 // row, designed to start at firstRowTop, moves down to clear the frame's line.

@@ -190,6 +190,7 @@ void TestCheckCommand::helpAndVersion_data()
     const QString tool = u"Usage: kinsmith COMMAND [OPTION]... [FILE]..."_s;
     const QString check = u"Usage: kinsmith check [OPTION]... FILE..."_s;
     const QString npc = u"Usage: kinsmith npc [OPTION]... [FILE]"_s;
+    const QString lsp = u"Usage: kinsmith lsp [OPTION]..."_s;
     QTest::newRow("--help") << QStringList{u"--help"_s} << tool;
     QTest::newRow("-h") << QStringList{u"-h"_s} << tool;
     QTest::newRow("help") << QStringList{u"help"_s} << tool;
@@ -198,12 +199,15 @@ void TestCheckCommand::helpAndVersion_data()
     QTest::newRow("help check") << QStringList{u"help"_s, u"check"_s} << check;
     QTest::newRow("npc --help") << QStringList{u"npc"_s, u"--help"_s} << npc;
     QTest::newRow("help npc") << QStringList{u"help"_s, u"npc"_s} << npc;
+    QTest::newRow("lsp --help") << QStringList{u"lsp"_s, u"--help"_s} << lsp;
+    QTest::newRow("help lsp") << QStringList{u"help"_s, u"lsp"_s} << lsp;
     QTest::newRow("--version") << QStringList{u"--version"_s} << version;
     QTest::newRow("check --version") << QStringList{u"check"_s, u"--version"_s} << version;
     QTest::newRow("npc --version") << QStringList{u"npc"_s, u"--version"_s} << version;
 }
 
-// The texts help2man reads: a usage line and option lines on standard output, exit status 0.
+// The texts help2man reads: a usage line and option lines on standard output, exit status 0;
+// a command's help ends with an example of it, which the manual shows in its section.
 void TestCheckCommand::helpAndVersion()
 {
     QFETCH(QStringList, arguments);
@@ -219,6 +223,11 @@ void TestCheckCommand::helpAndVersion()
         QCOMPARE(lines.filter(helpOption).size(), 1);
         for (const QString& line : lines)
             QVERIFY2(line.size() <= 100, qPrintable(line));
+        if (!firstLine.startsWith(u"Usage: kinsmith COMMAND"_s)) {
+            const qsizetype example = lines.indexOf(u"Example:"_s);
+            QVERIFY(example > 0);
+            QCOMPARE(lines.size(), example + 4); // the command, what it does, the line end
+        }
     } else {
         QCOMPARE(lines.size(), 2); // one line and its line end
     }

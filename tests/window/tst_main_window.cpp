@@ -218,7 +218,11 @@ void TestMainWindow::startLoadsTheDefaultSystem()
 
     QVERIFY(window.isVisible());
     QCOMPARE(window.windowTitle(), QStringLiteral("Simple Kinsmith v2.00"));
-    QVERIFY(window.windowIcon().availableSizes().contains(QSize(16, 16)));
+    // Image1's one die at 16 pixels, the three dice at the sizes of a task bar or switcher.
+    const QIcon icon = window.windowIcon();
+    for (int size : {16, 32, 48, 64})
+        QVERIFY(icon.availableSizes().contains(QSize(size, size)));
+    QCOMPARE(icon.pixmap(QSize(16, 16)).toImage(), program.label("Image1")->pixmap().toImage());
     QVERIFY(program.label("Image1")->isHidden());
     QCOMPARE(program.fakes.chooser.prepared, 1);
     QVERIFY(program.fakes.chooser.calls.isEmpty());
