@@ -103,11 +103,11 @@ char* writePrintableUtf8(char* out, QStringView text)
     for (qsizetype i = 0; i < size; ++i) {
 #if KINSMITH_SSE2
         // Sixteen units of printable ASCII, tabs and line feeds, most of any text, at once.
-        const auto kept = plainAsciiUnits;
         while (i + 16 <= size) {
             const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
             const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i + 8));
-            if (_mm_movemask_epi8(_mm_and_si128(kept(low), kept(high))) != 0xFFFF)
+            if (_mm_movemask_epi8(_mm_and_si128(plainAsciiUnits(low), plainAsciiUnits(high))) !=
+                0xFFFF)
                 break;
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(low, high));
             out += 16;
@@ -115,7 +115,7 @@ char* writePrintableUtf8(char* out, QStringView text)
         }
         while (i + 8 <= size) {
             const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
-            if (_mm_movemask_epi8(kept(block)) != 0xFFFF)
+            if (_mm_movemask_epi8(plainAsciiUnits(block)) != 0xFFFF)
                 break;
             _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(block, block));
             out += 8;
