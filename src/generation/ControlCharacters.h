@@ -8,9 +8,10 @@
 // which turn the text after them around so that a name can show reversed. The written forms
 // show each as U+FFFD and the JSON escapes each.
 //
-// The rule is the table `controlRanges` alone. Everything else here is derived from it at
-// compile time: isControlCharacter, and the ranges the fast paths test a block of units
-// against, which are proved against the table by the static_asserts at the end.
+// The rule is the table `controlRanges` alone; nothing else states it. Derived from it at compile
+// time: isControlCharacter, and the ranges that the block-at-a-time paths of PrintableText and
+// JsonWriter test units against (plainAscii, otherPlainAscii). A static_assert here proves the
+// ranges against the table, and one beside each fast path what that path takes of them.
 
 namespace ControlCharacters {
 // A range of units, both ends in it.

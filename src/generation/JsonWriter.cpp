@@ -20,8 +20,8 @@ char* unicodeEscape(char* out, char16_t c)
 }
 
 using ControlCharacters::plainAscii;
-// The vector path takes plainAscii as it is but '"' and '\\': JSON escapes every unit below
-// U+0020.
+// The vector path writes each unit of plainAscii but '"' and '\\' as its byte: JSON escapes
+// every unit below U+0020, and a unit from U+0080 up takes more than a byte.
 static_assert(plainAscii.first >= 0x20 && plainAscii.last < 0x80);
 
 // Writes text[0, size) as the inside of a JSON string, in UTF-8, and returns the end. Every
