@@ -1,7 +1,7 @@
 #include "generation/CharacterFile.h"
 
 #include "generation/CharacterReport.h"
-#include "generation/PrintableText.h"
+#include "generation/ControlCharacters.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -100,7 +100,7 @@ QString suggestedFileName(const Character& character, CharacterFormat format)
         const char16_t code = unit.unicode();
         if (code == u'/')
             unit = u'-';
-        else if (code < 0x20 || (code >= 0x7F && code <= 0x9F) || isBidirectionalControl(code))
+        else if (code < 0x20 || isControlCharacter(code))
             unit = u' ';
     }
     name = name.simplified();

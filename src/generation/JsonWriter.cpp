@@ -1,7 +1,7 @@
 #include "generation/JsonWriter.h"
 
 #include "data/VectorCode.h"
-#include "generation/PrintableText.h"
+#include "generation/ControlCharacters.h"
 
 #include <algorithm>
 #include <charconv>
@@ -19,14 +19,21 @@ char* unicodeEscape(char* out, char16_t c)
     return out;
 }
 
-// Writes text[0, size) as the inside of a JSON string, in UTF-8, and returns the end. The
-// control characters (C0, DEL, C1) and the bidirectional controls are escaped, so that what
-// a terminal or a viewer would act on reaches neither. A surrogate without its partner
-// becomes "?", as QString::toUtf8 writes it.
+using ControlCharacters::plainAscii;
+// The vector path writes each unit of plainAscii but '"' and '\\' as its byte: JSON escapes
+// every unit below U+0020, and a unit from U+0080 up takes more than a byte.
+static_assert(plainAscii.first >= 0x20 && plainAscii.last < 0x80);
+
+// Writes text[0, size) as the inside of a JSON string, in UTF-8, and returns the end. Every
+// control by isControlCharacter is escaped, as \uXXXX (a carriage return as \r), so that what a
+// terminal or a viewer would act on reaches neither; so are '"', '\\', the tab and the line
+// feed. A surrogate without its partner becomes "?", as QString::toUtf8 writes it.
 char* writeEscaped(char* out, const char16_t* text, qsizetype size)
 {
 #if KINSMITH_SSE2
-    const __m128i space = _mm_set1_epi16(0x20), tilde = _mm_set1_epi16(0x7E);
+    // Signed compares: a unit from U+8000 up is below plainAscii.first.
+    const __m128i first = _mm_set1_epi16(qint16(plainAscii.first)),
+                  last = _mm_set1_epi16(qint16(plainAscii.last));
     const __m128i quote = _mm_set1_epi16(u'"'), backslash = _mm_set1_epi16(u'\\');
 #endif
     for (qsizetype i = 0; i < size; ++i) {
@@ -35,7 +42,7 @@ char* writeEscaped(char* out, const char16_t* text, qsizetype size)
         while (i + 8 <= size) {
             const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
             const __m128i special = _mm_or_si128(
-                _mm_or_si128(_mm_cmplt_epi16(units, space), _mm_cmpgt_epi16(units, tilde)),
+                _mm_or_si128(_mm_cmplt_epi16(units, first), _mm_cmpgt_epi16(units, last)),
                 _mm_or_si128(_mm_cmpeq_epi16(units, quote), _mm_cmpeq_epi16(units, backslash)));
             if (_mm_movemask_epi8(special))
                 break;
@@ -47,9 +54,9 @@ char* writeEscaped(char* out, const char16_t* text, qsizetype size)
             break;
 #endif
         const char16_t c = text[i];
-        if (c >= 0x20 && c < 0x7F && c != u'"' && c != u'\\') {
+        if (plainAscii.holds(c) && c != u'"' && c != u'\\') {
             *out++ = char(c);
-        } else if (c < 0x7F) {
+        } else if (c < 0x20 || c == u'"' || c == u'\\' || isControlCharacter(c)) {
             *out++ = '\\';
             switch (c) {
             case u'"':
@@ -66,13 +73,10 @@ char* writeEscaped(char* out, const char16_t* text, qsizetype size)
                 *out++ = 't';
                 break;
             default:
-                out = std::copy_n("u00", 3, out);
-                *out++ = hex[c >> 4];
-                *out++ = hex[c & 0xF];
+                out = unicodeEscape(out, c);
             }
-        } else if (c <= 0x9F) {
-            *out++ = '\\';
-            out = unicodeEscape(out, c);
+        } else if (c < 0x80) {
+            *out++ = char(c);
         } else if (c < 0x800) {
             *out++ = char(0xC0 | (c >> 6));
             *out++ = char(0x80 | (c & 0x3F));
@@ -85,9 +89,6 @@ char* writeEscaped(char* out, const char16_t* text, qsizetype size)
             *out++ = char(0x80 | (code & 0x3F));
         } else if (QChar::isSurrogate(c)) {
             *out++ = '?';
-        } else if (isBidirectionalControl(c)) {
-            *out++ = '\\';
-            out = unicodeEscape(out, c);
         } else {
             *out++ = char(0xE0 | (c >> 12));
             *out++ = char(0x80 | ((c >> 6) & 0x3F));

@@ -5,14 +5,47 @@
 #include <algorithm>
 #include <bit>
 
+using ControlCharacters::otherPlainAscii;
+using ControlCharacters::plainAscii;
+
 namespace {
-inline bool isControl(char16_t unit)
+#if KINSMITH_SSE2
+// The fast paths below take a block of units at once where each is plain by the table: in
+// plainAscii or one of otherPlainAscii. They find nothing the loops after them would not.
+
+// Each 16-bit lane of `block` all ones where its unit is outside plainAscii.
+inline __m128i outsidePlainAscii(__m128i block)
 {
-    if (char16_t(unit - 0x20) < 0x5F) // printable ASCII, the bulk of any text
-        return false;
-    return (unit < 0x20 && unit != u'\t' && unit != u'\n') || char16_t(unit - 0x7F) < 0x21 ||
-           isBidirectionalControl(unit);
+    // Signed compares: a unit from U+8000 up is below plainAscii.first.
+    return _mm_or_si128(_mm_cmplt_epi16(block, _mm_set1_epi16(qint16(plainAscii.first))),
+                        _mm_cmpgt_epi16(block, _mm_set1_epi16(qint16(plainAscii.last))));
 }
+
+// Each 16-bit lane of `block` all ones where its unit is a plain unit below 0x80.
+inline __m128i plainAsciiUnits(__m128i block)
+{
+    // Saturated: a unit below plainAscii.first wraps around to a large unit.
+    const __m128i beyond =
+        _mm_subs_epu16(_mm_sub_epi16(block, _mm_set1_epi16(qint16(plainAscii.first))),
+                       _mm_set1_epi16(qint16(plainAscii.last - plainAscii.first)));
+    __m128i kept = _mm_cmpeq_epi16(beyond, _mm_setzero_si128());
+    for (const char16_t unit : otherPlainAscii)
+        kept = _mm_or_si128(kept, _mm_cmpeq_epi16(block, _mm_set1_epi16(qint16(unit))));
+    return kept;
+}
+
+// Each byte of `block` all ones where it is a plain unit below 0x80, as a Latin-1 byte.
+inline __m128i plainAsciiBytes(__m128i block)
+{
+    // Signed compares: a byte from 0x80 up is below plainAscii.first.
+    static_assert(plainAscii.first > 0 && plainAscii.last < 0x7F);
+    __m128i kept = _mm_and_si128(_mm_cmpgt_epi8(block, _mm_set1_epi8(char(plainAscii.first - 1))),
+                                 _mm_cmplt_epi8(block, _mm_set1_epi8(char(plainAscii.last + 1))));
+    for (const char16_t unit : otherPlainAscii)
+        kept = _mm_or_si128(kept, _mm_cmpeq_epi8(block, _mm_set1_epi8(char(unit))));
+    return kept;
+}
+#endif
 
 // The first control in units[0, size), or size.
 qsizetype firstControl(const char16_t* units, qsizetype size)
@@ -21,22 +54,21 @@ qsizetype firstControl(const char16_t* units, qsizetype size)
 #if KINSMITH_SSE2
     // Sixteen units at a time: only those outside printable ASCII (line feeds, a few others)
     // are looked at one by one.
-    const __m128i space = _mm_set1_epi16(0x20), tilde = _mm_set1_epi16(0x7E);
-    const auto outside = [&](const char16_t* from) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-        return _mm_or_si128(_mm_cmplt_epi16(block, space), _mm_cmpgt_epi16(block, tilde));
+    const auto outside = [](const char16_t* from) {
+        return outsidePlainAscii(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from)));
     };
     for (; at + 16 <= size; at += 16) {
         // One bit a unit.
         auto flagged = unsigned(
             _mm_movemask_epi8(_mm_packs_epi16(outside(units + at), outside(units + at + 8))));
         for (; flagged != 0; flagged &= flagged - 1)
-            if (const qsizetype unit = at + std::countr_zero(flagged); isControl(units[unit]))
+            if (const qsizetype unit = at + std::countr_zero(flagged);
+                isControlCharacter(units[unit]))
                 return unit;
     }
 #endif
     for (; at < size; ++at)
-        if (isControl(units[at]))
+        if (isControlCharacter(units[at]))
             return at;
     return size;
 }
@@ -52,7 +84,7 @@ QString printable(QString text)
         return text;
     QChar* writable = text.data();
     for (; at < size; ++at)
-        if (isControl(writable[at].unicode()))
+        if (isControlCharacter(writable[at].unicode()))
             writable[at] = QChar(0xFFFD);
     return text;
 }
@@ -71,17 +103,11 @@ char* writePrintableUtf8(char* out, QStringView text)
     for (qsizetype i = 0; i < size; ++i) {
 #if KINSMITH_SSE2
         // Sixteen units of printable ASCII, tabs and line feeds, most of any text, at once.
-        const auto kept = [](__m128i block) {
-            const __m128i beyond =
-                _mm_subs_epu16(_mm_sub_epi16(block, _mm_set1_epi16(0x20)), _mm_set1_epi16(0x5E));
-            return _mm_or_si128(_mm_cmpeq_epi16(beyond, _mm_setzero_si128()),
-                                _mm_or_si128(_mm_cmpeq_epi16(block, _mm_set1_epi16(u'\n')),
-                                             _mm_cmpeq_epi16(block, _mm_set1_epi16(u'\t'))));
-        };
         while (i + 16 <= size) {
             const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
             const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i + 8));
-            if (_mm_movemask_epi8(_mm_and_si128(kept(low), kept(high))) != 0xFFFF)
+            if (_mm_movemask_epi8(_mm_and_si128(plainAsciiUnits(low), plainAsciiUnits(high))) !=
+                0xFFFF)
                 break;
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(low, high));
             out += 16;
@@ -89,7 +115,7 @@ char* writePrintableUtf8(char* out, QStringView text)
         }
         while (i + 8 <= size) {
             const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
-            if (_mm_movemask_epi8(kept(block)) != 0xFFFF)
+            if (_mm_movemask_epi8(plainAsciiUnits(block)) != 0xFFFF)
                 break;
             _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(block, block));
             out += 8;
@@ -99,14 +125,14 @@ char* writePrintableUtf8(char* out, QStringView text)
             break;
 #endif
         // The rest of a short text of printable ASCII, a unit at a time.
-        while (i < size && char16_t(units[i] - 0x20) < 0x5F)
+        while (i < size && plainAscii.holds(units[i]))
             *out++ = char(units[i++]);
         if (i == size)
             break;
         const char16_t c = units[i];
-        if (char16_t(c - 0x20) < 0x5F) {
+        if (plainAscii.holds(c)) {
             *out++ = char(c);
-        } else if (isControl(c)) {
+        } else if (isControlCharacter(c)) {
             out = std::copy_n("\xEF\xBF\xBD", 3, out); // U+FFFD
         } else if (c < 0x80) {
             *out++ = char(c);
@@ -140,12 +166,7 @@ char* writeLatin1PrintableUtf8(char* out, QLatin1StringView text)
     // Printable ASCII, tabs and line feeds, written as they are eight bytes at a time; the last
     // few as the last eight, over the bytes of those before them, which were kept as they are.
     const auto kept = [](__m128i block) {
-        const __m128i printable = _mm_and_si128(_mm_cmpgt_epi8(block, _mm_set1_epi8(0x1F)),
-                                                _mm_cmplt_epi8(block, _mm_set1_epi8(0x7F)));
-        return unsigned(_mm_movemask_epi8(_mm_or_si128(
-                   printable, _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('\n')),
-                                           _mm_cmpeq_epi8(block, _mm_set1_epi8('\t')))))) &
-               0xFFu;
+        return unsigned(_mm_movemask_epi8(plainAsciiBytes(block))) & 0xFFu;
     };
     const auto eightAt = [&](qsizetype at) {
         return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + at));
@@ -166,7 +187,7 @@ char* writeLatin1PrintableUtf8(char* out, QLatin1StringView text)
 #endif
     for (; i < size; ++i) {
         const unsigned char c = bytes[i];
-        if (isControl(c)) {
+        if (isControlCharacter(c)) {
             out = std::copy_n("\xEF\xBF\xBD", 3, out); // U+FFFD
         } else if (c < 0x80) {
             *out++ = char(c);

@@ -1,21 +1,16 @@
 #pragma once
 
+#include "generation/ControlCharacters.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringView>
 
 // Text from a system file for a reader, a terminal or another program.
 
-// The controls that turn the text after them around (U+202A–U+202E, U+2066–U+2069), so that
-// a name can show reversed.
-constexpr bool isBidirectionalControl(char16_t unit)
-{
-    return char16_t(unit - 0x202A) < 5 || char16_t(unit - 0x2066) < 4;
-}
-
-// The text with every control character (C0 but tab and line feed, DEL, C1) and every
-// bidirectional control as U+FFFD, so that a file can neither send escape sequences to a
-// terminal nor turn a name around. Text without one comes back as it is, without a copy.
+// The text with every control by isControlCharacter (control characters, bidirectional
+// controls) as U+FFFD, so that a file can neither send escape sequences to a terminal nor turn a
+// name around. Text without one comes back as it is, without a copy.
 QString printable(QString text);
 // Appends printable(text) in UTF-8, as toUtf8 writes it (a surrogate without its partner as
 // "?"), without making either text: the written forms put their pieces straight into the bytes
