@@ -294,8 +294,7 @@ QByteArray SystemDocument::diagnostics() const
     std::vector<Found> found;
     for (const SystemFileWarning& warning : m_review.warnings)
         found.push_back({std::max(warning.line - 1, 0), warning.line > 0 ? warning.column : 0,
-                         warning.line > 0 ? warning.length : 0, 2, warning.code,
-                         warning.message()});
+                         warning.line > 0 ? warning.length : 0, 2, warning.code, warning.message});
     if (m_review.failure)
         found.push_back({std::max(m_review.failureLine - 1, 0), m_review.failureColumn,
                          m_review.failureLength, 1, failureKindName(*m_review.failure),
