@@ -14,8 +14,6 @@
 // needs for its warnings; nothing here changes what a load does.
 
 namespace {
-// A section that authors use for remarks: skipped like any unknown one, but without a warning.
-const QString commentKey = QStringLiteral("Comment");
 
 // Text of the file inside a message: in single quotes, shortened when long.
 QString named(QStringView text)
@@ -79,7 +77,7 @@ public:
     {
         m_key = header.mid(2);
         m_headerLine = line;
-        if (section == Section::Unknown && m_key != commentKey)
+        if (section == Section::Unknown && !isCommentKey(m_key))
             warnUnknown(header);
         if (Listing* listing = listingOf(section)) {
             if (listing->firstListLine > 0)
@@ -125,7 +123,7 @@ public:
         listed(Table::Skills, skill.name, slot, line);
     }
 
-    void classRead(const CharacterClass& record, qint16 slot, const QString& text,
+    void classRead(const CharacterClass& record, qint16 slot, const ClassLineParts& parts,
                    int line) override
     {
         if (slot == 0 && m_skills.countLine == 0)
@@ -136,7 +134,7 @@ public:
                              QStringLiteral("skills")) +
                      QStringLiteral(" of the system loaded before"));
         listed(Table::Classes, record.name(), slot, line);
-        checkFlags(text, record.name(), record.flagsColumn(), line);
+        checkFlags(record, parts, line);
     }
 
     void systemNameRead(QString& text, int line) override { checkStrayHeader(text, line); }
@@ -314,46 +312,39 @@ private:
         listing.filled = std::max(listing.filled, qsizetype(slot) + 1);
     }
 
-    // The flags begin at flagsColumn, after the third ";", the three save letters, the digit and
-    // two separators.
-    void checkFlags(const QString& text, const QString& name, int flagsColumn, int line)
+    // The flags as the parse found them. Skill points of two digits, or a character between the
+    // digit and its ";": the parse passes over that place as the separator, so the flags are
+    // read from one character early.
+    void checkFlags(const CharacterClass& record, const ClassLineParts& parts, int line)
     {
-        const qsizetype third = flagsColumn - 7;
-        const QStringView flags = QStringView(text).mid(third + 7);
-        // Skill points of two digits, or a character between the digit and its ";": the second
-        // separator is skipped by its place, so the flags are read from one character early.
-        const QChar after = text[third + 6];
-        if (after != u';' && ((after >= u'0' && after <= u'9') || flags.startsWith(u';'))) {
+        const QChar after = parts.skillPoints[1];
+        if (after != u';' && ((after >= u'0' && after <= u'9') || parts.flags.startsWith(u';'))) {
             warn(line, QStringLiteral("skill-points-digit"),
-                 QStringLiteral("class ") + named(name) + QStringLiteral(" has ") +
-                     named(QStringView(text).mid(third + 5, 2)) +
+                 QStringLiteral("class ") + named(record.name()) + QStringLiteral(" has ") +
+                     named(parts.skillPoints) +
                      QStringLiteral(" for its skill points, but skill points are one digit "
                                     "(0 to 9) followed by ';': the class gets ") +
-                     counted(text[third + 5].unicode() - u'0', QStringLiteral("skill point"),
+                     counted(record.skillPoints(), QStringLiteral("skill point"),
                              QStringLiteral("skill points")) +
                      QStringLiteral(", and its class-skill flags start one character early, at ") +
-                     named(flags.left(1)),
-                 third + 5, 2);
+                     named(parts.flags.left(1)),
+                 parts.skillPointsColumn, parts.skillPoints.size());
             return;
         }
-        const qsizetype count = flags.size();
+        const qsizetype count = parts.flags.size();
         const qint16 skillCount = m_parser.skillCount();
         if (count == 0 || count == skillCount)
             return;
-        m_result.warnings.appendFlags(line,
-                                      int(count < skillCount ? third + 7 : third + 7 + skillCount),
-                                      name, count, skillCount, flags.back().unicode());
+        // Too few: from the first flag; too many: from the first past the skills.
+        m_result.warnings.appendFlags(
+            line, parts.flagsColumn + (count < skillCount ? 0 : skillCount), record.name(), count,
+            skillCount, parts.flags.back().unicode());
     }
 
     // A header that a section without its end line reads as one of its own lines.
-    // "//Comment" too: the guide gives it for remarks, so it is meant as a header.
     bool checkStrayHeader(const QString& text, int line)
     {
-        if (!text.startsWith(QStringLiteral("//")))
-            return false;
-        const QStringView key = QStringView(text).mid(2);
-        const Section section = sectionOf(key);
-        if ((section == Section::Unknown || section == Section::None) && key != commentKey)
+        if (!looksLikeHeader(text))
             return false;
         warn(line, QStringLiteral("missing-end"),
              named(text) + QStringLiteral(" is read as a line of section ") + named(m_key) +

@@ -188,7 +188,7 @@ public:
         table[size_t(slot)] = {skill.name, skill.keyAbility, line};
         m_document.m_entries.back().skillTable = int(m_document.m_skillTables.size()) - 1;
     }
-    void classRead(const CharacterClass& record, qint16 slot, const QString& /*text*/,
+    void classRead(const CharacterClass& record, qint16 slot, const ClassLineParts& /*parts*/,
                    int line) override
     {
         listed(Table::Classes, record.name(), slot, line);
