@@ -18,9 +18,7 @@ namespace {
 // Text of the file inside a message: in single quotes, shortened when long.
 QString named(QStringView text)
 {
-    if (text.size() > longestNamedText)
-        return u'\'' + text.left(longestNamedText).toString() + QStringLiteral("...'");
-    return u'\'' + text.toString() + u'\'';
+    return namedInMessage(text);
 }
 
 // A key without its blanks and letter case, to find the key that was meant.

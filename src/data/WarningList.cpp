@@ -22,8 +22,9 @@ constexpr qsizetype longestFlagsMessage = 256;
 // (char), whose texts of the file go through the caller's writer.
 template <typename Unit> class UnitWriter {
 public:
-    explicit UnitWriter(Unit* at, Utf8TextWriter writeText = nullptr)
-        : m_at(at), m_writeText(writeText)
+    explicit UnitWriter(Unit* at, Utf8TextWriter writeText = nullptr,
+                        Latin1Utf8Writer writeLatin1 = nullptr)
+        : m_at(at), m_writeText(writeText), m_writeLatin1(writeLatin1)
     {
     }
 
@@ -40,6 +41,12 @@ public:
             m_at = std::copy_n(text.utf16(), text.size(), m_at);
         return *this;
     }
+    // Latin-1 bytes, in UTF-8 through the Latin-1 writer.
+    UnitWriter& operator<<(QLatin1StringView text) requires std::is_same_v<Unit, char>
+    {
+        m_at = m_writeLatin1(m_at, text);
+        return *this;
+    }
     UnitWriter& number(qsizetype n)
     {
         char digits[24] = {};
@@ -47,7 +54,7 @@ public:
         return *this;
     }
     // Text of the file inside a message: in single quotes, shortened when long.
-    UnitWriter& named(QStringView text)
+    template <typename Text> UnitWriter& named(Text text)
     {
         if (text.size() > longestNamedText)
             return *this << "'" << text.left(longestNamedText) << "...'";
@@ -64,6 +71,7 @@ public:
 private:
     Unit* m_at;
     Utf8TextWriter m_writeText;
+    Latin1Utf8Writer m_writeLatin1;
 };
 
 // The flag warning's text after the class's name.
@@ -156,6 +164,14 @@ int orderLine(int line)
     return line > 0 ? line : INT_MAX;
 }
 } // namespace
+
+QString namedInMessage(QStringView text)
+{
+    QString named(std::min(text.size(), longestNamedText) + 5, Qt::Uninitialized);
+    auto* const begin = reinterpret_cast<char16_t*>(named.data());
+    named.resize(UnitWriter<char16_t>(begin).named(text).at() - begin);
+    return named;
+}
 
 SystemFileWarnings::Place SystemFileWarnings::placeOf(qsizetype entry) const
 {
@@ -311,19 +327,18 @@ char* SystemFileWarnings::Utf8Writer::write(const const_iterator& warning, char*
     if (entry.flags < 0)
         return m_writeText(out, list.m_whole[entry.parts].message);
     const FlagParts parts = readFlagParts(list.m_parts.constData() + warning.m_place.parts);
-    if (m_writeLatin1 && !parts.wide && parts.nameSize <= longestNamedText) {
-        // "class '", the name's bytes and "'", as UnitWriter::named writes them.
-        constexpr char head[] = "class '";
-        out = std::copy_n(head, std::size(head) - 1, out);
-        out = m_writeLatin1(out, QLatin1StringView(parts.name, parts.nameSize));
-        *out++ = '\'';
+    UnitWriter<char> write(out, m_writeText, m_writeLatin1);
+    write << "class ";
+    // The name's first units: as many as the message shows, and one more to tell that the name
+    // is longer; a name kept as Latin-1 bytes straight from them when the Latin-1 writer is given.
+    constexpr qsizetype shown = longestNamedText + 1;
+    if (m_writeLatin1 && !parts.wide) {
+        write.named(QLatin1StringView(parts.name, std::min(parts.nameSize, shown)));
     } else {
-        char16_t name[longestNamedText + 1];
-        const qsizetype size = parts.copyName(name, longestNamedText + 1);
-        UnitWriter<char> write(out, m_writeText);
-        write << "class ";
-        out = write.named(QStringView(name, size)).at();
+        char16_t name[shown];
+        write.named(QStringView(name, parts.copyName(name, shown)));
     }
+    out = write.at();
     return writeFlagsEnd(out, entry.flags, entry.skills, parts.lastFlag);
 }
 

@@ -25,6 +25,10 @@ Q_DECLARE_TYPEINFO(SystemFileWarning, Q_RELOCATABLE_TYPE);
 // "..." follows it.
 constexpr qsizetype longestNamedText = 60;
 
+// A text of the file as a message shows it: in single quotes, cut after longestNamedText units.
+// The flag warnings' messages name their classes so too.
+QString namedInMessage(QStringView text);
+
 // A writer of a text's UTF-8 at `out`, in at most three bytes a unit; gives the end of what it
 // wrote. The second writes a text of Latin-1 bytes as the first writes the text of their units.
 using Utf8TextWriter = char* (*)(char* out, QStringView text);
