@@ -100,7 +100,8 @@ public:
     // the whole of a message made whole) through `writeText`, and a class's name kept as
     // Latin-1 bytes through `writeLatin1` when it is given. A file's flag warnings mostly have
     // the same counts and one of a few last flags, so the writer keeps the ends of the last few
-    // flag messages it wrote (see docs/benchmarks.md); one writer serves one report.
+    // flag messages it wrote: without them the check of a file of 32,767 flag warnings took
+    // 1.079 times as long (docs/benchmarks.md). One writer serves one report.
     class Utf8Writer {
     public:
         explicit Utf8Writer(Utf8TextWriter writeText, Latin1Utf8Writer writeLatin1 = nullptr)
