@@ -227,8 +227,7 @@ void compareReviews(const frozen::SystemFileReview& old, const SystemFileReview&
         if (warning.code == u"skill-points-digit")
             pointsLines.insert(warning.line);
         else if (!(warning.code == u"missing-end" &&
-                   startsWithAny(warning.message(),
-                                 {"'//Comment' ", "'//Names' ", "'//Traits' "})) &&
+                   startsWithAny(warning.message, {"'//Comment' ", "'//Names' ", "'//Traits' "})) &&
                  !personCodes.contains(warning.code))
             warnings.append(warning);
     }
@@ -246,10 +245,10 @@ void compareReviews(const frozen::SystemFileReview& old, const SystemFileReview&
         same(oldWarnings[i].code == warnings[i].code, "a warning's code");
         const bool namesTheNewKey =
             warnings[i].code == u"unknown-section" &&
-            (warnings[i].message().endsWith(QStringLiteral("did you mean 'Names'?")) ||
-             warnings[i].message().endsWith(QStringLiteral("did you mean 'Traits'?")));
+            (warnings[i].message.endsWith(QStringLiteral("did you mean 'Names'?")) ||
+             warnings[i].message.endsWith(QStringLiteral("did you mean 'Traits'?")));
         same(warnings[i].code == u"empty-system" || namesTheNewKey ||
-                 oldWarnings[i].message == warnings[i].message(),
+                 oldWarnings[i].message == warnings[i].message,
              "a warning's message");
     }
     same(old.opened == review.opened, "whether the review opened the file");
@@ -322,7 +321,7 @@ void compare(const SystemFileReview& review, const std::optional<LoadFailure>& f
         require(review.failureLine == failure->line, "the failing line");
     }
     for (const SystemFileWarning& warning : review.warnings) {
-        require(!warning.code.isEmpty() && !warning.message().isEmpty(), "an empty warning");
+        require(!warning.code.isEmpty() && !warning.message.isEmpty(), "an empty warning");
         require(warning.line >= 0 && (!failure || warning.line <= failure->line),
                 "a warning's line");
     }
@@ -382,13 +381,15 @@ void compareOneRead(const ReviewedLoad& oneRead, const SystemFileReview& review,
         }
     };
     const SystemFileReview& other = oneRead.review;
-    check(other.warnings.size() == review.warnings.size(), "warnings");
-    for (qsizetype i = 0; i < review.warnings.size(); ++i)
-        check(other.warnings[i].line == review.warnings[i].line &&
-                  other.warnings[i].code == review.warnings[i].code &&
-                  other.warnings[i].message() == review.warnings[i].message() &&
-                  other.warnings[i].column == review.warnings[i].column &&
-                  other.warnings[i].length == review.warnings[i].length,
+    const QList<SystemFileWarning> oneReadWarnings = other.warnings.toList();
+    const QList<SystemFileWarning> warnings = review.warnings.toList();
+    check(oneReadWarnings.size() == warnings.size(), "warnings");
+    for (qsizetype i = 0; i < warnings.size(); ++i)
+        check(oneReadWarnings[i].line == warnings[i].line &&
+                  oneReadWarnings[i].code == warnings[i].code &&
+                  oneReadWarnings[i].message == warnings[i].message &&
+                  oneReadWarnings[i].column == warnings[i].column &&
+                  oneReadWarnings[i].length == warnings[i].length,
               "a warning");
     check(other.opened == review.opened && other.readsUtf8 == review.readsUtf8 &&
               other.failure == review.failure && other.failureLine == review.failureLine &&

@@ -103,7 +103,7 @@ void writeWarnings(JsonWriter& json, const SystemFileReview& review)
             json.value(warning.line);
         else
             json.null();
-        json.key("code").value(warning.code).key("message").value(warning.message()).endObject();
+        json.key("code").value(warning.code).key("message").value(warning.message).endObject();
     }
     json.endArray().key("encoding");
     if (review.opened)
@@ -217,9 +217,10 @@ void writeReport(Output& out, const FileCheck& check, const LoadResult& load)
     std::vector<char> bytes(size_t(block) + 4096);
     qsizetype used = 0;
     const SystemFileWarnings& warnings = check.review.warnings;
+    SystemFileWarnings::Utf8Writer messages(writePrintableUtf8, writeLatin1PrintableUtf8);
     for (auto warning = warnings.begin(); warning != warnings.end(); ++warning) {
-        const qsizetype room =
-            fileAndColon.size() + 12 + qsizetype(std::size(label)) + warning.utf8Size() + 1;
+        const qsizetype room = fileAndColon.size() + 12 + qsizetype(std::size(label)) +
+                               SystemFileWarnings::Utf8Writer::mostBytes(warning) + 1;
         if (used + room > qsizetype(bytes.size())) {
             out.write(QByteArrayView(bytes.data(), used));
             used = 0;
@@ -234,7 +235,7 @@ void writeReport(Output& out, const FileCheck& check, const LoadResult& load)
             *at++ = ':';
         }
         at = std::copy_n(label, std::size(label) - 1, at);
-        at = warning.writeMessageUtf8(at, writePrintableUtf8, writeLatin1PrintableUtf8);
+        at = messages.write(warning, at);
         *at++ = '\n';
         used = at - bytes.data();
         if (used >= block) {

@@ -62,3 +62,8 @@ inline void assignText(QString& field, QStringView text)
     }
     std::copy(text.begin(), text.end(), field.data()); // as long as the text before, as many are
 }
+
+// Writes the units of `text` as bytes, a byte a unit, at `bytes` (room for text.size()), when
+// every unit is below `limit` (0x80 for ASCII, 0x100 for Latin-1); false, with `bytes` changed,
+// for any other text.
+bool narrowToBytes(QStringView text, unsigned char* bytes, char16_t limit);

@@ -84,7 +84,7 @@ public:
             m_system.raceNames.append(race.name());
     }
 
-    void classRead(const CharacterClass& record, qint16 slot, const QString& /*text*/,
+    void classRead(const CharacterClass& record, qint16 slot, const ClassLineParts& /*parts*/,
                    int line) override
     {
         if (m_classesListed++ < m_namesKept)

@@ -21,3 +21,12 @@ Section sectionOf(QStringView key)
             return Section(i + 1);
     return Section::Unknown;
 }
+
+bool looksLikeHeader(QStringView line)
+{
+    if (!line.startsWith(u"//"))
+        return false;
+    const QStringView key = line.mid(2);
+    const Section section = sectionOf(key);
+    return (section != Section::Unknown && section != Section::None) || isCommentKey(key);
+}

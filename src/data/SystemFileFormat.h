@@ -31,6 +31,18 @@ const std::array<QString, 11>& sectionKeys();
 // are compared whole and case-sensitively.
 Section sectionOf(QStringView key);
 
+// Whether `key` is that of the section that authors use for remarks, "Comment": skipped like
+// any unknown one, but meant as a header.
+inline bool isCommentKey(QStringView key)
+{
+    return key == u"Comment";
+}
+
+// Whether a line is "//" and the key of a known section, or "//Comment" (the key that the
+// author's guide gives for remarks): a line written as a header, though where a section goes on
+// it is read as one of that section's lines. The caller strips any blanks it allows around it.
+bool looksLikeHeader(QStringView line);
+
 // An end line starts with "//" and ends with "End"; the two may not overlap, as "/" is no "E".
 inline bool isEndLine(QStringView line)
 {

@@ -41,17 +41,6 @@ QStringView withoutBlanks(QStringView line)
     return line;
 }
 
-// A line that would open a section, but blanks aside: "//" and a known key, or "//Comment",
-// the key that the author's guide gives for remarks.
-bool looksLikeHeader(QStringView line)
-{
-    const QStringView header = withoutBlanks(line);
-    if (!header.startsWith(u"//"))
-        return false;
-    const QStringView key = header.mid(2);
-    const Section section = sectionOf(key);
-    return (section != Section::Unknown && section != Section::None) || key == u"Comment";
-}
 } // namespace
 
 SystemFileParser::SystemFileParser(const GameSystem& carriedOver)
@@ -191,7 +180,11 @@ void SystemFileParser::readContent(SystemFileConsumer& consumer, QString& line)
         checkSlot(Table::Classes);
         CharacterClass& record = consumer.classRecord(m_counter);
         record.parseLine(line, m_skillCount, m_classSkills);
-        consumer.classRead(record, m_counter, line, lineNumber);
+        // The flags begin where the parse found them, after the skill points and their ";".
+        const int flagsColumn = record.flagsColumn();
+        const ClassLineParts parts{line, QStringView(line).mid(flagsColumn - 2, 2), flagsColumn - 2,
+                                   QStringView(line).mid(flagsColumn), flagsColumn};
+        consumer.classRead(record, m_counter, parts, lineNumber);
         ++m_counter;
         break;
     }
@@ -259,7 +252,7 @@ QString SystemFileParser::likelyCause(const QString& line) const
         return quoted(line) + QStringLiteral(" is no end line, because of the blank at its ") +
                (isBlank(line.front()) ? QStringLiteral("start") : QStringLiteral("end")) +
                QStringLiteral("; remove the blank");
-    if (!looksLikeHeader(line) || m_section == Section::None || m_section == Section::Unknown)
+    if (!looksLikeHeader(trimmed) || m_section == Section::None || m_section == Section::Unknown)
         return {};
     const QString key = sectionKeys()[size_t(m_section) - 1];
     return quoted(line) + QStringLiteral(" is read as a line of the section \"") + key +
@@ -298,11 +291,11 @@ void ForwardingConsumer::skillRead(const Skill& skill, qint16 slot, int line)
     m_owner.skillRead(skill, slot, line);
 }
 
-void ForwardingConsumer::classRead(const CharacterClass& record, qint16 slot, const QString& text,
-                                   int line)
+void ForwardingConsumer::classRead(const CharacterClass& record, qint16 slot,
+                                   const ClassLineParts& parts, int line)
 {
-    m_follower.classRead(record, slot, text, line);
-    m_owner.classRead(record, slot, text, line);
+    m_follower.classRead(record, slot, parts, line);
+    m_owner.classRead(record, slot, parts, line);
 }
 
 void ForwardingConsumer::systemNameRead(QString& text, int line)

@@ -16,6 +16,18 @@
 // The three tables that a count line sizes and a list section fills.
 enum class Table { Races, Skills, Classes };
 
+// A class line's parts as its parse found them, so that a consumer reads no offsets of its own
+// into the line. Columns count UTF-16 code units from 0.
+struct ClassLineParts {
+    QStringView text; // the whole line
+    // The skill points' digit and the unit after it, which the parse passes over as their ";"
+    // whatever it is.
+    QStringView skillPoints;
+    int skillPointsColumn = 0;
+    QStringView flags; // the class-skill flags: the rest of the line
+    int flagsColumn = 0;
+};
+
 // What a read reports, in the order of the file's lines. Every line number counts from 1.
 class SystemFileConsumer {
 public:
@@ -46,7 +58,7 @@ public:
     virtual void raceRead(const Race& /*race*/, qint16 /*slot*/, int /*line*/) {}
     virtual void skillRead(const Skill& /*skill*/, qint16 /*slot*/, int /*line*/) {}
     virtual void classRead(const CharacterClass& /*record*/, qint16 /*slot*/,
-                           const QString& /*text*/, int /*line*/)
+                           const ClassLineParts& /*parts*/, int /*line*/)
     {
     }
 
@@ -92,7 +104,7 @@ public:
     }
     void raceRead(const Race& race, qint16 slot, int line) override;
     void skillRead(const Skill& skill, qint16 slot, int line) override;
-    void classRead(const CharacterClass& record, qint16 slot, const QString& text,
+    void classRead(const CharacterClass& record, qint16 slot, const ClassLineParts& parts,
                    int line) override;
     void systemNameRead(QString& text, int line) override;
     void noteRead(QString& text, int line) override;

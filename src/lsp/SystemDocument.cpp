@@ -2,6 +2,7 @@
 
 #include "data/LoadError.h"
 #include "data/Race.h"
+#include "data/SystemFileReader.h"
 
 #include <QJsonObject>
 #include <QSet>
@@ -27,45 +28,6 @@ QJsonObject range(int fromLine, qsizetype from, int toLine, qsizetype to)
 {
     return {{QStringLiteral("start"), position(fromLine, from)},
             {QStringLiteral("end"), position(toLine, to)}};
-}
-
-// Where a line begins in UTF-8 text, for lines from 0; the text's size past its last line.
-// A line ends at CR LF, a lone CR or a lone LF, as the reader's lines do.
-qsizetype lineStart(const QByteArray& text, int line, qsizetype from = 0, int fromLine = 0)
-{
-    qsizetype at = from;
-    const qsizetype size = text.size();
-    const char* data = text.constData();
-    for (int current = fromLine; current < line; ++current) {
-        while (at < size && data[at] != '\n' && data[at] != '\r')
-            ++at;
-        if (at >= size)
-            return size;
-        if (data[at] == '\r' && at + 1 < size && data[at + 1] == '\n')
-            ++at;
-        ++at;
-    }
-    return at;
-}
-
-qsizetype lineEnd(const QByteArray& text, qsizetype start)
-{
-    qsizetype at = start;
-    while (at < text.size() && text[at] != '\n' && text[at] != '\r')
-        ++at;
-    return at;
-}
-
-// The length in UTF-16 code units of valid UTF-8.
-qsizetype utf16Length(const char* bytes, qsizetype size)
-{
-    qsizetype length = 0;
-    for (qsizetype i = 0; i < size; ++i) {
-        const unsigned char byte = static_cast<unsigned char>(bytes[i]);
-        if ((byte & 0xC0) != 0x80)
-            length += byte >= 0xF0 ? 2 : 1;
-    }
-    return length;
 }
 
 QString progressionName(const QString& progression)
@@ -226,7 +188,7 @@ public:
         table[size_t(slot)] = {skill.name, skill.keyAbility, line};
         m_document.m_entries.back().skillTable = int(m_document.m_skillTables.size()) - 1;
     }
-    void classRead(const CharacterClass& record, qint16 slot, const QString& /*text*/,
+    void classRead(const CharacterClass& record, qint16 slot, const ClassLineParts& /*parts*/,
                    int line) override
     {
         listed(Table::Classes, record.name(), slot, line);
@@ -264,21 +226,25 @@ private:
     CharacterClass m_class = CharacterClass::readInTurn();
 };
 
-SystemDocument::SystemDocument(QByteArray text, const QString& path) : m_text(std::move(text))
+SystemDocument::SystemDocument(const QByteArray& text, const QString& path)
 {
     Outline outline(*this);
-    m_review = reviewSystemText(m_text, path, GameSystem(), &outline);
-    // As the reader counts them: a line end after the last line starts no new one.
-    m_lineCount = int(std::count_if(m_text.cbegin(), m_text.cend(),
-                                    [](char c) { return c == '\n' || c == '\r'; }) -
-                      m_text.count("\r\n")) +
-                  (m_text.isEmpty() || m_text.endsWith('\n') || m_text.endsWith('\r') ? 0 : 1);
+    m_review = reviewSystemText(text, path, GameSystem(), &outline);
+    // The lines as the review read them, split by the reader's own rule.
+    SystemFileReader reader;
+    reader.openBytes(text);
+    while (!reader.atEnd())
+        m_lines.push_back(reader.readLine());
 }
 
 QString SystemDocument::lineText(int line) const
 {
-    const qsizetype start = lineStart(m_text, line);
-    return QString::fromUtf8(m_text.constData() + start, lineEnd(m_text, start) - start);
+    return line >= 0 && size_t(line) < m_lines.size() ? m_lines[size_t(line)] : QString();
+}
+
+qsizetype SystemDocument::lineLength(int line) const
+{
+    return line >= 0 && size_t(line) < m_lines.size() ? m_lines[size_t(line)].size() : 0;
 }
 
 QByteArray SystemDocument::diagnostics() const
@@ -294,23 +260,16 @@ QByteArray SystemDocument::diagnostics() const
     std::vector<Found> found;
     for (const SystemFileWarning& warning : m_review.warnings)
         found.push_back({std::max(warning.line - 1, 0), warning.line > 0 ? warning.column : 0,
-                         warning.line > 0 ? warning.length : 0, 2, warning.code,
-                         warning.message()});
+                         warning.line > 0 ? warning.length : 0, 2, warning.code, warning.message});
     if (m_review.failure)
         found.push_back({std::max(m_review.failureLine - 1, 0), m_review.failureColumn,
                          m_review.failureLength, 1, failureKindName(*m_review.failure),
                          m_review.failureProblem});
     std::stable_sort(found.begin(), found.end(),
                      [](const Found& a, const Found& b) { return a.line < b.line; });
-    // One pass over the text finds the lengths of the lines the diagnostics are on.
     QByteArray diagnostics = "[";
-    qsizetype start = 0;
-    int startLine = 0;
     for (const Found& diagnostic : found) {
-        start = lineStart(m_text, diagnostic.line, start, startLine);
-        startLine = diagnostic.line;
-        const qsizetype length =
-            utf16Length(m_text.constData() + start, lineEnd(m_text, start) - start);
+        const qsizetype length = lineLength(diagnostic.line);
         const qsizetype from = std::min<qsizetype>(diagnostic.column, length);
         const qsizetype to =
             diagnostic.length < 0 ? length : std::min<qsizetype>(from + diagnostic.length, length);
@@ -345,7 +304,7 @@ int SystemDocument::sectionEnd(size_t index) const
 {
     if (index + 1 < m_sections.size())
         return m_sections[index + 1].header - 1;
-    return std::min(m_sections[index].lastLine + 1, m_lineCount);
+    return std::min(m_sections[index].lastLine + 1, int(m_lines.size()));
 }
 
 const SystemDocument::ListEntry* SystemDocument::listEntryAt(int line) const
@@ -520,14 +479,6 @@ QJsonArray SystemDocument::symbols() const
 {
     QJsonArray sections;
     auto entry = m_entries.begin();
-    // Lines are visited in order, so one pass finds each symbol's line in the text.
-    qsizetype start = 0;
-    int startLine = 0;
-    const auto lineLength = [&](int line) {
-        start = lineStart(m_text, line, start, startLine);
-        startLine = line;
-        return utf16Length(m_text.constData() + start, lineEnd(m_text, start) - start);
-    };
     for (size_t index = 0; index < m_sections.size(); ++index) {
         const SectionEntry& section = m_sections[index];
         const int end = std::max(sectionEnd(index), section.header);

@@ -17,7 +17,7 @@
 class SystemDocument {
 public:
     // Reads `text` (UTF-8) as the content of the file at path; the path places a relative link.
-    SystemDocument(QByteArray text, const QString& path);
+    SystemDocument(const QByteArray& text, const QString& path);
 
     // The load's failure and every warning, as a JSON array of the protocol's Diagnostic
     // objects, written directly: a file may warn on each of its tens of thousands of lines.
@@ -60,15 +60,15 @@ private:
     class Outline;
 
     QString lineText(int line) const;
-    int sectionIndexAt(int line) const; // -1 outside every section
-    int sectionEnd(size_t index) const; // the last line of the section, for folding
+    qsizetype lineLength(int line) const; // in UTF-16 code units
+    int sectionIndexAt(int line) const;   // -1 outside every section
+    int sectionEnd(size_t index) const;   // the last line of the section, for folding
     const ListEntry* listEntryAt(int line) const;
     const CountEntry* countEntryAt(int line) const;
     static int flagSkill(const ListEntry& entry, const CharacterClass& record, const QString& text,
                          int character);
 
-    QByteArray m_text;
-    int m_lineCount = 0;
+    std::vector<QString> m_lines; // as the reader splits and decodes them
     SystemFileReview m_review;
     std::vector<SectionEntry> m_sections;
     std::vector<ListEntry> m_entries;

@@ -68,10 +68,13 @@ public:
         add(line,
             u"skill "_s + QString::number(slot) + u' ' + skill.name + u'/' + skill.keyAbility);
     }
-    void classRead(const CharacterClass& record, qint16 slot, const QString& text,
+    void classRead(const CharacterClass& record, qint16 slot, const ClassLineParts& parts,
                    int line) override
     {
-        add(line, u"class "_s + QString::number(slot) + u' ' + record.name() + u' ' + text);
+        add(line, u"class "_s + QString::number(slot) + u' ' + record.name() + u' ' + parts.text +
+                      u" points "_s + parts.skillPoints + u'@' +
+                      QString::number(parts.skillPointsColumn) + u" flags "_s + parts.flags + u'@' +
+                      QString::number(parts.flagsColumn));
     }
     void systemNameRead(QString& text, int line) override { add(line, u"name "_s + text); }
     void noteRead(QString& text, int line) override { add(line, u"note "_s + text); }
@@ -137,7 +140,7 @@ void TestSystemFileParser::events_data()
                        u"18:count classes 1"_s,
                        u"18:sized classes 1"_s,
                        opened(20, u"//Classes"_s, Section::Classes),
-                       u"21:class 0 C C;d6;1:2;OOO;2;O-"_s,
+                       u"21:class 0 C C;d6;1:2;OOO;2;O- points 2;@13 flags O-@15"_s,
                        opened(23, u"//Notes"_s, Section::Notes),
                        u"24:note N1"_s,
                        opened(26, u"//NotesLink"_s, Section::NotesLink),

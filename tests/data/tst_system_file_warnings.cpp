@@ -23,8 +23,6 @@ private Q_SLOTS:
     void columns_data();
     void columns();
     void readOneAfterAnother();
-    void sortedByLine_data();
-    void sortedByLine();
     void failureColumns_data();
     void failureColumns();
     void agreesWithLoad_data();
@@ -58,13 +56,15 @@ void compareOneRead(const QString& path, const GameSystem& before, const SystemF
 {
     const LoadResult load = loadSystemFile(path, GameSystem(before));
     const ReviewedLoad both = loadAndReviewSystemFile(path, GameSystem(before), kept);
-    QCOMPARE(both.review.warnings.size(), review.warnings.size());
-    for (qsizetype i = 0; i < review.warnings.size(); ++i) {
-        QCOMPARE(both.review.warnings[i].line, review.warnings[i].line);
-        QCOMPARE(both.review.warnings[i].code, review.warnings[i].code);
-        QCOMPARE(both.review.warnings[i].message(), review.warnings[i].message());
-        QCOMPARE(both.review.warnings[i].column, review.warnings[i].column);
-        QCOMPARE(both.review.warnings[i].length, review.warnings[i].length);
+    const QList<SystemFileWarning> oneRead = both.review.warnings.toList();
+    const QList<SystemFileWarning> reviewed = review.warnings.toList();
+    QCOMPARE(oneRead.size(), reviewed.size());
+    for (qsizetype i = 0; i < reviewed.size(); ++i) {
+        QCOMPARE(oneRead[i].line, reviewed[i].line);
+        QCOMPARE(oneRead[i].code, reviewed[i].code);
+        QCOMPARE(oneRead[i].message, reviewed[i].message);
+        QCOMPARE(oneRead[i].column, reviewed[i].column);
+        QCOMPARE(oneRead[i].length, reviewed[i].length);
     }
     QCOMPARE(both.review.opened, review.opened);
     QCOMPARE(both.review.readsUtf8, review.readsUtf8);
@@ -511,8 +511,8 @@ void TestSystemFileWarnings::warnings()
     const SystemFileReview review = reviewSystemFile(path, fixture.system);
     QCOMPARE(codesAndLines(review), expected);
     if (!message.isEmpty())
-        QVERIFY2(review.warnings.first().message().contains(message),
-                 qPrintable(review.warnings.first().message()));
+        QVERIFY2((*review.warnings.begin()).message.contains(message),
+                 qPrintable((*review.warnings.begin()).message));
     QVERIFY(!review.failure);
     compareOneRead(path, fixture.system, review);
     QVERIFY(!fixture.loadPath(path));
@@ -581,10 +581,7 @@ void TestSystemFileWarnings::flagMessages()
     const QString path = fixture.write(file + endOfFile);
     const SystemFileReview review = reviewSystemFile(path, fixture.system);
     QCOMPARE(review.warnings.size(), 1);
-    QCOMPARE(review.warnings.first().message(), message);
-    QString written = u"before: "_s;
-    review.warnings.first().appendMessage(written);
-    QCOMPARE(written, u"before: "_s + message);
+    QCOMPARE((*review.warnings.begin()).message, message);
     compareOneRead(path, fixture.system, review);
 }
 
@@ -608,7 +605,7 @@ void TestSystemFileWarnings::longTextShortened()
         fixture.write(minimal + "//" + key.toLatin1() + "\n1\n//End\n" + endOfFile);
     const SystemFileReview review = reviewSystemFile(path, fixture.system);
     QCOMPARE(codesAndLines(review), QStringList{u"unknown-section:19"_s});
-    const QString message = review.warnings.first().message();
+    const QString message = (*review.warnings.begin()).message;
     const auto marksCut = [](const QString& text) {
         return text.contains(u"..."_s) || text.contains(u'\u2026');
     };
@@ -689,8 +686,8 @@ void TestSystemFileWarnings::links()
     QCOMPARE(codesAndLines(review),
              code.isEmpty() ? QStringList{} : QStringList{code + u':' + QString::number(lastLink)});
     if (code == u"link-refused")
-        QVERIFY2(review.warnings.first().message().contains(u"will not open"_s),
-                 qPrintable(review.warnings.first().message()));
+        QVERIFY2((*review.warnings.begin()).message.contains(u"will not open"_s),
+                 qPrintable((*review.warnings.begin()).message));
     compareOneRead(path, fixture.system, review);
 }
 
@@ -734,9 +731,9 @@ void TestSystemFileWarnings::columns()
     const SystemFileReview review = reviewSystemFile(path, fixture.system);
     compareOneRead(path, fixture.system, review);
     QCOMPARE(codesAndLines(review).size(), 1);
-    QCOMPARE(review.warnings.first().code, code);
-    QCOMPARE(review.warnings.first().column, column);
-    QCOMPARE(review.warnings.first().length, length);
+    QCOMPARE((*review.warnings.begin()).code, code);
+    QCOMPARE((*review.warnings.begin()).column, column);
+    QCOMPARE((*review.warnings.begin()).length, length);
 }
 
 // Read one after another, flag warnings among others give what each gives read on its own.
@@ -753,94 +750,20 @@ void TestSystemFileWarnings::readOneAfterAnother()
                    .arg(warning.line)
                    .arg(warning.column)
                    .arg(warning.length) +
-               warning.message();
+               warning.message;
     };
     QStringList inTurn;
     for (const SystemFileWarning& warning : review.warnings)
         inTurn.append(shown(warning));
     QStringList each;
-    for (qsizetype i = 0; i < review.warnings.size(); ++i)
-        each.append(shown(review.warnings[i]));
+    for (const SystemFileWarning& warning : review.warnings.toList())
+        each.append(shown(warning));
     QCOMPARE(inTurn, each);
     QCOMPARE(codesAndLines(review),
              (QStringList{u"flags-short:12"_s, u"duplicate-name:13"_s, u"flags-short:13"_s,
                           u"flags-long:14"_s, u"empty-system:0"_s}));
     QVERIFY(each[2].startsWith(u"flags-short:13:15:-1:class 'C' has 1 class-skill flag"_s));
     QVERIFY(each[3].startsWith(u"flags-long:14:25:-1:class 'Long name' has 3"_s));
-}
-
-// Each row: warnings appended in turn, "F" a flag warning and "W" one made whole, at the line
-// after the letter (0: the whole file). Flag warnings of lines one after another make runs; the
-// list sorted gives what a stable sort of the warnings one by one gives.
-void TestSystemFileWarnings::sortedByLine_data()
-{
-    QTest::addColumn<QString>("appended");
-    QTest::newRow("in order") << u"F10 F11 F12 W13 F14"_s;
-    QTest::newRow("the whole file's last") << u"F10 F11 W0 F12 F13"_s;
-    QTest::newRow("a count line before the run") << u"F10 F11 F12 F13 F14 W3"_s;
-    QTest::newRow("within a run") << u"F10 F11 F12 F13 F14 W12"_s;
-    QTest::newRow("at a run's first line") << u"F10 F11 F12 W10"_s;
-    QTest::newRow("at a run's last line, before it") << u"W13 F10 F11 F12 F13"_s;
-    QTest::newRow("after a run's last line") << u"F10 F11 F12 W13 W12"_s;
-    QTest::newRow("two runs, later first") << u"F20 F21 F22 F10 F11 F12"_s;
-    QTest::newRow("runs that overlap") << u"F20 F21 F22 F21 F22 F23"_s;
-    QTest::newRow("other counts in a run's lines") << u"F10 F11 G12 G13 H14 H15 F16 W11"_s;
-}
-
-void TestSystemFileWarnings::sortedByLine()
-{
-    QFETCH(QString, appended);
-    // Each flag warning has parts of its own: names of a byte and of two a unit, columns and
-    // last flags of one byte and of more; "G" has another count of flags, "H" of skills.
-    const QStringList names{u"Fighter"_s, u"M\u00f6nch"_s, u"\u9a0e\u58eb"_s, QString(70, u'x')};
-    const QList<int> columns{7, 127, 128, 70000};
-    const QList<char16_t> lastFlags{u'O', u'-', u'\u00d8', u'\u2014'};
-    const auto flags = [](const QString& step) { return step.startsWith(u'G') ? 5 : 1; };
-    const auto skills = [](const QString& step) { return qint16(step.startsWith(u'H') ? 4 : 3); };
-    SystemFileWarnings list;
-    QList<std::pair<int, QString>> oneByOne; // line, code and message
-    const QStringList steps = appended.split(u' ');
-    for (qsizetype i = 0; i < steps.size(); ++i) {
-        const QString& step = steps[i];
-        const int line = step.mid(1).toInt();
-        SystemFileWarnings alone;
-        if (step.startsWith(u'W')) {
-            alone.append(
-                SystemFileWarning::written(line, u"whole"_s, u"warning %1"_s.arg(i), 0, -1));
-        } else {
-            alone.appendFlags(line, columns[i % 4], names[i % 4], flags(step), skills(step),
-                              lastFlags[i % 4]);
-        }
-        const SystemFileWarning warning = alone.first();
-        if (warning.code == u"whole")
-            list.append(warning);
-        else
-            list.appendFlags(line, warning.column, names[i % 4], flags(step), skills(step),
-                             lastFlags[i % 4]);
-        oneByOne.append(
-            {line, u"%1:%2:%3:"_s.arg(warning.code).arg(warning.line).arg(warning.column) +
-                       warning.message()});
-    }
-    std::stable_sort(oneByOne.begin(), oneByOne.end(), [](const auto& a, const auto& b) {
-        return (a.first > 0 ? a.first : INT_MAX) < (b.first > 0 ? b.first : INT_MAX);
-    });
-    QStringList expected;
-    for (const auto& [line, shown] : oneByOne)
-        expected.append(shown);
-
-    list.sortByLine();
-    const auto shown = [](const SystemFileWarning& warning) -> QString {
-        return u"%1:%2:%3:"_s.arg(warning.code).arg(warning.line).arg(warning.column) +
-               warning.message();
-    };
-    QStringList inTurn;
-    for (const SystemFileWarning& warning : list)
-        inTurn.append(shown(warning));
-    QCOMPARE(inTurn, expected);
-    QStringList each;
-    for (qsizetype i = 0; i < list.size(); ++i)
-        each.append(shown(list[i]));
-    QCOMPARE(each, expected);
 }
 
 // Each row: a file that fails, and the text of the failing line the failure is about.
