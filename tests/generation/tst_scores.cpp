@@ -101,7 +101,7 @@ void TestScores::everyFaceTakesASixth()
 }
 
 // Six million dice of the program's generator on a fixed seed against fair dice: a chi-square
-// over the six faces (the dice of the five digits gave about 116 here).
+// over the six faces: 3.0 (the dice of the five digits gave 156 on this seed).
 void TestScores::diceAreFair()
 {
     SystemRandom random(20270103);
