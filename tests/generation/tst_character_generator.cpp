@@ -395,7 +395,7 @@ void TestCharacterGenerator::nameAndTraitsDrawnAfterTheClass()
 }
 
 // Each draw from a names or traits list is uniform over the whole list: the first and the last
-// entry, and entries past 100,000, which a draw through the race draw's five digits would miss.
+// entry, and entries past 100,000, which a draw through five digits would miss.
 void TestCharacterGenerator::everyEntryCanBeDrawn_data()
 {
     QTest::addColumn<int>("entries");
