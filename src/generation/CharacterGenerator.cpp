@@ -47,11 +47,11 @@ CharacterGenerator::CharacterGenerator(const GameSystem& system, RandomSource& r
 
 int CharacterGenerator::drawIndex(qint16 count, qsizetype entries)
 {
-    const auto drawn = std::int32_t(std::nearbyint(m_random.next() * 100000.0));
+    const double drawn = m_random.next();
     // A list that holds fewer entries than its count (or a count below 1) is drawn from among
     // the entries it holds, so the pick never falls outside the list.
     const qsizetype divisor = (count >= 1 && entries >= count) ? count : entries;
-    return divisor > 0 ? int(drawn % divisor) : -1;
+    return divisor > 0 ? int(indexFromValue(drawn, divisor)) : -1;
 }
 
 Character CharacterGenerator::generate(Method method, bool elite)

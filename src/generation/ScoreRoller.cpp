@@ -1,12 +1,8 @@
 #include "generation/ScoreRoller.h"
 
-#include <cmath>
-
 qint16 dieFromValue(double r)
 {
-    const float x = float(r * 100000.0);
-    const auto n = std::int32_t(std::nearbyint(x)); // the default rounding: nearest, ties to even
-    return qint16(n % 6 + 1);
+    return qint16(indexFromValue(r, 6) + 1);
 }
 
 int diceForMethod(Method method)

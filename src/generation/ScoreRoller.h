@@ -9,7 +9,7 @@
 // How the scores are rolled: the sum of the three highest of 3, 4 or 5 six-sided dice.
 enum class Method { Average, Organic, HighPower };
 
-// One six-sided die from a uniform value 0 <= r < 1.
+// One six-sided die from a uniform value 0 <= r < 1: floor(6r) + 1, each face a sixth of [0, 1).
 qint16 dieFromValue(double r);
 
 // The dice per score of a method: Average 3, Organic 4, High Power 5.

@@ -3,7 +3,9 @@
 
 #include <QSet>
 #include <QTest>
+#include <algorithm>
 #include <cmath>
+#include <numeric>
 
 using namespace Qt::StringLiterals;
 
@@ -13,8 +15,9 @@ class TestCharacterGenerator final : public QObject {
 
 private Q_SLOTS:
     void generatePicksTheDrawnRaceAndClass();
-    void drawRoundsToNearestTiesToEven_data();
-    void drawRoundsToNearestTiesToEven();
+    void drawTakesTheEntrysShare_data();
+    void drawTakesTheEntrysShare();
+    void longListDrawnFairly();
     void drawsFromTheEntriesTheListHolds_data();
     void drawsFromTheEntriesTheListHolds();
     void generateWithoutLists();
@@ -31,6 +34,8 @@ private Q_SLOTS:
     void namesOfTheRace();
     void picksKeepWhatTheyDoNotDraw();
     void seededRunsRepeatTheirNames();
+    void drawsComeInTheirOrder_data();
+    void drawsComeInTheirOrder();
     void generateIntoACharacterMatchesAFreshOne_data();
     void generateIntoACharacterMatchesAFreshOne();
 };
@@ -78,7 +83,12 @@ GameSystem namedSystem()
 // A value of a uniform draw that picks entry `index` of a list of `entries`.
 double entryDraw(qsizetype index, qsizetype entries)
 {
-    return (double(index) + 0.5) / double(entries);
+    return FeedRandom::draw(index, entries);
+}
+// The draw of race or class `index` of the sample system, whose counts are 2.
+double sampleDraw(int index)
+{
+    return FeedRandom::draw(index, 2);
 }
 } // namespace
 
@@ -86,7 +96,7 @@ void TestCharacterGenerator::generatePicksTheDrawnRaceAndClass()
 {
     const GameSystem system = sampleSystem();
     FeedRandom random(FeedRandom::roll({4, 5, 3, 6, 2, 4}) +
-                      QList<double>{FeedRandom::draw(1), FeedRandom::draw(0)});
+                      QList<double>{sampleDraw(1), sampleDraw(0)});
     CharacterGenerator generator(system, random);
     const Character character = generator.generate(Method::Average, false);
 
@@ -104,21 +114,46 @@ void TestCharacterGenerator::generatePicksTheDrawnRaceAndClass()
     QCOMPARE(character.characterClass.skills[0].name, u"Climb"_s);
 }
 
-void TestCharacterGenerator::drawRoundsToNearestTiesToEven_data()
+// The race and the class drawn as floor(n * x): entry k takes the values from k / n up to the
+// next entry's start, each an equal share, the last one up to the largest value below 1.
+void TestCharacterGenerator::drawTakesTheEntrysShare_data()
 {
-    QTest::addColumn<double>("draw"); // exact in binary, so x * 100000 is exact too
-    QTest::addColumn<int>("index");   // of two entries
+    QTest::addColumn<int>("entries"); // and the count
+    QTest::addColumn<double>("draw");
+    QTest::addColumn<int>("index");
 
-    QTest::newRow("390.625 rounds up to 391") << 1.0 / 256 << 1;
-    QTest::newRow("1562.5 rounds down to the even 1562") << 1.0 / 64 << 0;
-    QTest::newRow("4687.5 rounds up to the even 4688") << 3.0 / 64 << 0;
+    const double belowOne = std::nextafter(1.0, 0.0);
+    QTest::newRow("0: the first") << 2 << 0.0 << 0;
+    QTest::newRow("just below one half: the first of two") << 2 << std::nextafter(0.5, 0.0) << 0;
+    QTest::newRow("one half: the second of two") << 2 << 0.5 << 1;
+    QTest::newRow("below 1: the last of two") << 2 << belowOne << 1;
+    QTest::newRow("below 1: the last of three") << 3 << belowOne << 2;
+    QTest::newRow("the only one") << 1 << belowOne << 0;
+    // Where the draw's five digits taken modulo the count gave 0 and 1.
+    QTest::newRow("0.00005: still the first of two") << 2 << 0.00005 << 0;
+    QTest::newRow("0.00001: still the first of three") << 3 << 0.00001 << 0;
+    QTest::newRow("0.7: the third of three, not the second") << 3 << 0.7 << 2;
+    QTest::newRow("one half: entry 15,000 of 30,000") << 30000 << 0.5 << 15000;
+    QTest::newRow("just below one half: entry 14,999")
+        << 30000 << std::nextafter(0.5, 0.0) << 14999;
+    QTest::newRow("entry 10,001 of 30,000") << 30000 << FeedRandom::draw(10001, 30000) << 10001;
+    QTest::newRow("entry 10,000 of 30,000") << 30000 << FeedRandom::draw(10000, 30000) << 10000;
+    QTest::newRow("below 1: the last of 30,000") << 30000 << belowOne << 29999;
+    QTest::newRow("below 1: the last of 32,767") << 32767 << belowOne << 32766;
 }
 
-void TestCharacterGenerator::drawRoundsToNearestTiesToEven()
+void TestCharacterGenerator::drawTakesTheEntrysShare()
 {
+    QFETCH(int, entries);
     QFETCH(double, draw);
     QFETCH(int, index);
-    const GameSystem system = sampleSystem();
+    GameSystem system;
+    system.raceCount = qint16(entries);
+    system.classCount = qint16(entries);
+    for (int i = 0; i < entries; ++i) {
+        system.raceNames.append(QString::number(i));
+        system.classNames.append(QString::number(i));
+    }
     FeedRandom random(FeedRandom::roll({3, 3, 3, 3, 3, 3}) + QList<double>{draw, draw});
     CharacterGenerator generator(system, random);
     const Character character = generator.generate(Method::Average, false);
@@ -126,8 +161,39 @@ void TestCharacterGenerator::drawRoundsToNearestTiesToEven()
     QCOMPARE(character.characterClass.index, index);
 }
 
-// The draw 11 taken modulo the count, or modulo the entries when the list holds fewer than
-// the count says or the count is below 1.
+// Every entry of a long list equally likely: over a grid of 2^18 values, each of 30,000
+// entries takes 8 or 9 of them (2^18 / 30,000 = 8.74), and the first 10,001 no more than their
+// share (drawn as five digits modulo the count, they were 4/3 as likely as the rest).
+void TestCharacterGenerator::longListDrawnFairly()
+{
+    constexpr int entries = 30000;
+    constexpr int grid = 1 << 18;
+    GameSystem system;
+    system.raceCount = entries;
+    system.classCount = 1;
+    for (int i = 0; i < entries; ++i)
+        system.raceNames.append(QString::number(i));
+    system.classNames = {u"Only"_s};
+    FeedRandom random(FeedRandom::roll({3, 3, 3, 3, 3, 3}) + QList<double>{0.0, 0.0});
+    CharacterGenerator generator(system, random);
+    std::vector<int> drawn(entries);
+    Character character;
+    for (int k = 0; k < grid; ++k) {
+        random.draws = 0;
+        random.values[18] = random.values[19] = double(k) / grid;
+        generator.generate(character, Method::Average, false);
+        QCOMPARE(character.characterClass.index, 0);
+        ++drawn[size_t(character.race.index)];
+    }
+    const auto [fewest, most] = std::minmax_element(drawn.begin(), drawn.end());
+    QCOMPARE(*fewest, grid / entries);
+    QCOMPARE(*most, grid / entries + 1);
+    // The values k / 2^18 below 10,001 / 30,000: 87,390.07 of them, so 87,391 (k from 0).
+    QCOMPARE(std::accumulate(drawn.begin(), drawn.begin() + 10001, 0), 87391);
+}
+
+// The draw taken over the count, or over the entries when the list holds fewer than the count
+// says or the count is below 1: a draw of 0.99 picks the last entry of those it is taken over.
 void TestCharacterGenerator::drawsFromTheEntriesTheListHolds_data()
 {
     QTest::addColumn<int>("count");
@@ -155,8 +221,7 @@ void TestCharacterGenerator::drawsFromTheEntriesTheListHolds()
         system.raceNames.append(u"Race %1"_s.arg(i));
         system.classNames.append(u"Class %1"_s.arg(i));
     }
-    FeedRandom random(FeedRandom::roll({3, 3, 3, 3, 3, 3}) +
-                      QList<double>{FeedRandom::draw(11), FeedRandom::draw(11)});
+    FeedRandom random(FeedRandom::roll({3, 3, 3, 3, 3, 3}) + QList<double>{0.99, 0.99});
     CharacterGenerator generator(system, random);
     const Character character = generator.generate(Method::Average, false);
     QCOMPARE(character.race.index, index);
@@ -227,7 +292,7 @@ void TestCharacterGenerator::rerollLeavesTheRaceOut()
 {
     const GameSystem system = sampleSystem();
     FeedRandom random(FeedRandom::roll({4, 4, 4, 4, 4, 4}) +
-                      QList<double>{FeedRandom::draw(1), FeedRandom::draw(1)} +
+                      QList<double>{sampleDraw(1), sampleDraw(1)} +
                       FeedRandom::roll({5, 5, 5, 5, 5, 5}));
     CharacterGenerator generator(system, random);
     const Character generated = generator.generate(Method::Average, false);
@@ -311,8 +376,8 @@ void TestCharacterGenerator::nameAndTraitsDrawnAfterTheClass()
     const GameSystem system = namedSystem();
     // Organic with Elite: eight draws a score.
     FeedRandom random(QList<double>(48, FeedRandom::face(3)) +
-                      QList<double>{FeedRandom::draw(1), FeedRandom::draw(0), entryDraw(2, 3),
-                                    entryDraw(0, 2), entryDraw(3, 4), entryDraw(1, 2)});
+                      QList<double>{sampleDraw(1), sampleDraw(0), entryDraw(2, 3), entryDraw(0, 2),
+                                    entryDraw(3, 4), entryDraw(1, 2)});
     CharacterGenerator generator(system, random);
     const Character character = generator.generate(Method::Organic, true);
     QCOMPARE(random.draws, 48 + 2 + 4);
@@ -330,7 +395,7 @@ void TestCharacterGenerator::nameAndTraitsDrawnAfterTheClass()
 }
 
 // Each draw from a names or traits list is uniform over the whole list: the first and the last
-// entry, and entries past 100,000, which a draw through the race draw's five digits would miss.
+// entry, and entries past 100,000, which a draw through five digits would miss.
 void TestCharacterGenerator::everyEntryCanBeDrawn_data()
 {
     QTest::addColumn<int>("entries");
@@ -363,7 +428,7 @@ void TestCharacterGenerator::everyEntryCanBeDrawn()
     system.names = {{u"*"_s, list, {}}};
     system.traits = {{u"Entry"_s, list}};
     FeedRandom random(FeedRandom::roll({3, 3, 3, 3, 3, 3}) +
-                      QList<double>{FeedRandom::draw(0), FeedRandom::draw(0), value, value});
+                      QList<double>{sampleDraw(0), sampleDraw(0), value, value});
     CharacterGenerator generator(system, random);
     const Character character = generator.generate(Method::Average, false);
     QCOMPARE(random.draws, 18 + 2 + 2);
@@ -406,7 +471,7 @@ void TestCharacterGenerator::namesOfTheRace()
     if (race < 0)
         system.raceNames.clear();
     FeedRandom random(FeedRandom::roll({3, 3, 3, 3, 3, 3}) +
-                      QList<double>{FeedRandom::draw(std::max(race, 0)), FeedRandom::draw(0)});
+                      QList<double>{sampleDraw(std::max(race, 0)), sampleDraw(0)});
     CharacterGenerator generator(system, random);
     const Character character = generator.generate(Method::Average, false);
     QCOMPARE(character.race.index, race);
@@ -483,6 +548,49 @@ void TestCharacterGenerator::seededRunsRepeatTheirNames()
          {u"Ann|"_s, u"Bo|"_s, u"Brak "_s, u"Dunna "_s, u"Ogg "_s, u" Stone|"_s, u" Hill|"_s,
           u"|calm|"_s, u"|sour|"_s, u"|merry|"_s, u"|grim|"_s, u"|gold"_s, u"|fame"_s})
         QVERIFY2(all.contains(each), qPrintable(each));
+}
+
+void TestCharacterGenerator::drawsComeInTheirOrder_data()
+{
+    QTest::addColumn<Method>("method");
+    QTest::addColumn<bool>("elite");
+    QTest::addColumn<bool>("withNames");
+    QTest::addColumn<int>("dice"); // the draws of the dice
+
+    QTest::newRow("average") << Method::Average << false << false << 18;
+    QTest::newRow("organic") << Method::Organic << false << false << 24;
+    QTest::newRow("high power, elite") << Method::HighPower << true << false << 60;
+    QTest::newRow("average, names and traits") << Method::Average << false << true << 18;
+    QTest::newRow("organic, elite, names and traits") << Method::Organic << true << true << 48;
+}
+
+// Each command's reseeds and draws, recorded in order ('s' a reseed, 'd' a draw): Generate
+// reseeds once, then draws the dice, one a die (two with Elite), the race, the class, the name
+// (the "*" line of race 0 has no family names) and one option of each trait line; Reroll Scores
+// reseeds and draws the dice; a name drawn again draws only the name.
+void TestCharacterGenerator::drawsComeInTheirOrder()
+{
+    QFETCH(Method, method);
+    QFETCH(bool, elite);
+    QFETCH(bool, withNames);
+    QFETCH(int, dice);
+    const GameSystem system = withNames ? namedSystem() : sampleSystem();
+    FeedRandom random;
+    CharacterGenerator generator(system, random);
+    const QByteArray roll = 's' + QByteArray(dice, 'd');
+    const QByteArray person = withNames ? "d"
+                                          "dd"
+                                        : "";
+
+    const Character generated = generator.generate(method, elite);
+    QCOMPARE(random.calls, roll + "dd" + person);
+    QCOMPARE(generated.race.index, 0);
+    random.calls.clear();
+    const Character rerolled = generator.withScoresRolled(generated, method, elite);
+    QCOMPARE(random.calls, roll);
+    random.calls.clear();
+    generator.withNameDrawn(generator.withClass(generator.withRace(rerolled, 1), 1));
+    QCOMPARE(random.calls, withNames ? "dd"_ba : ""_ba); // Strong's given and family names
 }
 
 QTEST_APPLESS_MAIN(TestCharacterGenerator)

@@ -136,7 +136,7 @@ QJsonObject validObject()
 {
     const GameSystem system = fullSystem();
     FeedRandom random(FeedRandom::roll({3, 4, 5, 6, 5, 4}) +
-                      QList<double>{FeedRandom::draw(1), FeedRandom::draw(1)});
+                      QList<double>{FeedRandom::draw(1, 2), FeedRandom::draw(1, 3)});
     random.afterwards = 0.0;
     CharacterGenerator generator(system, random);
     return QJsonDocument::fromJson(characterJson(generator.generate(Method::Average, false)))

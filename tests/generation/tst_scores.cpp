@@ -3,6 +3,8 @@
 #include "support/FeedRandom.h"
 
 #include <QTest>
+#include <array>
+#include <cmath>
 #include <map>
 
 using namespace Qt::StringLiterals;
@@ -13,6 +15,9 @@ class TestScores final : public QObject {
 private Q_SLOTS:
     void dieFormula_data();
     void dieFormula();
+    void noValueBelowOneReachesPastTheEnd();
+    void everyFaceTakesASixth();
+    void diceAreFair();
     void rollsExactDice_data();
     void rollsExactDice();
     void fewerDiceLeaveTheLastRollsDiceOut();
@@ -20,6 +25,10 @@ private Q_SLOTS:
     void drawsPerCall();
     void distributionMatchesDice_data();
     void distributionMatchesDice();
+    void meanOfEachMethod_data();
+    void meanOfEachMethod();
+    void engineGivesItsKnownValues();
+    void reseedStartsAnotherStream();
     void unseededRollsInOneInstantDiffer();
     void seededRollsRepeat();
 };
@@ -29,14 +38,21 @@ void TestScores::dieFormula_data()
     QTest::addColumn<double>("r");
     QTest::addColumn<int>("die");
 
+    const double belowOne = std::nextafter(1.0, 0.0);
     QTest::newRow("zero") << 0.0 << 1;
-    QTest::newRow("n = 5") << 0.00005 << 6;
-    QTest::newRow("n = 6 wraps") << 0.00006 << 1;
-    QTest::newRow("half rounds to even, down") << 0.000025 << 3; // 2.5 -> 2
-    QTest::newRow("half rounds to even, up") << 0.000035 << 5;   // 3.5 -> 4
-    // Just above one half in double precision, exactly one half in single precision: 0.
-    QTest::newRow("single-precision step") << 0.000005000000001 << 1;
-    QTest::newRow("largest value reaches 100000") << 0.9999999999 << 5; // 100000 mod 6 = 4
+    QTest::newRow("0.125") << 0.125 << 1;
+    QTest::newRow("0.25") << 0.25 << 2;
+    QTest::newRow("0.375") << 0.375 << 3;
+    QTest::newRow("one half") << 0.5 << 4;
+    QTest::newRow("just below one half") << std::nextafter(0.5, 0.0) << 3;
+    QTest::newRow("0.625") << 0.625 << 4;
+    QTest::newRow("0.75") << 0.75 << 5;
+    QTest::newRow("0.875") << 0.875 << 6;
+    QTest::newRow("the largest value below 1") << belowOne << 6;
+    // Where the value's five digits gave 6, 3 and 5.
+    QTest::newRow("0.00005") << 0.00005 << 1;
+    QTest::newRow("0.000025") << 0.000025 << 1;
+    QTest::newRow("0.9999999999") << 0.9999999999 << 6;
 }
 
 void TestScores::dieFormula()
@@ -46,6 +62,59 @@ void TestScores::dieFormula()
     QCOMPARE(int(dieFromValue(r)), die);
 }
 
+// The values of the program's generator lie on the grid of 2^-53 in [0, 1). Its largest value,
+// 1 - 2^-53, still shows a 6 and picks the last entry of a list of any length: the product
+// rounds below the length. A value outside the range (a fake's) is held to the die and the list.
+void TestScores::noValueBelowOneReachesPastTheEnd()
+{
+    SystemRandom random(3);
+    for (int i = 0; i < 100000; ++i) {
+        const double value = random.next();
+        QVERIFY(value >= 0 && value < 1);
+        QCOMPARE(std::ldexp(value, 53), std::floor(std::ldexp(value, 53)));
+    }
+    const double belowOne = std::nextafter(1.0, 0.0);
+    QCOMPARE(belowOne, 1 - 0x1.0p-53);
+    QCOMPARE(int(dieFromValue(belowOne)), 6);
+    for (qsizetype entries = 1; entries <= 100000; ++entries)
+        QCOMPARE(indexFromValue(belowOne, entries), entries - 1);
+    for (qsizetype entries :
+         {qsizetype(1) << 31, (qsizetype(1) << 40) + 7, (qsizetype(1) << 53) - 1})
+        QCOMPARE(indexFromValue(belowOne, entries), entries - 1);
+    QCOMPARE(int(dieFromValue(1.0)), 6);
+    QCOMPARE(int(dieFromValue(-0.1)), 1);
+    QCOMPARE(indexFromValue(1.0, 7), qsizetype(6));
+}
+
+// Over a grid of 2^20 equally spaced values each face takes 2^20 / 6 of them, to within one;
+// five digits of the value rounded to the even face gave 1, 3 and 5 one part in 113 more.
+void TestScores::everyFaceTakesASixth()
+{
+    constexpr int grid = 1 << 20;
+    std::array<int, 7> faces{};
+    for (int k = 0; k < grid; ++k)
+        ++faces[size_t(dieFromValue(double(k) / grid))];
+    QCOMPARE(faces[0], 0);
+    for (int face = 1; face <= 6; ++face)
+        QVERIFY2(faces[size_t(face)] == grid / 6 || faces[size_t(face)] == grid / 6 + 1,
+                 qPrintable(QString::number(faces[size_t(face)])));
+}
+
+// Six million dice of the program's generator on a fixed seed against fair dice: a chi-square
+// over the six faces: 3.0 (the dice of the five digits gave 156 on this seed).
+void TestScores::diceAreFair()
+{
+    SystemRandom random(20270103);
+    constexpr int dice = 6000000;
+    std::array<double, 6> faces{};
+    for (int i = 0; i < dice; ++i)
+        ++faces[size_t(dieFromValue(random.next()) - 1)];
+    double chiSquare = 0;
+    for (double observed : faces)
+        chiSquare += std::pow(observed - dice / 6.0, 2) / (dice / 6.0);
+    // The 0.1% critical value of the chi-square distribution for 5 degrees of freedom.
+    QVERIFY2(chiSquare < 20.52, qPrintable(QString::number(chiSquare)));
+}
 void TestScores::rollsExactDice_data()
 {
     QTest::addColumn<Method>("method");
@@ -207,6 +276,70 @@ void TestScores::distributionMatchesDice()
     const double critical[] = {27.88, 29.59, 31.26, 32.91, 34.53, 36.12, 37.70};
     QVERIFY(bins >= 10 && bins <= 16);
     QVERIFY2(chiSquare < critical[bins - 1 - 9], qPrintable(QString::number(chiSquare)));
+}
+
+void TestScores::meanOfEachMethod_data()
+{
+    distributionMatchesDice_data();
+}
+
+// A million rolls of each method (six million scores) on a fixed seed: the mean score within
+// four standard errors of the exact mean (10.5 for three dice; the dice of the five digits
+// gave 10.4928, six standard errors low).
+void TestScores::meanOfEachMethod()
+{
+    QFETCH(Method, method);
+    QFETCH(bool, elite);
+    double mean = 0, square = 0;
+    for (const auto& [score, chance] : exactDistribution(diceForMethod(method), elite)) {
+        mean += score * chance;
+        square += double(score) * score * chance;
+    }
+    SystemRandom random(77);
+    ScoreRoller roller(random);
+    constexpr int rolls = 1000000;
+    double sum = 0;
+    for (int i = 0; i < rolls; ++i) {
+        const AbilityScores scores = roller.roll(method, elite);
+        for (int score = 0; score < 6; ++score)
+            sum += scores.score(score);
+    }
+    const double error = std::sqrt((square - mean * mean) / (6.0 * rolls));
+    const double rolled = sum / (6.0 * rolls);
+    QVERIFY2(std::abs(rolled - mean) < 4 * error,
+             qPrintable(u"%1 against %2"_s.arg(rolled, 0, 'f', 5).arg(mean, 0, 'f', 5)));
+}
+
+// SplitMix64 and xoshiro256** as published: SplitMix64's first words from 0, and the engine
+// seeded from 0 by them.
+void TestScores::engineGivesItsKnownValues()
+{
+    SplitMix64 spread(0);
+    QCOMPARE(spread.next(), 0xE220A8397B1DCDAFu);
+    QCOMPARE(spread.next(), 0x6E789E6AA1B965F4u);
+    Xoshiro256 engine(0);
+    QCOMPARE(engine.next(), 0x99EC5F36CB75F2B4u);
+    QCOMPARE(engine.next(), 0xBF6E1F784956452Au);
+    QCOMPARE(engine.next(), 0x1A5F849D4933E6E0u);
+    engine.seed(20261222);
+    QCOMPARE(engine.next(), 0x2464F2789882C9E0u);
+    QCOMPARE(engine.nextUnit(), double(0x510FB6A95131E14Fu >> 11) * 0x1.0p-53);
+}
+
+// Without a seed, a reseed sets the generator anew: a copy that reseeds goes another way than
+// one that does not. With a seed, a reseed changes nothing.
+void TestScores::reseedStartsAnotherStream()
+{
+    const auto streams = [](SystemRandom random) {
+        SystemRandom copy = random;
+        copy.reseed();
+        int same = 0;
+        for (int i = 0; i < 20; ++i)
+            same += random.next() == copy.next();
+        return same;
+    };
+    QCOMPARE(streams(SystemRandom()), 0);
+    QCOMPARE(streams(SystemRandom(5)), 20);
 }
 
 // Every roll reseeds the program's generator; rolls made one right after another, within the

@@ -2,11 +2,13 @@
 
 #include "generation/RandomSource.h"
 
+#include <QByteArray>
 #include <QList>
 
 // The one fake random source of the tests: gives the values it was fed, in order, then
 // `afterwards` at every draw (with nothing fed, the same value every time: every die shows the
-// same face, so all six scores are equal), and counts the draws and the reseeds.
+// same face, so all six scores are equal), and counts the draws and the reseeds and records
+// them in the order they came ('d' a draw, 's' a reseed).
 class FeedRandom final : public RandomSource {
 public:
     explicit FeedRandom(QList<double> values = {}) : values(std::move(values)) {}
@@ -14,14 +16,23 @@ public:
     {
         const double value = draws < values.size() ? values[draws] : afterwards;
         ++draws;
+        calls += 'd';
         return value;
     }
-    void reseed() override { ++reseeds; }
+    void reseed() override
+    {
+        ++reseeds;
+        calls += 's';
+    }
 
-    // The value that makes a die show face (1 to 6).
-    static double face(int value) { return (value - 1 + 0.25) / 100000.0; }
-    // The value of a draw of n, which picks entry n % divisor of a list.
-    static double draw(int n) { return (n + 0.25) / 100000.0; }
+    // The value that makes a die show face (1 to 6): the middle of the face's sixth of [0, 1).
+    static double face(int value) { return (value - 0.5) / 6.0; }
+    // The value of a draw that picks entry `index` of a list of `entries`: the middle of the
+    // entry's share of [0, 1).
+    static double draw(qsizetype index, qsizetype entries)
+    {
+        return (double(index) + 0.5) / double(entries);
+    }
     // The values of three dice of one face per score: the scores 3 * face, in score order.
     static QList<double> roll(const QList<int>& faces)
     {
@@ -43,4 +54,5 @@ public:
     double afterwards = 0.0;
     qsizetype draws = 0;
     int reseeds = 0;
+    QByteArray calls;
 };

@@ -78,7 +78,7 @@ struct FakeServices {
     FakeChooser chooser;
     FakeCharacterFiles characterFiles;
     FakeLinks links;
-    FeedRandom random = FeedRandom::always(0.5); // the same face on every die
+    FeedRandom random = FeedRandom::always(0.4); // a 3 on every die, the first of two entries
 
     WindowServices forProgramIn(const QString& programDirectory)
     {

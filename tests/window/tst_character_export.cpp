@@ -170,7 +170,7 @@ void TestCharacterExport::copyPutsTheStatBlockHtmlAndJsonOnTheClipboard()
     QFETCH(bool, fromMenu);
 
     Program program;
-    program.generate(0.5);
+    program.generate(0.4);
     if (fromMenu) {
         program.openContextMenu();
         program.menuEntry(u"Copy Character"_s)->trigger();
@@ -178,7 +178,7 @@ void TestCharacterExport::copyPutsTheStatBlockHtmlAndJsonOnTheClipboard()
         program.press(Qt::Key_C, Qt::ControlModifier);
     }
 
-    const Character expected = expectedCharacter(0.5);
+    const Character expected = expectedCharacter(0.4);
     const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
     QCOMPARE(copied->text(), statBlock(expected));
     QCOMPARE(copied->data(jsonType), characterJson(expected));
@@ -190,11 +190,11 @@ void TestCharacterExport::copyPutsTheStatBlockHtmlAndJsonOnTheClipboard()
 void TestCharacterExport::ctrlCInATextBoxCopiesItsSelection()
 {
     Program program;
-    program.generate(0.5);
+    program.generate(0.4);
     auto* box = program.find<QPlainTextEdit>("txtRaceAbilities");
     box->setFocus();
     program.press(Qt::Key_C, Qt::ControlModifier); // nothing selected: the character
-    QCOMPARE(program.clipboardJson(), characterJson(expectedCharacter(0.5)));
+    QCOMPARE(program.clipboardJson(), characterJson(expectedCharacter(0.4)));
 
     box->selectAll();
     program.press(Qt::Key_C, Qt::ControlModifier);
@@ -204,7 +204,7 @@ void TestCharacterExport::ctrlCInATextBoxCopiesItsSelection()
     // The menu's entry copies the character, whatever is selected.
     program.openContextMenu();
     program.menuEntry(u"Copy Character"_s)->trigger();
-    QCOMPARE(program.clipboardJson(), characterJson(expectedCharacter(0.5)));
+    QCOMPARE(program.clipboardJson(), characterJson(expectedCharacter(0.4)));
 }
 
 void TestCharacterExport::nothingToTakeOutWithoutACharacter_data()
@@ -220,8 +220,8 @@ void TestCharacterExport::nothingToTakeOutWithoutACharacter()
 
     Program program;
     if (loadAfterGenerate) {
-        program.generate(0.5);
-        program.generate(0.50002);
+        program.generate(0.4);
+        program.generate(0.2);
         program.fakes.chooser.answers.enqueue(sampleSystem);
         QTest::mouseClick(program.find<QPushButton>("cmdChange"), Qt::LeftButton);
     }
@@ -243,8 +243,8 @@ void TestCharacterExport::nothingToTakeOutWithoutACharacter()
 void TestCharacterExport::contextMenuOffersTheCommandsWithTheirKeys()
 {
     Program program;
-    program.generate(0.5);
-    program.generate(0.30001); // River Folk
+    program.generate(0.4);
+    program.generate(0.7); // River Folk
 
     QMenu* menu = program.openContextMenu();
     QStringList entries, keys;
@@ -303,7 +303,7 @@ void TestCharacterExport::saveWritesTheFormatChosen()
     QFETCH(QByteArray, existing);
 
     Program program;
-    program.generate(0.5);
+    program.generate(0.4);
     QTemporaryDir target;
     const QString path = target.filePath(name);
     if (!existing.isEmpty())
@@ -314,9 +314,9 @@ void TestCharacterExport::saveWritesTheFormatChosen()
     QCOMPARE(program.fakes.characterFiles.calls, 1);
     // The dialog names the file after the character on screen.
     QCOMPARE(suggestedFileName(program.fakes.characterFiles.offered.value(0), filter),
-             suggestedFileName(expectedCharacter(0.5), filter));
+             suggestedFileName(expectedCharacter(0.4), filter));
     QVERIFY(program.fakes.messages.shown.isEmpty());
-    QCOMPARE(readFile(path), characterFileContent(expectedCharacter(0.5), written));
+    QCOMPARE(readFile(path), characterFileContent(expectedCharacter(0.4), written));
     QCOMPARE(QDir(target.path()).entryList(QDir::Files), QStringList{name});
     QCOMPARE(readFile(program.folder.filePath(u"default.stm"_s)), sampleContent());
 }
@@ -352,7 +352,7 @@ void TestCharacterExport::saveReportsAFailedWrite()
     QFETCH(QString, reason);
 
     Program program;
-    program.generate(0.5);
+    program.generate(0.4);
     QTemporaryDir target;
     const QByteArray blockerName = QFile::encodeName(target.filePath(blocker));
     if (kind == Blocker::Folder)
@@ -418,7 +418,7 @@ void TestCharacterExport::copyAndSaveKeepControlsFromReaders()
     QFETCH(bool, json);
 
     Program program(readFile(QStringLiteral(KINSMITH_FIXTURES "/controls.stm")));
-    program.generate(0.5);
+    program.generate(0.4);
     const QString race = u"Elf\x1b[6n\x07\u202Eflip\u202C"_s;
     QCOMPARE(program.find<QComboBox>("cmbRace")->currentText(), race);
     QByteArray written;
@@ -466,12 +466,12 @@ void TestCharacterExport::altLeftAndAltRightStepThroughTheCharacters()
         program.press(Qt::Key_C, Qt::ControlModifier);
         shown.append(program.clipboardJson());
     };
-    program.generate(0.5);
+    program.generate(0.4);
     copy();
     race->setFocus();
     QTest::keyClick(race, Qt::Key_Down); // River Folk, by hand
     copy();
-    program.generate(0.50002); // other scores
+    program.generate(0.2); // other scores
     copy();
     QCOMPARE(QSet<QByteArray>(shown.begin(), shown.end()).size(), 3);
 
@@ -527,7 +527,7 @@ void TestCharacterExport::droppedSystemFileLoads()
     QFETCH(bool, emptied);
 
     Program program;
-    program.generate(0.5);
+    program.generate(0.4);
     QTemporaryDir files;
     writeFile(files.filePath(u"other.stm"_s), otherSystem);
     writeFile(files.filePath(u"OTHER.STM"_s), otherSystem);

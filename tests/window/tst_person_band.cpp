@@ -108,7 +108,7 @@ double pick(int entry, int entries)
 QList<double> generateDraws(int race, int characterClass)
 {
     return FeedRandom::roll({4, 4, 4, 4, 4, 4}) +
-           QList{FeedRandom::draw(race), FeedRandom::draw(characterClass)};
+           QList{FeedRandom::draw(race, 2), FeedRandom::draw(characterClass, 2)};
 }
 
 // The real window on a program folder whose default.stm is the system given, with the draws fed

@@ -146,7 +146,7 @@ struct Program {
     void generate()
     {
         fakes.random = FeedRandom(FeedRandom::roll({4, 4, 4, 4, 4, 4}) +
-                                  QList<double>{FeedRandom::draw(1), FeedRandom::draw(1)});
+                                  QList<double>{FeedRandom::draw(1, 2), FeedRandom::draw(1, 2)});
         QTest::mouseClick(find<QPushButton>("cmdGenerate"), Qt::LeftButton);
     }
     void pressF5() const

@@ -144,7 +144,7 @@ private Q_SLOTS:
 void TestWindowCommands::generateShowsTheCharacter()
 {
     Program program(FeedRandom::roll({4, 5, 3, 6, 2, 4}) +
-                    QList<double>{FeedRandom::draw(1), FeedRandom::draw(0)});
+                    QList<double>{FeedRandom::draw(1, 2), FeedRandom::draw(0, 2)});
     program.click(u"cmdGenerate"_s);
 
     QVERIFY(program.button(u"cmdReroll"_s)->isEnabled());
@@ -170,7 +170,7 @@ void TestWindowCommands::generateShowsTheCharacter()
 void TestWindowCommands::rerollLeavesTheRaceOutUntilItIsPickedAgain()
 {
     Program program(FeedRandom::roll({4, 4, 4, 4, 4, 4}) +
-                    QList<double>{FeedRandom::draw(1), FeedRandom::draw(1)} +
+                    QList<double>{FeedRandom::draw(1, 2), FeedRandom::draw(1, 2)} +
                     FeedRandom::roll({5, 5, 5, 5, 5, 5}));
     program.click(u"cmdGenerate"_s);
     const QString classSkills = program.box(u"txtClassSkills"_s);
@@ -186,7 +186,7 @@ void TestWindowCommands::rerollLeavesTheRaceOutUntilItIsPickedAgain()
 void TestWindowCommands::pickingTheRaceAgainDoesNotPileUp()
 {
     Program program(FeedRandom::roll({4, 4, 4, 4, 4, 4}) +
-                    QList<double>{FeedRandom::draw(1), FeedRandom::draw(0)});
+                    QList<double>{FeedRandom::draw(1, 2), FeedRandom::draw(0, 2)});
     program.click(u"cmdGenerate"_s);
     for (int pick : {1, 1, 0, 1}) {
         Program::pick(program.races(), pick);
@@ -256,7 +256,7 @@ void TestWindowCommands::entriesBeyondTheTables()
 void TestWindowCommands::loadKeepsTheScoresForTheNextRace()
 {
     Program program(FeedRandom::roll({4, 4, 4, 4, 4, 4}) +
-                    QList<double>{FeedRandom::draw(0), FeedRandom::draw(0)});
+                    QList<double>{FeedRandom::draw(0, 2), FeedRandom::draw(0, 2)});
     program.click(u"cmdGenerate"_s);
     program.fakes.chooser.answers.enqueue(program.folder.write(sample));
     program.click(u"cmdChange"_s);
@@ -418,8 +418,8 @@ void TestWindowCommands::cancelAfterAFailedLoadShowsTheWindowAsBefore()
     QFETCH(QString, shown);
     QFETCH(QStringList, files);
     QFETCH(bool, change);
-    Program program(rollOf(3) + QList<double>{FeedRandom::draw(0), FeedRandom::draw(0)} +
-                    rollOf(4) + QList<double>{FeedRandom::draw(1), FeedRandom::draw(0)} +
+    Program program(rollOf(3) + QList<double>{FeedRandom::draw(0, 2), FeedRandom::draw(0, 2)} +
+                    rollOf(4) + QList<double>{FeedRandom::draw(1, 2), FeedRandom::draw(0, 2)} +
                     rollOf(5));
     if (shown == u"characters") {
         program.click(u"cmdGenerate"_s);
@@ -535,7 +535,7 @@ void TestWindowCommands::commandsThatRecord()
         if (command == u"generate" || command == u"reroll")
             draws += rollOf(++face);
         if (command == u"generate")
-            draws += {FeedRandom::draw(0), FeedRandom::draw(0)};
+            draws += {FeedRandom::draw(0, 2), FeedRandom::draw(0, 2)};
     }
     Program program(draws);
     for (qsizetype at = 0; at < words.size(); ++at) {
@@ -564,9 +564,9 @@ void TestWindowCommands::commandsThatRecord()
 
 void TestWindowCommands::steppingShowsWithoutRolling()
 {
-    Program program(rollOf(2) + QList<double>{FeedRandom::draw(0), FeedRandom::draw(1)} +
-                    rollOf(4) + QList<double>{FeedRandom::draw(0), FeedRandom::draw(0)} +
-                    rollOf(6) + QList<double>{FeedRandom::draw(1), FeedRandom::draw(1)});
+    Program program(rollOf(2) + QList<double>{FeedRandom::draw(0, 2), FeedRandom::draw(1, 2)} +
+                    rollOf(4) + QList<double>{FeedRandom::draw(0, 2), FeedRandom::draw(0, 2)} +
+                    rollOf(6) + QList<double>{FeedRandom::draw(1, 2), FeedRandom::draw(1, 2)});
     QList<QByteArray> characters;
     QList<QStringList> shown; // the score boxes
     const auto scores = [&] {
@@ -604,7 +604,7 @@ void TestWindowCommands::steppingShowsWithoutRolling()
 
 void TestWindowCommands::rerolledCharacterComesBackWithItsRace()
 {
-    Program program(rollOf(3) + QList<double>{FeedRandom::draw(0), FeedRandom::draw(0)} +
+    Program program(rollOf(3) + QList<double>{FeedRandom::draw(0, 2), FeedRandom::draw(0, 2)} +
                     rollOf(5));
     program.click(u"cmdGenerate"_s);
     Program::pick(program.races(), 1); // Strong: Str +2
@@ -630,7 +630,7 @@ void TestWindowCommands::listsLeaveAltKeysToTheWindow_data()
 void TestWindowCommands::listsLeaveAltKeysToTheWindow()
 {
     QFETCH(QString, list);
-    Program program(rollOf(3) + QList<double>{FeedRandom::draw(0), FeedRandom::draw(0)});
+    Program program(rollOf(3) + QList<double>{FeedRandom::draw(0, 2), FeedRandom::draw(0, 2)});
     QVERIFY(!program.window->loadSystem(program.folder.write(
         "//RaceCount\r\n2\r\n//End\r\n//Races\r\nDwarf;+0,+0,+2,+0,+0,-2,\r\n"
         "Reptile Folk;+0,+0,+0,+0,+0,+0,\r\n//End\r\n//ClassCount\r\n2\r\n//End\r\n"
