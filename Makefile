@@ -17,7 +17,9 @@ PACKAGES = cmake make g++ qt6-base-dev libgl-dev pkg-config libfontconfig-dev \
 TEST_PACKAGES = libkf5syntaxhighlighting-tools vim-nox neovim help2man gzip
 # As root (as CI runs), the tests run with the system's folders sealed (tools/run-sealed): what
 # a test would save, replace, remove or chmod there is thrown away, and the run fails naming it.
-SEAL ?= $(if $(filter 0,$(shell id -u)),./tools/run-sealed)
+# Where no mount namespace can be made (a container without CAP_SYS_ADMIN) they run as they are;
+# CI sets SEAL itself, so that it fails there instead.
+SEAL ?= $(shell [ "$$(id -u)" = 0 ] && ./tools/run-sealed true 2>/dev/null && echo ./tools/run-sealed)
 
 .PHONY: all deps test-deps configure build run test package sanitize portable fuzz bench \
         format format-check clean
