@@ -1,39 +1,53 @@
 # The two commands of the README: `make run` and `make test`. Both install what is missing
-# (Debian or Ubuntu), build, and then open the program or run every test.
+# (Debian or Ubuntu) before they set up the build, so that the first run on a fresh machine
+# builds and runs what every later one does; then they build, and open the program or run every
+# test.
 
 BUILD ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# WERROR=ON makes every compiler warning an error (CI builds so; a user's build does not).
+WERROR ?= OFF
+CMAKE_OPTIONS = -DKINSMITH_WERROR=$(WERROR)
 PACKAGES = cmake make g++ qt6-base-dev libgl-dev pkg-config libfontconfig-dev \
            fonts-dejavu-core fonts-liberation2 xdg-utils \
            python3-jsonschema
 # The real programs that the tests run: the highlighters on the editors' highlighting files,
-# and Neovim as the language server's client.
-TEST_PACKAGES = libkf5syntaxhighlighting-tools vim-nox neovim
+# and Neovim as the language server's client; help2man and gzip make the manual pages.
+TEST_PACKAGES = libkf5syntaxhighlighting-tools vim-nox neovim help2man gzip
+# As root (as CI runs), the tests run with the system's folders sealed (tools/run-sealed): what
+# a test would save, replace, remove or chmod there is thrown away, and the run fails naming it.
+# Where no mount namespace can be made (a container without CAP_SYS_ADMIN) they run as they are;
+# CI sets SEAL itself, so that it fails there instead.
+SEAL ?= $(shell [ "$$(id -u)" = 0 ] && ./tools/run-sealed true 2>/dev/null && echo ./tools/run-sealed)
 
-.PHONY: all deps configure build run test package sanitize portable fuzz bench format clean
+.PHONY: all deps test-deps configure build run test package sanitize portable fuzz bench \
+        format format-check clean
 
 all: build
 
 deps:
 	@./tools/install-packages $(PACKAGES)
 
-$(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
+test-deps: deps
+	@./tools/install-packages $(TEST_PACKAGES)
 
-configure: deps $(BUILD)/CMakeCache.txt
+# Set up every time, so that a program installed since the last time is found.
+configure: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_OPTIONS)
 
 build: configure
 	cmake --build $(BUILD) --parallel $(JOBS)
 
-# Only the window and what it needs; default.stm is copied beside it when the build is set up.
+# The window and the command-line tool; default.stm is copied beside them when the build is set up.
 run: configure
-	cmake --build $(BUILD) --parallel $(JOBS) --target simple-kinsmith
+	cmake --build $(BUILD) --parallel $(JOBS) --target simple-kinsmith kinsmith
 	$(BUILD)/bin/simple-kinsmith
 
-test: build
-	@./tools/install-packages $(TEST_PACKAGES)
-	ctest --test-dir $(BUILD) --output-on-failure --parallel $(JOBS)
+test: test-deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_OPTIONS)
+	cmake --build $(BUILD) --parallel $(JOBS)
+	$(SEAL) ctest --test-dir $(BUILD) --output-on-failure --parallel $(JOBS)
 
 # The Debian package (build-package/simple-kinsmith_*.deb), built in a tree of its own with
 # Debian's flags and every hardening feature (dpkg-buildflags, bindnow included; CMake reads no
@@ -46,6 +60,7 @@ package: deps
 	@./tools/install-packages $(PACKAGE_TOOLS)
 	export DEB_BUILD_MAINT_OPTIONS=hardening=+all; \
 	cmake -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DKINSMITH_BUILD_TESTS=OFF \
+	    $(CMAKE_OPTIONS) \
 	    -DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CXXFLAGS) $$(dpkg-buildflags --get CPPFLAGS)" \
 	    -DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)"
 	cmake --build $(PACKAGE_BUILD) --parallel $(JOBS)
@@ -54,21 +69,21 @@ package: deps
 
 # The whole test suite built with AddressSanitizer and UndefinedBehaviorSanitizer.
 SANITIZE_BUILD ?= build-sanitize
-sanitize: deps
-	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DKINSMITH_SANITIZE=ON
+sanitize: test-deps
+	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DKINSMITH_SANITIZE=ON $(CMAKE_OPTIONS)
 	cmake --build $(SANITIZE_BUILD) --parallel $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan.supp \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure --parallel $(JOBS)
+	$(SEAL) ctest --test-dir $(SANITIZE_BUILD) --output-on-failure --parallel $(JOBS)
 
 # The data and generation tests, and the outputs of kinsmith compared byte for byte, built
 # without any vector code (KINSMITH_PORTABLE), as on a processor without SSE2.
 PORTABLE_BUILD ?= build-portable
 portable: deps
 	cmake -S . -B $(PORTABLE_BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DKINSMITH_PORTABLE=ON \
-	    -DKINSMITH_BUILD_WINDOW=OFF
+	    -DKINSMITH_BUILD_WINDOW=OFF $(CMAKE_OPTIONS)
 	cmake --build $(PORTABLE_BUILD) --parallel $(JOBS)
-	ctest --test-dir $(PORTABLE_BUILD) --output-on-failure --parallel $(JOBS) \
+	$(SEAL) ctest --test-dir $(PORTABLE_BUILD) --output-on-failure --parallel $(JOBS) \
 	    --label-regex '^(data|generation|golden)$$'
 
 # Fuzzes the loader for two thirds of FUZZ_SECONDS and the language server's message reader
@@ -82,7 +97,7 @@ FUZZ_MESSAGE_CORPUS ?= $(FUZZ_BUILD)/message-corpus
 fuzz: deps
 	@./tools/install-packages clang libclang-rt-dev
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-	    -DKINSMITH_FUZZ=ON -DKINSMITH_BUILD_WINDOW=OFF -DKINSMITH_BUILD_TESTS=OFF
+	    -DKINSMITH_FUZZ=ON -DKINSMITH_BUILD_WINDOW=OFF -DKINSMITH_BUILD_TESTS=OFF $(CMAKE_OPTIONS)
 	cmake --build $(FUZZ_BUILD) --parallel $(JOBS) --target fuzz_loader fuzz_messages
 	mkdir -p $(FUZZ_CORPUS) $(FUZZ_MESSAGE_CORPUS) fuzz/findings
 	cp -n tests/fixtures/*.stm systems/*.stm fuzz/corpus/* fuzz/regressions/* $(FUZZ_CORPUS)/ 2>/dev/null || true
@@ -100,12 +115,21 @@ fuzz: deps
 BENCH_BUILD ?= build-bench
 bench: deps
 	@./tools/install-packages python3 valgrind time xvfb
-	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DKINSMITH_BUILD_TESTS=OFF
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DKINSMITH_BUILD_TESTS=OFF \
+	    $(CMAKE_OPTIONS)
 	cmake --build $(BENCH_BUILD) --parallel $(JOBS) --target kinsmith window_bench floor_window
 	python3 bench/run.py --build $(BENCH_BUILD)
 
+# Every C++ file but the frozen copies under fuzz/frozen/, which stay as they were taken.
+FORMAT_FILES = git ls-files -- '*.cpp' '*.h' ':!:fuzz/frozen/'
 format:
-	clang-format -i $$(git ls-files '*.cpp' '*.h')
+	@./tools/install-packages clang-format
+	$(FORMAT_FILES) | xargs -r clang-format -i
+
+# Fails, naming them, when clang-format would change a file.
+format-check:
+	@./tools/install-packages clang-format
+	$(FORMAT_FILES) | xargs -r clang-format --dry-run --Werror
 
 clean:
 	rm -rf $(BUILD)

@@ -133,11 +133,11 @@ class VirtualDisplay:
 
 # --- the benchmarks ----------------------------------------------------------------------------
 
-def startup(bin_dir, env, pairs):
+def startup(bench_dir, env, pairs):
     """Floor against the window, to the window mapped and to its first frame painted, and the
     peak memory of each process (the median of three runs)."""
     def command(program):
-        return [os.path.join(bin_dir, program)] + (["startup"] if program == "window_bench" else [])
+        return [os.path.join(bench_dir, program)] + (["startup"] if program == "window_bench" else [])
 
     def measure(program):
         def run():
@@ -179,7 +179,7 @@ def annotate(out, inclusive):
     return entries
 
 
-def profile(out, total, bin_dir, rows=10):
+def profile(out, total, build_dir, rows=10):
     """Two lists: the program's own functions with all they call, and the functions that take
     the most by themselves, wherever they are."""
     def row(cost, name):
@@ -187,7 +187,7 @@ def profile(out, total, bin_dir, rows=10):
 
     own, seen = [], set()
     for cost, name, where in annotate(out, True):
-        if (where.startswith(bin_dir) and cost <= total and name not in seen
+        if (where.startswith(build_dir) and cost <= total and name not in seen
                 and not re.match(r"(main|\(below main\)|0x)", name)):
             seen.add(name)
             own.append(row(cost, name))
@@ -307,9 +307,11 @@ def main():
     args = parser.parse_args()
     if args.quick:
         args.pairs = 3
-    bin_dir = os.path.abspath(os.path.join(args.build, "bin"))
+    build_dir = os.path.abspath(args.build)
+    # kinsmith in bin/, as a user runs it; the programs made for the benchmarks in bench/bin/.
+    bin_dir, bench_dir = os.path.join(build_dir, "bin"), os.path.join(build_dir, "bench", "bin")
     kinsmith = os.path.join(bin_dir, "kinsmith")
-    bench = os.path.join(bin_dir, "window_bench")
+    bench = os.path.join(bench_dir, "window_bench")
     wc, cat = shutil.which("wc"), shutil.which("cat")
     offscreen = platform_env("offscreen")
     report = Report(args)
@@ -324,14 +326,14 @@ def main():
         if args.only == "check":
             loading(report, args, kinsmith, bench, wc, cat, folder, offscreen)
             report.notes()
-            report.profiles(profiles(bin_dir, folder, offscreen))
+            report.profiles(profiles(build_dir, folder, offscreen))
             report.write_sections()
             return
         print("start-up ...", flush=True)
-        startups = {"offscreen": startup(bin_dir, offscreen, 4 * args.pairs)}
+        startups = {"offscreen": startup(bench_dir, offscreen, 4 * args.pairs)}
         with VirtualDisplay() as display:
             if display:
-                startups["Xvfb"] = startup(bin_dir, platform_env("xcb", display), 4 * args.pairs)
+                startups["Xvfb"] = startup(bench_dir, platform_env("xcb", display), 4 * args.pairs)
                 xvfb = platform_env("xcb", display)
                 hostile_xvfb = True
             else:
@@ -373,7 +375,7 @@ def main():
         report.notes()
         if shutil.which("valgrind") and shutil.which("callgrind_annotate"):
             print("profiles ...", flush=True)
-            report.profiles(profiles(bin_dir, folder, offscreen))
+            report.profiles(profiles(build_dir, folder, offscreen))
         report.write()
     finally:
         shutil.rmtree(folder, ignore_errors=True)
@@ -461,13 +463,14 @@ def npc(kinsmith, cat, folder, env, pairs):
     return results
 
 
-def profiles(bin_dir, folder, env):
+def profiles(build_dir, folder, env):
     """(what, instructions, table) of the runs whose time is worth seeing by function."""
     runs = []
+    bin_dir, bench_dir = os.path.join(build_dir, "bin"), os.path.join(build_dir, "bench", "bin")
     short = os.path.join(folder, "short-32767.stm")
     for what, command in (
-            ("bare Qt window to its first frame", [os.path.join(bin_dir, "floor_window"), "0"]),
-            ("Simple Kinsmith to its first frame", [os.path.join(bin_dir, "window_bench"), "startup", "0"]),
+            ("bare Qt window to its first frame", [os.path.join(bench_dir, "floor_window"), "0"]),
+            ("Simple Kinsmith to its first frame", [os.path.join(bench_dir, "window_bench"), "startup", "0"]),
             ("`kinsmith check` on 32767 each, short flags", [os.path.join(bin_dir, "kinsmith"), "check", short]),
             ("`kinsmith npc --count 20000` (text)",
              [os.path.join(bin_dir, "kinsmith"), "npc", "--count", "20000", "--seed", "1", DEFAULT]),
@@ -475,7 +478,7 @@ def profiles(bin_dir, folder, env):
              [os.path.join(bin_dir, "kinsmith"), "npc", "--json", "--count", "20000", "--seed", "1", DEFAULT])):
         out = os.path.join(folder, "profile.callgrind")
         total = callgrind(command, env, out)
-        runs.append((what, total) + profile(out, total, bin_dir))
+        runs.append((what, total) + profile(out, total, build_dir))
     return runs
 
 

@@ -437,9 +437,23 @@ void TestCharacterFile::onlyRegularFilesAreReplaced_data()
     const QString link = make(
         u"link.txt"_s, ::symlink(fifoName.constData(),
                                  nativeName(specialFiles.filePath(u"link.txt"_s)).constData()));
-    const QString deviceLink = make(
-        u"device.txt"_s,
-        ::symlink("/dev/full", nativeName(specialFiles.filePath(u"device.txt"_s)).constData()));
+    // Devices of the test's own, with the numbers of /dev/null and /dev/full, where it may make
+    // them (as root); a fault that replaced one would harm nothing of the machine's. Elsewhere
+    // their rows are skipped.
+    const auto device = [this](const QString& name, unsigned int minor) {
+        const QByteArray path = nativeName(specialFiles.filePath(name));
+        return ::mknod(path.constData(), S_IFCHR | 0666, ::makedev(1, minor)) == 0
+                   ? specialFiles.filePath(name)
+                   : QString();
+    };
+    const QString null = device(u"null.txt"_s, 3);
+    const QString full = device(u"full.txt"_s, 7);
+    const QString deviceLink =
+        full.isEmpty()
+            ? QString()
+            : make(u"device.txt"_s,
+                   ::symlink("full.txt",
+                             nativeName(specialFiles.filePath(u"device.txt"_s)).constData()));
     const QString folder =
         make(u"folder.txt"_s, QDir(specialFiles.path()).mkdir(u"folder.txt"_s) ? 0 : -1);
     writeFile(specialFiles.filePath(u"rules.stm"_s), "//System\r\nRules\r\n//EOF\r\n");
@@ -453,8 +467,8 @@ void TestCharacterFile::onlyRegularFilesAreReplaced_data()
     const QString deviceReason = u"It is a device, not a regular file"_s;
     QTest::newRow("a FIFO") << fifo << fifoReason;
     QTest::newRow("a socket") << socketPath << u"It is a socket, not a regular file"_s;
-    QTest::newRow("/dev/full") << u"/dev/full"_s << deviceReason;
-    QTest::newRow("/dev/null") << u"/dev/null"_s << deviceReason;
+    QTest::newRow("a device as /dev/full") << full << deviceReason;
+    QTest::newRow("a device as /dev/null") << null << deviceReason;
     QTest::newRow("a link to a FIFO") << link << fifoReason;
     QTest::newRow("a link to a device") << deviceLink << deviceReason;
     QTest::newRow("a folder") << folder << u"It is a folder, not a regular file"_s;
@@ -468,6 +482,8 @@ void TestCharacterFile::onlyRegularFilesAreReplaced()
 {
     QFETCH(QString, path);
     QFETCH(QString, reason);
+    if (path.isEmpty())
+        QSKIP("only root makes a device (mknod)");
 
     struct stat linkBefore, before, linkAfter, after;
     const QByteArray name = nativeName(path);
