@@ -104,8 +104,8 @@ struct Failure {
     QString kind; // as the check tool names it, such as "type-mismatch"
     int line = 0;
     QString problem;
-    // The text of the line it is about, where the outcome gives it (the review's failure); a
-    // load's failure keeps these as they are.
+    // The text of the line it is about, where the outcome gives it: the review's failure does,
+    // the loader's leaves them at 0 and -1.
     int column = 0;
     int length = -1;
     bool operator==(const Failure&) const = default;
