@@ -1,20 +1,19 @@
 // Feeds arbitrary bytes to the loader as a system file, twice in a row so that the tables of the
 // first load carry over into the second, then what follows the input's first "//EOF" line as a
 // third file on those tables; then generates characters from what was loaded, with names and
-// traits from the system's lists. Before each load the warnings pass reads the same file; it
-// must find the load's own outcome, and the load and review of one read must give what the two
-// reads give. Each load and each review must give what the frozen copies of the earlier loader
-// and review (in frozen/) give:
-// the same failure (by kind and line: its wording has changed since), system, lists, tables and
-// warnings (but for the changes named at compareReviews). The reader's lines are checked against
-// a plain model of the line rules, read in blocks of several sizes so that lines, line ends and
-// UTF-8 sequences are cut at every place.
+// traits from the system's lists. Each file is loaded and reviewed by the live code and by the
+// frozen copy of it in frozen/, which every load, review and load-and-review must match on all
+// it gives: the failure (kind, line, problem), the system (name, lists, notes, link, names,
+// traits, tables) and the warnings. Both outcomes go through the adapters below into plain
+// values first, so that a change of the live API changes only its adapter. The review must find
+// the load's own outcome, and the load and review of one read must give what the two reads give.
+// The reader's lines are checked against a plain model of the line rules, read in blocks of
+// several sizes so that lines, line ends and UTF-8 sequences are cut at every place.
 
 #include "data/LoadSystem.h"
 #include "data/SystemFileReader.h"
 #include "data/SystemFileWarnings.h"
 #include "frozen/LoadSystem.h"
-#include "frozen/MemoryControls.h"
 #include "frozen/SystemFileWarnings.h"
 #include "generation/CharacterGenerator.h"
 #include "generation/CharacterTexts.h"
@@ -23,6 +22,7 @@
 #include <QFile>
 #include <QSet>
 #include <QStringDecoder>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -97,6 +97,473 @@ std::optional<QByteArrayView> tailAfterEnd(QByteArrayView bytes)
     return std::nullopt;
 }
 
+// What a load or a review gives, as plain values that the live and the frozen code are each
+// turned into (liveX and frozenX below), and that every check compares.
+namespace plain {
+struct Failure {
+    QString kind; // as the check tool names it, such as "type-mismatch"
+    int line = 0;
+    QString problem;
+    // The text of the line it is about, where the outcome gives it: the review's failure does,
+    // the loader's leaves them at 0 and -1.
+    int column = 0;
+    int length = -1;
+    bool operator==(const Failure&) const = default;
+};
+
+struct Warning {
+    int line = 0;
+    QString code;
+    int column = 0;
+    int length = -1;
+    QString message;
+    bool operator==(const Warning&) const = default;
+};
+
+struct Review {
+    QList<Warning> warnings;
+    bool opened = false;
+    bool readsUtf8 = true;
+    std::optional<Failure> failure;
+};
+
+struct Race {
+    QString name;
+    std::array<qint16, 6> adjustments{};
+    QStringList abilities; // each ability's text, without the "· " it is shown with
+    bool operator==(const Race&) const = default;
+};
+
+struct CharacterClass {
+    QString name;
+    QString hitDie;
+    QString attackProgression; // the field's text
+    QString fortitude;         // a save's grade as the check tool names it, such as "good"
+    QString reflex;
+    QString will;
+    qint16 skillPoints = 0;
+    // Whether each skill is a class skill, 64 a word, from skill 0 to past the skill count.
+    std::vector<std::uint64_t> classSkills;
+    bool operator==(const CharacterClass&) const = default;
+};
+
+struct Skill {
+    QString name;
+    QString keyAbility;
+    bool operator==(const Skill&) const = default;
+};
+
+struct NameList {
+    QString race;
+    QStringList given;
+    QStringList family;
+    bool operator==(const NameList&) const = default;
+};
+
+struct TraitTable {
+    QString label;
+    QStringList options;
+    bool operator==(const TraitTable&) const = default;
+};
+
+struct System {
+    QString name;
+    QStringList raceNames;
+    QStringList classNames;
+    QString notes;
+    std::optional<QString> link;
+    std::optional<QString> linkCaption;
+    std::vector<NameList> names;
+    std::vector<TraitTable> traits;
+    std::vector<qsizetype> namesOfRaces; // for each race entry, its names line; -1 for none
+    qint16 raceCount = 0;
+    qint16 skillCount = 0;
+    qint16 classCount = 0;
+    std::vector<std::optional<Race>> races;
+    std::vector<Skill> skills;
+    std::vector<std::optional<CharacterClass>> classes;
+};
+
+struct ClassLine {
+    qint64 offset = -1;
+    int number = 0;
+    qint16 skillCount = 0;
+    bool operator==(const ClassLine&) const = default;
+};
+
+struct Load {
+    System system;
+    std::optional<Failure> failure;
+    qsizetype racesListed = 0;
+    qsizetype classesListed = 0;
+    std::vector<ClassLine> classLines;      // of a load that leaves the class skills unread
+    std::array<qint64, 5> classLinesFile{}; // the file's device, inode, size and times
+    bool classLinesUtf8 = true;
+};
+
+struct ReviewedLoad {
+    Load load;
+    Review review;
+};
+} // namespace plain
+
+// The ability texts of a race's display form: "· " and each ability, joined by CR LF.
+QStringList abilitiesOfDisplayForm(const QString& shown)
+{
+    if (shown.isEmpty())
+        return {};
+    QStringList abilities = shown.split(QStringLiteral("\r\n"));
+    for (QString& ability : abilities)
+        if (ability.startsWith(QStringLiteral("\u00B7 ")))
+            ability.remove(0, 2);
+    return abilities;
+}
+
+// The class-skill words from 0 to past the skill count, so that a record read with another
+// skill count shows.
+template <class Record> std::vector<std::uint64_t> classSkillWords(const Record& record, int skills)
+{
+    std::vector<std::uint64_t> words;
+    const qsizetype last = (std::max(skills, 0) + 64) / 64;
+    for (qsizetype word = 0; word <= last; ++word)
+        words.push_back(record.classSkillWord(word));
+    return words;
+}
+
+// ---- The live loader and review as plain values. Only these change with the live API.
+
+// The loader writes the window's texts today: the description, the line and the problem, and
+// the message, the description, the path and the request for another file.
+void checkLiveFailureTexts(const LoadFailure& failure)
+{
+    const QString description =
+        failure.line > 0 ? QStringLiteral("line %1: ").arg(failure.line) + failure.problem
+                         : failure.problem;
+    if (failure.problem.isEmpty() || failure.description != description ||
+        !failure.message.startsWith(failure.description + QStringLiteral(": \"")) ||
+        !failure.message.endsWith(QStringLiteral("\"\r\n\r\nPlease open a valid system file."))) {
+        std::fprintf(stderr, "the live failure's texts are not of their form\n");
+        std::abort();
+    }
+}
+
+std::optional<plain::Failure> liveFailure(const std::optional<LoadFailure>& failure)
+{
+    if (!failure)
+        return std::nullopt;
+    checkLiveFailureTexts(*failure);
+    return plain::Failure{failureKindName(failure->kind), failure->line, failure->problem};
+}
+
+plain::Review liveReview(const SystemFileReview& review)
+{
+    plain::Review result;
+    for (const SystemFileWarning& warning : review.warnings)
+        result.warnings.append(
+            {warning.line, warning.code, warning.column, warning.length, warning.message});
+    result.opened = review.opened;
+    result.readsUtf8 = review.readsUtf8;
+    if (review.failure)
+        result.failure =
+            plain::Failure{failureKindName(*review.failure), review.failureLine,
+                           review.failureProblem, review.failureColumn, review.failureLength};
+    return result;
+}
+
+plain::System liveSystem(const GameSystem& system)
+{
+    plain::System result;
+    result.name = system.name;
+    result.raceNames = system.raceNames;
+    result.classNames = system.classNames;
+    result.notes = system.notes;
+    result.link = system.link;
+    result.raceCount = system.raceCount;
+    result.skillCount = system.skillCount;
+    result.classCount = system.classCount;
+    if (system.link)
+        result.linkCaption = linkCaption(*system.link);
+    for (const NameList& names : system.names)
+        result.names.push_back({names.race, names.given, names.family});
+    for (const TraitTable& table : system.traits)
+        result.traits.push_back({table.label, table.options});
+    for (const NameList* names : system.namesOfRaces())
+        result.namesOfRaces.push_back(names ? names - system.names.data() : -1);
+    for (const std::optional<Race>& race : system.races) {
+        result.races.emplace_back();
+        if (race)
+            result.races.back() =
+                plain::Race{race->name(),
+                            {race->adjustment(0), race->adjustment(1), race->adjustment(2),
+                             race->adjustment(3), race->adjustment(4), race->adjustment(5)},
+                            abilitiesOfDisplayForm(race->abilities())};
+    }
+    for (const Skill& skill : system.skills)
+        result.skills.push_back({skill.name, skill.keyAbility});
+    for (const std::optional<CharacterClass>& record : system.classes) {
+        result.classes.emplace_back();
+        if (record)
+            result.classes.back() =
+                plain::CharacterClass{record->name(),
+                                      record->hitDie(),
+                                      record->attackProgression(),
+                                      saveGradeName(record->fortitude()),
+                                      saveGradeName(record->reflex()),
+                                      saveGradeName(record->will()),
+                                      record->skillPoints(),
+                                      classSkillWords(*record, system.skillCount)};
+    }
+    return result;
+}
+
+plain::Load liveLoad(const LoadResult& load)
+{
+    plain::Load result;
+    result.system = liveSystem(load.system);
+    result.failure = liveFailure(load.failure);
+    result.racesListed = load.racesListed;
+    result.classesListed = load.classesListed;
+    for (const ClassLines::Line& line : load.classLines.ofSlots)
+        result.classLines.push_back({line.offset, line.number, line.skillCount});
+    const FileStamp& file = load.classLines.file;
+    result.classLinesFile = {qint64(file.device), qint64(file.inode), file.size, file.modified,
+                             file.changed};
+    result.classLinesUtf8 = load.classLines.utf8;
+    return result;
+}
+
+plain::ReviewedLoad liveReviewedLoad(const ReviewedLoad& both)
+{
+    return {liveLoad(both.load), liveReview(both.review)};
+}
+
+// ---- The frozen loader and review as plain values.
+
+std::optional<plain::Failure> frozenFailure(const std::optional<frozen::LoadFailure>& failure)
+{
+    if (!failure)
+        return std::nullopt;
+    return plain::Failure{frozen::failureKindName(failure->kind), failure->line, failure->problem};
+}
+
+plain::Review frozenReview(const frozen::SystemFileReview& review)
+{
+    plain::Review result;
+    for (const frozen::SystemFileWarning& warning : review.warnings)
+        result.warnings.append(
+            {warning.line, warning.code, warning.column, warning.length, warning.message()});
+    result.opened = review.opened;
+    result.readsUtf8 = review.readsUtf8;
+    if (review.failure)
+        result.failure =
+            plain::Failure{frozen::failureKindName(*review.failure), review.failureLine,
+                           review.failureProblem, review.failureColumn, review.failureLength};
+    return result;
+}
+
+plain::System frozenSystem(const frozen::GameSystem& system)
+{
+    plain::System result;
+    result.name = system.name;
+    result.raceNames = system.raceNames;
+    result.classNames = system.classNames;
+    result.notes = system.notes;
+    result.link = system.link;
+    result.raceCount = system.raceCount;
+    result.skillCount = system.skillCount;
+    result.classCount = system.classCount;
+    if (system.link)
+        result.linkCaption = frozen::linkCaption(*system.link);
+    for (const frozen::NameList& names : system.names)
+        result.names.push_back({names.race, names.given, names.family});
+    for (const frozen::TraitTable& table : system.traits)
+        result.traits.push_back({table.label, table.options});
+    for (const frozen::NameList* names : system.namesOfRaces())
+        result.namesOfRaces.push_back(names ? names - system.names.data() : -1);
+    for (const std::optional<frozen::Race>& race : system.races) {
+        result.races.emplace_back();
+        if (race)
+            result.races.back() =
+                plain::Race{race->name(),
+                            {race->adjustment(0), race->adjustment(1), race->adjustment(2),
+                             race->adjustment(3), race->adjustment(4), race->adjustment(5)},
+                            abilitiesOfDisplayForm(race->abilities())};
+    }
+    for (const frozen::Skill& skill : system.skills)
+        result.skills.push_back({skill.name, skill.keyAbility});
+    for (const std::optional<frozen::CharacterClass>& record : system.classes) {
+        result.classes.emplace_back();
+        if (record)
+            result.classes.back() =
+                plain::CharacterClass{record->name(),
+                                      record->hitDie(),
+                                      record->attackProgression(),
+                                      frozen::saveGradeName(record->fortitude()),
+                                      frozen::saveGradeName(record->reflex()),
+                                      frozen::saveGradeName(record->will()),
+                                      record->skillPoints(),
+                                      classSkillWords(*record, system.skillCount)};
+    }
+    return result;
+}
+
+plain::Load frozenLoad(const frozen::LoadResult& load)
+{
+    plain::Load result;
+    result.system = frozenSystem(load.system);
+    result.failure = frozenFailure(load.failure);
+    result.racesListed = load.racesListed;
+    result.classesListed = load.classesListed;
+    for (const frozen::ClassLines::Line& line : load.classLines.ofSlots)
+        result.classLines.push_back({line.offset, line.number, line.skillCount});
+    const frozen::FileStamp& file = load.classLines.file;
+    result.classLinesFile = {qint64(file.device), qint64(file.inode), file.size, file.modified,
+                             file.changed};
+    result.classLinesUtf8 = load.classLines.utf8;
+    return result;
+}
+
+plain::ReviewedLoad frozenReviewedLoad(const frozen::ReviewedLoad& both)
+{
+    return {frozenLoad(both.load), frozenReview(both.review)};
+}
+
+// ---- The checks, on plain values alone.
+
+// Where two outcomes first differ, or null when they do not.
+const char* differenceOf(const plain::Failure* a, const plain::Failure* b)
+{
+    if (bool(a) != bool(b))
+        return "whether it fails";
+    if (!a)
+        return nullptr;
+    if (a->kind != b->kind)
+        return "the kind of failure";
+    if (a->line != b->line)
+        return "the failing line";
+    if (a->problem != b->problem)
+        return "the failure's problem";
+    if (a->column != b->column || a->length != b->length)
+        return "the text the failure is about";
+    return nullptr;
+}
+
+const char* differenceOf(const plain::Review& a, const plain::Review& b)
+{
+    if (a.warnings.size() != b.warnings.size())
+        return "the number of warnings";
+    for (qsizetype i = 0; i < a.warnings.size(); ++i) {
+        const plain::Warning& x = a.warnings[i];
+        const plain::Warning& y = b.warnings[i];
+        if (x.line != y.line)
+            return "a warning's line";
+        if (x.code != y.code)
+            return "a warning's code";
+        if (x.column != y.column || x.length != y.length)
+            return "the text a warning is about";
+        if (x.message != y.message)
+            return "a warning's message";
+    }
+    if (a.opened != b.opened)
+        return "whether the review opened the file";
+    if (a.readsUtf8 != b.readsUtf8)
+        return "the review's encoding";
+    return differenceOf(a.failure ? &*a.failure : nullptr, b.failure ? &*b.failure : nullptr);
+}
+
+const char* differenceOf(const plain::System& a, const plain::System& b)
+{
+    if (a.name != b.name)
+        return "the system's name";
+    if (a.raceNames != b.raceNames)
+        return "the race list";
+    if (a.classNames != b.classNames)
+        return "the class list";
+    if (a.notes != b.notes)
+        return "the notes";
+    if (a.link != b.link || a.linkCaption != b.linkCaption)
+        return "the link";
+    if (a.names != b.names)
+        return "the names";
+    if (a.traits != b.traits)
+        return "the traits";
+    if (a.namesOfRaces != b.namesOfRaces)
+        return "the names of the races";
+    if (a.raceCount != b.raceCount || a.skillCount != b.skillCount || a.classCount != b.classCount)
+        return "the counts";
+    if (a.races.size() != b.races.size())
+        return "the race table's size";
+    for (size_t i = 0; i < a.races.size(); ++i) {
+        if (bool(a.races[i]) != bool(b.races[i]))
+            return "whether a race slot holds a record";
+        if (!a.races[i])
+            continue;
+        if (a.races[i]->name != b.races[i]->name)
+            return "a race's name";
+        if (a.races[i]->adjustments != b.races[i]->adjustments)
+            return "a race's adjustments";
+        if (a.races[i]->abilities != b.races[i]->abilities)
+            return "a race's abilities";
+    }
+    if (a.skills != b.skills)
+        return "the skill table";
+    if (a.classes.size() != b.classes.size())
+        return "the class table's size";
+    for (size_t i = 0; i < a.classes.size(); ++i) {
+        if (bool(a.classes[i]) != bool(b.classes[i]))
+            return "whether a class slot holds a record";
+        if (!a.classes[i])
+            continue;
+        const plain::CharacterClass& x = *a.classes[i];
+        const plain::CharacterClass& y = *b.classes[i];
+        if (x.name != y.name)
+            return "a class's name";
+        if (x.hitDie != y.hitDie)
+            return "a class's hit die";
+        if (x.attackProgression != y.attackProgression)
+            return "a class's attack progression";
+        if (x.fortitude != y.fortitude || x.reflex != y.reflex || x.will != y.will)
+            return "a class's saves";
+        if (x.skillPoints != y.skillPoints)
+            return "a class's skill points";
+        if (x.classSkills != y.classSkills)
+            return "a class's class skills";
+    }
+    return nullptr;
+}
+
+const char* differenceOf(const plain::Load& a, const plain::Load& b)
+{
+    if (const char* difference =
+            differenceOf(a.failure ? &*a.failure : nullptr, b.failure ? &*b.failure : nullptr))
+        return difference;
+    if (const char* difference = differenceOf(a.system, b.system))
+        return difference;
+    if (a.racesListed != b.racesListed || a.classesListed != b.classesListed)
+        return "the lists' lengths";
+    if (a.classLines != b.classLines || a.classLinesFile != b.classLinesFile ||
+        a.classLinesUtf8 != b.classLinesUtf8)
+        return "where the class lines are";
+    return nullptr;
+}
+
+const char* differenceOf(const plain::ReviewedLoad& a, const plain::ReviewedLoad& b)
+{
+    if (const char* difference = differenceOf(a.load, b.load))
+        return difference;
+    return differenceOf(a.review, b.review);
+}
+
+// The live outcome of `call` is the frozen one.
+template <class Outcome>
+void sameAsFrozen(const Outcome& frozenOutcome, const Outcome& liveOutcome, const char* call)
+{
+    if (const char* difference = differenceOf(frozenOutcome, liveOutcome)) {
+        std::fprintf(stderr, "%s differs from the frozen one: %s\n", call, difference);
+        std::abort();
+    }
+}
+
 void require(bool holds, const char* what)
 {
     if (!holds) {
@@ -105,178 +572,70 @@ void require(bool holds, const char* what)
     }
 }
 
-void same(bool holds, const char* what)
-{
-    if (!holds) {
-        std::fprintf(stderr, "the load or review differs from the frozen one: %s\n", what);
-        std::abort();
-    }
-}
-
-const QString requestForAnother = QStringLiteral("\"\r\n\r\nPlease open a valid system file.");
-
-// The wording of the failures was rewritten for authors after the frozen copy was taken, so
-// only the kind and the line are compared with it; the description and the message are checked
-// for their form: the line, the problem, the path and the window's request for another file.
-void compareFailures(const std::optional<frozen::LoadFailure>& old,
-                     const std::optional<LoadFailure>& failure)
-{
-    same(bool(old) == bool(failure), "whether the load fails");
-    if (!old)
-        return;
-    same(old->kind == failure->kind, "the kind of failure");
-    same(old->line == failure->line, "the failing line");
-    same(!failure->problem.isEmpty(), "the failure's problem");
-    same(failure->description ==
-             (failure->line > 0 ? QStringLiteral("line %1: ").arg(failure->line) + failure->problem
-                                : failure->problem),
-         "the failure's description");
-    same(failure->message.startsWith(failure->description + QStringLiteral(": \"")) &&
-             failure->message.endsWith(requestForAnother),
-         "the failure's message");
-}
-
-// What the frozen loader showed on its controls, against the loaded system.
-void compareShown(const frozen::MemoryControls& shown, const GameSystem& system)
-{
-    same(shown.caption(frozen::LabelControl::lblSystem) == system.name, "the system's name");
-    same(shown.entries(frozen::ListControl::cmbRace) == system.raceNames, "the race list");
-    same(shown.entries(frozen::ListControl::cmbClass) == system.classNames, "the class list");
-    same(shown.caption(frozen::LabelControl::lblNotes) == system.notes, "the notes");
-    same(shown.linkVisible() == bool(system.link), "whether there is a link");
-    if (system.link) {
-        same(shown.linkTooltip() == *system.link, "the link");
-        same(shown.caption(frozen::LabelControl::lblLink) == linkCaption(*system.link),
-             "the link's caption");
-    }
-}
-
-void compareTables(const frozen::GameSystem& old, const GameSystem& system)
-{
-    same(old.raceCount == system.raceCount, "the race count");
-    same(old.skillCount == system.skillCount, "the skill count");
-    same(old.classCount == system.classCount, "the class count");
-    same(old.races.size() == system.races.size(), "the race table's size");
-    for (size_t i = 0; i < old.races.size(); ++i) {
-        const std::optional<Race>& a = old.races[i];
-        const std::optional<Race>& b = system.races[i];
-        same(bool(a) == bool(b), "whether a race slot holds a record");
-        if (!a)
-            continue;
-        same(a->name() == b->name(), "a race's name");
-        for (int k = 0; k < 6; ++k)
-            same(a->adjustment(k) == b->adjustment(k), "a race's adjustment");
-        same(a->abilities() == b->abilities(), "a race's abilities");
-    }
-    same(old.skills.size() == system.skills.size(), "the skill table's size");
-    for (size_t i = 0; i < old.skills.size(); ++i) {
-        same(old.skills[i].name == system.skills[i].name, "a skill's name");
-        same(old.skills[i].keyAbility == system.skills[i].keyAbility, "a skill's key ability");
-    }
-    same(old.classes.size() == system.classes.size(), "the class table's size");
-    // Past the skill count too, so that a record read with another skill count shows.
-    const int lastSkill = std::max<int>(system.skillCount, 0) + 64;
-    for (size_t i = 0; i < old.classes.size(); ++i) {
-        const std::optional<CharacterClass>& a = old.classes[i];
-        const std::optional<CharacterClass>& b = system.classes[i];
-        same(bool(a) == bool(b), "whether a class slot holds a record");
-        if (!a)
-            continue;
-        same(a->name() == b->name(), "a class's name");
-        same(a->hitDie() == b->hitDie(), "a class's hit die");
-        same(a->attackProgression() == b->attackProgression(), "a class's attack progression");
-        same(a->fortitude() == b->fortitude() && a->reflex() == b->reflex() &&
-                 a->will() == b->will(),
-             "a class's saves");
-        same(a->skillPoints() == b->skillPoints(), "a class's skill points");
-        for (int skill = -1; skill <= lastSkill && skill <= 32767; ++skill)
-            same(a->isClassSkill(qint16(skill)) == b->isClassSkill(qint16(skill)), "a class skill");
-    }
-}
-
-// The warnings of the Names and Traits sections, which the frozen review read as unknown ones.
-const QSet<QString> personCodes = {
-    QStringLiteral("names-line-skipped"), QStringLiteral("traits-line-skipped"),
-    QStringLiteral("empty-list"),         QStringLiteral("names-race-unknown"),
-    QStringLiteral("names-repeated"),     QStringLiteral("traits-repeated"),
-};
-
-bool startsWithAny(const QString& text, std::initializer_list<const char*> starts)
-{
-    for (const char* start : starts)
-        if (text.startsWith(QLatin1String(start)))
-            return true;
-    return false;
-}
-
-// The warnings as the frozen review gives them, by line, code and message, but for those
-// changed on purpose since: a class line with two-digit skill points (or a character between
-// the digit and its ";") has skill-points-digit in place of a flags warning, and a "//Comment"
-// header swallowed by the section before it has missing-end, and empty-system says what Generate
-// does (its line and code still compared). The Names and Traits sections are known now: their
-// headers are no unknown sections, and are missing-end where the section before swallows them,
-// their lines have warnings of their own (personCodes), and a key that differs from theirs
-// only by letter case or blanks is an unknown section whose warning names the one meant (its
-// line and code still compared). (The frozen review judges links with the link rule of today,
-// so the links' warnings are compared whole.)
-void compareReviews(const frozen::SystemFileReview& old, const SystemFileReview& review)
-{
-    QList<SystemFileWarning> warnings;
-    QSet<int> pointsLines;
-    for (const SystemFileWarning& warning : review.warnings) {
-        if (warning.code == u"skill-points-digit")
-            pointsLines.insert(warning.line);
-        else if (!(warning.code == u"missing-end" &&
-                   startsWithAny(warning.message, {"'//Comment' ", "'//Names' ", "'//Traits' "})) &&
-                 !personCodes.contains(warning.code))
-            warnings.append(warning);
-    }
-    QList<frozen::SystemFileWarning> oldWarnings;
-    for (const frozen::SystemFileWarning& warning : old.warnings)
-        if (!(warning.code.startsWith(QStringLiteral("flags-")) &&
-              pointsLines.contains(warning.line)) &&
-            !(warning.code == u"unknown-section" &&
-              startsWithAny(warning.message,
-                            {"section 'Names' is not known", "section 'Traits' is not known"})))
-            oldWarnings.append(warning);
-    same(oldWarnings.size() == warnings.size(), "the number of warnings");
-    for (qsizetype i = 0; i < oldWarnings.size(); ++i) {
-        same(oldWarnings[i].line == warnings[i].line, "a warning's line");
-        same(oldWarnings[i].code == warnings[i].code, "a warning's code");
-        const bool namesTheNewKey =
-            warnings[i].code == u"unknown-section" &&
-            (warnings[i].message.endsWith(QStringLiteral("did you mean 'Names'?")) ||
-             warnings[i].message.endsWith(QStringLiteral("did you mean 'Traits'?")));
-        same(warnings[i].code == u"empty-system" || namesTheNewKey ||
-                 oldWarnings[i].message == warnings[i].message,
-             "a warning's message");
-    }
-    same(old.opened == review.opened, "whether the review opened the file");
-    same(old.readsUtf8 == review.readsUtf8, "the review's encoding");
-    same(old.failure == review.failure, "the review's failure");
-    same(old.failureLine == review.failureLine, "the review's failing line");
-}
-
 // What the loader keeps of the Names and Traits sections: lists with entries, none empty, at
 // most 32,767 of them, and one line for each race and each label.
-void checkPersonLists(const GameSystem& system)
+void checkPersonLists(const plain::System& system)
 {
     const auto fits = [](const QStringList& list) {
         return list.size() <= 32767 && !list.contains(QString());
     };
     QSet<QString> races;
-    for (const NameList& names : system.names) {
+    for (const plain::NameList& names : system.names) {
         require(!names.race.isEmpty() && !races.contains(names.race), "a names line's race");
         races.insert(names.race);
         require(!names.given.isEmpty() && fits(names.given) && fits(names.family),
                 "a names line's lists");
     }
     QSet<QString> labels;
-    for (const TraitTable& table : system.traits) {
+    for (const plain::TraitTable& table : system.traits) {
         require(!table.label.isEmpty() && !labels.contains(table.label), "a traits line's label");
         labels.insert(table.label);
         require(!table.options.isEmpty() && fits(table.options), "a traits line's options");
     }
+}
+
+// The review finds the load's own outcome, and its warnings stop where the load fails.
+void checkReviewOfLoad(const plain::Review& review, const plain::Load& load)
+{
+    checkPersonLists(load.system);
+    require(bool(review.failure) == bool(load.failure), "whether the load fails");
+    if (load.failure) {
+        require(review.failure->kind == load.failure->kind, "the kind of failure");
+        require(review.failure->line == load.failure->line, "the failing line");
+    }
+    for (const plain::Warning& warning : review.warnings) {
+        require(!warning.code.isEmpty() && !warning.message.isEmpty(), "an empty warning");
+        require(warning.line >= 0 && (!load.failure || warning.line <= load.failure->line),
+                "a warning's line");
+    }
+}
+
+// The load and review of one read (kinsmith check's) give what the two reads give. A load that
+// keeps no records (`kept` None) has empty tables and lists of their first names alone.
+void checkOneRead(const plain::ReviewedLoad& oneRead, const plain::Review& review,
+                  const plain::Load& loaded, RecordsKept kept)
+{
+    plain::ReviewedLoad expected{loaded, review};
+    if (kept == RecordsKept::None) {
+        plain::System& system = expected.load.system;
+        system.raceNames =
+            system.raceNames.first(std::min(system.raceNames.size(), namesKeptWithoutRecords));
+        system.classNames =
+            system.classNames.first(std::min(system.classNames.size(), namesKeptWithoutRecords));
+        system.namesOfRaces.resize(size_t(system.raceNames.size()));
+        system.races.clear();
+        system.skills.clear();
+        system.classes.clear();
+    }
+    const auto fail = [](const char* difference) {
+        std::fprintf(stderr, "the load and review of one read differ: %s\n", difference);
+        std::abort();
+    };
+    if (loaded.racesListed != loaded.system.raceNames.size() ||
+        loaded.classesListed != loaded.system.classNames.size())
+        fail("the lists' lengths");
+    if (const char* difference = differenceOf(oneRead, expected))
+        fail(difference);
 }
 
 void drawn(bool holds, const char* what)
@@ -308,22 +667,6 @@ void checkPerson(const GameSystem& system, const Character& character)
         drawn(character.traits[i].label == table.label &&
                   table.options.contains(character.traits[i].option),
               "a trait");
-    }
-}
-
-void compare(const SystemFileReview& review, const std::optional<LoadFailure>& failure,
-             const GameSystem& system)
-{
-    checkPersonLists(system);
-    require(bool(review.failure) == bool(failure), "whether the load fails");
-    if (failure) {
-        require(*review.failure == failure->kind, "the kind of failure");
-        require(review.failureLine == failure->line, "the failing line");
-    }
-    for (const SystemFileWarning& warning : review.warnings) {
-        require(!warning.code.isEmpty() && !warning.message.isEmpty(), "an empty warning");
-        require(warning.line >= 0 && (!failure || warning.line <= failure->line),
-                "a warning's line");
     }
 }
 
@@ -369,72 +712,6 @@ void checkReader(const QByteArray& bytes)
             std::abort();
     }
 }
-// The load and review of one read (kinsmith check's) give what the two reads give.
-// A load that keeps no records (`kept` None) has empty tables and the rest the same.
-void compareOneRead(const ReviewedLoad& oneRead, const SystemFileReview& review,
-                    const LoadResult& loaded, RecordsKept kept)
-{
-    const auto check = [](bool holds, const char* what) {
-        if (!holds) {
-            std::fprintf(stderr, "the load and review of one read differ: %s\n", what);
-            std::abort();
-        }
-    };
-    const SystemFileReview& other = oneRead.review;
-    const QList<SystemFileWarning> oneReadWarnings = other.warnings.toList();
-    const QList<SystemFileWarning> warnings = review.warnings.toList();
-    check(oneReadWarnings.size() == warnings.size(), "warnings");
-    for (qsizetype i = 0; i < warnings.size(); ++i)
-        check(oneReadWarnings[i].line == warnings[i].line &&
-                  oneReadWarnings[i].code == warnings[i].code &&
-                  oneReadWarnings[i].message == warnings[i].message &&
-                  oneReadWarnings[i].column == warnings[i].column &&
-                  oneReadWarnings[i].length == warnings[i].length,
-              "a warning");
-    check(other.opened == review.opened && other.readsUtf8 == review.readsUtf8 &&
-              other.failure == review.failure && other.failureLine == review.failureLine &&
-              other.failureProblem == review.failureProblem &&
-              other.failureColumn == review.failureColumn &&
-              other.failureLength == review.failureLength,
-          "the review's outcome");
-    const std::optional<LoadFailure>& failure = oneRead.load.failure;
-    check(bool(failure) == bool(loaded.failure) &&
-              (!failure ||
-               (failure->kind == loaded.failure->kind && failure->line == loaded.failure->line &&
-                failure->message == loaded.failure->message)),
-          "the failure");
-    const GameSystem& one = oneRead.load.system;
-    const GameSystem& system = loaded.system;
-    // Without records the lists keep only their first names, and give their lengths.
-    const qsizetype shown =
-        kept == RecordsKept::All ? std::numeric_limits<qsizetype>::max() : namesKeptWithoutRecords;
-    const auto first = [shown](const QStringList& names) {
-        return names.first(std::min(names.size(), shown));
-    };
-    check(oneRead.load.racesListed == system.raceNames.size() &&
-              oneRead.load.classesListed == system.classNames.size(),
-          "the lists' lengths");
-    check(one.name == system.name && one.raceNames == first(system.raceNames) &&
-              one.classNames == first(system.classNames) && one.notes == system.notes &&
-              one.link == system.link && one.raceCount == system.raceCount &&
-              one.skillCount == system.skillCount && one.classCount == system.classCount &&
-              one.races.size() == (kept == RecordsKept::All ? system.races.size() : 0) &&
-              one.skills.size() == (kept == RecordsKept::All ? system.skills.size() : 0) &&
-              one.classes.size() == (kept == RecordsKept::All ? system.classes.size() : 0),
-          "the system");
-    check(std::equal(one.names.cbegin(), one.names.cend(), system.names.cbegin(),
-                     system.names.cend(),
-                     [](const NameList& a, const NameList& b) {
-                         return a.race == b.race && a.given == b.given && a.family == b.family;
-                     }) &&
-              std::equal(one.traits.cbegin(), one.traits.cend(), system.traits.cbegin(),
-                         system.traits.cend(),
-                         [](const TraitTable& a, const TraitTable& b) {
-                             return a.label == b.label && a.options == b.options;
-                         }),
-          "the names and traits");
-}
-
 // A load that leaves the class-skill flags unread, each class line read again, gives the
 // classes of the load that reads them.
 void compareClassLinesReadAgain(const QString& path, const LoadResult& unread,
@@ -476,37 +753,58 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
         return 0;
     checkReader(QByteArray::fromRawData(bytes.data(), bytes.size()));
     // The input twice, so that its own tables carry over, then what follows its "//EOF".
-    QStringList paths{fixturePath(), fixturePath()};
+    QList<std::pair<QString, QByteArray>> files{{fixturePath(), bytes.toByteArray()},
+                                                {fixturePath(), bytes.toByteArray()}};
     if (const std::optional<QByteArrayView> tail = tailAfterEnd(bytes)) {
         if (!writeFile(tailPath(), *tail))
             return 0;
-        paths.append(tailPath());
+        files.append({tailPath(), tail->toByteArray()});
     }
     frozen::GameSystem oldSystem;
-    frozen::MemoryControls oldControls;
     GameSystem system;
-    for (const QString& path : paths) {
-        const frozen::SystemFileReview oldReview = frozen::reviewSystemFile(path, oldSystem);
-        oldSystem.systemFile = path;
-        const std::optional<frozen::LoadFailure> oldFailure =
-            frozen::loadSystem(oldSystem, oldControls);
+    for (const auto& [path, text] : files) {
+        const plain::Review oldReview = frozenReview(frozen::reviewSystemFile(path, oldSystem));
+        const plain::Review oldTextReview =
+            frozenReview(frozen::reviewSystemText(text, path, oldSystem));
+        const plain::ReviewedLoad oldOneRead = frozenReviewedLoad(
+            frozen::loadAndReviewSystemFile(path, frozen::GameSystem(oldSystem)));
+        const plain::ReviewedLoad oldSummary = frozenReviewedLoad(frozen::loadAndReviewSystemFile(
+            path, frozen::GameSystem(oldSystem), frozen::RecordsKept::None));
+        const plain::ReviewedLoad oldUnread = frozenReviewedLoad(frozen::loadAndReviewSystemFile(
+            path, frozen::GameSystem(oldSystem), frozen::RecordsKept::AllButClassSkills));
+        frozen::LoadResult oldLoadResult = frozen::loadSystemFile(path, std::move(oldSystem));
+        const plain::Load oldLoaded = frozenLoad(oldLoadResult);
+        oldSystem = std::move(oldLoadResult.system);
 
-        const SystemFileReview review = reviewSystemFile(path, system);
-        const ReviewedLoad oneRead = loadAndReviewSystemFile(path, GameSystem(system));
-        const ReviewedLoad summary =
-            loadAndReviewSystemFile(path, GameSystem(system), RecordsKept::None);
-        const ReviewedLoad unread =
+        const plain::Review review = liveReview(reviewSystemFile(path, system));
+        const plain::Review textReview = liveReview(reviewSystemText(text, path, system));
+        const plain::ReviewedLoad oneRead =
+            liveReviewedLoad(loadAndReviewSystemFile(path, GameSystem(system)));
+        const plain::ReviewedLoad summary =
+            liveReviewedLoad(loadAndReviewSystemFile(path, GameSystem(system), RecordsKept::None));
+        const ReviewedLoad unreadResult =
             loadAndReviewSystemFile(path, GameSystem(system), RecordsKept::AllButClassSkills);
-        LoadResult loaded = loadSystemFile(path, std::move(system));
-        compareClassLinesReadAgain(path, unread.load, loaded);
-        compareOneRead(oneRead, review, loaded, RecordsKept::All);
-        compareOneRead(summary, review, loaded, RecordsKept::None);
-        system = std::move(loaded.system);
-        compare(review, loaded.failure, system);
-        compareReviews(oldReview, review);
-        compareFailures(oldFailure, loaded.failure);
-        compareShown(oldControls, system);
-        compareTables(oldSystem, system);
+        const plain::ReviewedLoad unread = liveReviewedLoad(unreadResult);
+        LoadResult loadResult = loadSystemFile(path, std::move(system));
+        const plain::Load loaded = liveLoad(loadResult);
+        compareClassLinesReadAgain(path, unreadResult.load, loadResult);
+        system = std::move(loadResult.system);
+
+        sameAsFrozen(oldReview, review, "the review");
+        sameAsFrozen(oldTextReview, textReview, "the review of the text in memory");
+        sameAsFrozen(oldOneRead, oneRead, "the load and review of one read");
+        sameAsFrozen(oldSummary, summary, "the load and review of one read without records");
+        sameAsFrozen(oldUnread, unread, "the load and review of one read without class skills");
+        sameAsFrozen(oldLoaded, loaded, "the load");
+
+        checkReviewOfLoad(review, loaded);
+        checkOneRead(oneRead, review, loaded, RecordsKept::All);
+        checkOneRead(summary, review, loaded, RecordsKept::None);
+        if (const char* difference = differenceOf(textReview, review)) {
+            std::fprintf(stderr, "the review of the text differs from the file's: %s\n",
+                         difference);
+            std::abort();
+        }
     }
     // Characters from what was loaded last, as the window makes them: Generate, Reroll Scores
     // and picks of the first entries of each list, with every text a character shows.

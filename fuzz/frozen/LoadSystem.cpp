@@ -1,280 +1,261 @@
 #include "frozen/LoadSystem.h"
 
-#include "data/CountLine.h"
-#include "data/LineReading.h"
-#include "data/SystemFileReader.h"
-#include "frozen/SystemFileFormat.h"
+#include "frozen/PersonLines.h"
+#include "frozen/SystemFileParser.h"
+
+#include <QSet>
+#include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace frozen {
 
 namespace {
-const QString errorTitle = QStringLiteral("Error");
-
-// The titles of the kinds that the loader's messages began with; kept here since the core
-// words its failures for authors now (the fuzz target compares the kind and line only).
-QString failureKindTitle(FailureKind kind)
-{
-    switch (kind) {
-    case FailureKind::FileNotFound:
-        return QStringLiteral("File not found");
-    case FailureKind::ReadPastEnd:
-        return QStringLiteral("Input past end of file");
-    case FailureKind::InvalidArgument:
-        return QStringLiteral("Invalid argument");
-    case FailureKind::TypeMismatch:
-        return QStringLiteral("Type mismatch");
-    case FailureKind::Overflow:
-        return QStringLiteral("Overflow");
-    case FailureKind::OutOfRange:
-        return QStringLiteral("Index out of range");
-    }
-    return {};
-}
-
-QString shortenedLink(const QString& link)
-{
-    return link.size() <= 30 ? link : link.left(20) + QStringLiteral("...") + link.right(10);
-}
-
-// What one load shows in the lists and labels, kept here and handed to the controls in one go
-// at the end of the load or before its message, so that large files do not fill the widgets
-// entry by entry.
-struct PendingDisplay {
-    QStringList raceNames;
-    QStringList classNames;
-    QString notes; // the load starts with the notes emptied
-    std::optional<QString> systemName;
-    std::optional<QString> link;
-
-    void showOn(Controls& controls)
-    {
-        if (!raceNames.isEmpty())
-            controls.appendEntries(ListControl::cmbRace, raceNames);
-        if (!classNames.isEmpty())
-            controls.appendEntries(ListControl::cmbClass, classNames);
-        if (systemName)
-            controls.setCaption(LabelControl::lblSystem, *systemName);
-        if (!notes.isEmpty())
-            controls.setCaption(LabelControl::lblNotes, notes);
-        if (link) {
-            controls.setLinkVisible(true);
-            controls.setLinkTooltip(*link);
-            controls.setCaption(LabelControl::lblLink,
-                                QStringLiteral("Visit Link (") + shortenedLink(*link) + u')');
-        }
-    }
-};
-
-void emptyDisplay(Controls& controls)
-{
-    controls.clearList(ListControl::cmbRace);
-    controls.clearList(ListControl::cmbClass);
-    controls.setCaption(LabelControl::lblSystem, QString());
-    controls.setCaption(LabelControl::lblHD, QString());
-    controls.setText(TextControl::txtBAB, QString());
-    controls.setCaption(LabelControl::lblSkillPoints, QString());
-    controls.setCaption(LabelControl::lblSaves, QString());
-    controls.setCaption(LabelControl::lblMSaves, QString());
-    controls.setText(TextControl::txtRaceAbilities, QString());
-    controls.setText(TextControl::txtClassSkills, QString());
-    controls.setCaption(LabelControl::lblNotes, QString());
-    controls.setButtonEnabled(ButtonControl::cmdReroll, false);
-    for (int i = 0; i < 6; ++i) {
-        controls.setStatText(i, QString());
-        controls.setModText(i, QString());
-    }
-    controls.setLinkVisible(false);
-}
-
-// A count line: the count takes the number even when it is below 1, but the table is replaced
-// only by a count of at least 1.
-template <typename Table> void readCountLine(const QString& line, qint16& count, Table& table)
-{
-    const qint16 n = readCount(line);
-    count = n;
-    if (n == -32768)
-        throw LoadError{FailureKind::Overflow,
-                        QStringLiteral("the count -32768 leaves no room for its last slot")};
-    if (n < 1)
-        throw LoadError{FailureKind::OutOfRange,
-                        quoted(line) + QStringLiteral(" is not a count of at least 1")};
-    table.assign(size_t(n), {});
-}
-
-template <typename Table>
-void checkSlot(const Table& table, qint16 slot, const QString& what, const QString& countKey)
-{
-    if (table.empty())
-        throw LoadError{FailureKind::OutOfRange, QStringLiteral("a ") + what +
-                                                     QStringLiteral(" line comes before any \"") +
-                                                     countKey + QStringLiteral("\" section")};
-    if (size_t(slot) >= table.size())
-        throw LoadError{FailureKind::OutOfRange,
-                        QStringLiteral("one ") + what +
-                            QStringLiteral(" line more than the %1 that \"").arg(table.size()) +
-                            countKey + QStringLiteral("\" declares")};
-}
-
-class Load {
+// Fills the system from what the parser reads.
+class Load final : public SystemFileConsumer {
 public:
-    Load(GameSystem& system, Controls& controls) : system(system), controls(controls) {}
-
-    void run()
+    Load(GameSystem& system, RecordsKept kept, const SystemFileParser& parser)
+        : m_system(system), m_kept(kept), m_records(kept != RecordsKept::None),
+          m_namesKept(m_records ? std::numeric_limits<qsizetype>::max() : namesKeptWithoutRecords),
+          m_parser(parser)
     {
-        Section section = Section::None;
-        qint16 counter = 0;
-        QString line; // reused from line to line where no record keeps it
-        while (!reader.atEnd()) {
-            reader.readLine(line);
-            if (isEndLine(line)) {
-                section = Section::None;
-                if (reader.atEnd())
-                    throw LoadError{FailureKind::ReadPastEnd,
-                                    quoted(line) + QStringLiteral(" is the last line; \"//EOF\" "
-                                                                  "or another section must "
-                                                                  "follow it")};
-                reader.readLine(line);
-            }
-            if (line == QStringLiteral("//EOF"))
-                break;
-            if (section == Section::None) {
-                if (line.size() < 2)
-                    throw LoadError{FailureKind::InvalidArgument,
-                                    quoted(line) + QStringLiteral(" where a section header such "
-                                                                  "as \"//Races\" should be")};
-                section = sectionOf(QStringView(line).mid(2));
-                counter = 0;
-                continue;
-            }
-            handleContent(section, std::move(line), counter);
+        if (kept == RecordsKept::AllButClassSkills)
+            m_classLines.assign(system.classes.size(), {});
+    }
+
+    void countRead(Table table, qint16 count, int /*line*/) override
+    {
+        switch (table) {
+        case Table::Races:
+            m_system.raceCount = count;
+            break;
+        case Table::Skills:
+            m_system.skillCount = count;
+            break;
+        case Table::Classes:
+            m_system.classCount = count;
+            break;
         }
     }
 
-    SystemFileReader reader;
-    PendingDisplay pending;
+    void tableSized(Table table, qint16 slots, int /*line*/) override
+    {
+        const size_t records = m_records ? size_t(slots) : 0;
+        switch (table) {
+        case Table::Races:
+            m_system.races.assign(records, {});
+            m_system.raceNames.reserve(std::min<qsizetype>(slots, m_namesKept));
+            break;
+        case Table::Skills:
+            m_system.skills.assign(records, {});
+            break;
+        case Table::Classes:
+            m_system.classes.assign(records, {});
+            if (m_kept == RecordsKept::AllButClassSkills)
+                m_classLines.assign(records, {});
+            m_system.classNames.reserve(std::min<qsizetype>(slots, m_namesKept));
+            break;
+        }
+    }
+
+    // Without records kept, each line is read into a scratch record, which a line that reads
+    // fills whole, in the memory the line before left it.
+    bool readsAbilities() const override { return m_records; }
+    bool readsClassSkills() const override { return m_kept == RecordsKept::All; }
+
+    Race& raceRecord(qint16 slot) override { return m_records ? m_system.raceAt(slot) : m_race; }
+    Skill& skillRecord(qint16 slot) override
+    {
+        return m_records ? m_system.skills.at(size_t(slot)) : m_skill;
+    }
+    CharacterClass& classRecord(qint16 slot) override
+    {
+        if (!m_records)
+            return m_class;
+        // A line that fails leaves its record without flags, and no line to read them from.
+        if (m_kept == RecordsKept::AllButClassSkills)
+            m_classLines[size_t(slot)] = {};
+        return m_system.classAt(slot);
+    }
+
+    // Without records, a name beyond the first ones is only counted: the scratch record's name
+    // is then held by no list, and the next line is read into its memory.
+    void raceRead(const Race& race, qint16 /*slot*/, int /*line*/) override
+    {
+        if (m_racesListed++ < m_namesKept)
+            m_system.raceNames.append(race.name());
+    }
+
+    void classRead(const CharacterClass& record, qint16 slot, const QString& /*text*/,
+                   int line) override
+    {
+        if (m_classesListed++ < m_namesKept)
+            m_system.classNames.append(record.name());
+        if (m_kept == RecordsKept::AllButClassSkills)
+            m_classLines[size_t(slot)] = {m_parser.lineStart(), line, m_parser.skillCount()};
+    }
+
+    std::vector<ClassLines::Line> takeClassLines() { return std::move(m_classLines); }
+
+    qsizetype racesListed() const { return m_racesListed; }
+    qsizetype classesListed() const { return m_classesListed; }
+
+    void systemNameRead(QString& text, int /*line*/) override { m_system.name = std::move(text); }
+    void noteRead(QString& text, int /*line*/) override
+    {
+        m_system.notes += text + QStringLiteral("\r\n");
+    }
+    void linkRead(QString& text, int /*line*/) override { m_system.link = std::move(text); }
+
+    // The first line for a race or a label wins; a line that does not fit is skipped.
+    void namesRead(const QString& text, int /*line*/) override
+    {
+        PersonLine<NameList> reading = readNamesLine(text);
+        if (reading.kept && !m_namedRaces.contains(reading.kept->race)) {
+            m_namedRaces.insert(reading.kept->race);
+            m_system.names.push_back(std::move(*reading.kept));
+        }
+    }
+    void traitsRead(const QString& text, int /*line*/) override
+    {
+        PersonLine<TraitTable> reading = readTraitsLine(text);
+        if (reading.kept && !m_labels.contains(reading.kept->label)) {
+            m_labels.insert(reading.kept->label);
+            m_system.traits.push_back(std::move(*reading.kept));
+        }
+    }
 
 private:
-    // The line is moved into the record or table that keeps it, so that a long line is not
-    // held twice.
-    void handleContent(Section section, QString&& line, qint16& counter)
-    {
-        switch (section) {
-        case Section::System:
-            pending.systemName = std::move(line);
-            break;
-        case Section::RaceCount:
-            readCountLine(line, system.raceCount, system.races);
-            break;
-        case Section::Races: {
-            checkSlot(system.races, counter, QStringLiteral("race"), QStringLiteral("RaceCount"));
-            Race& race = system.raceAt(counter);
-            race.parseLine(line);
-            pending.raceNames.append(race.name());
-            ++counter;
-            break;
-        }
-        case Section::SkillCount:
-            readCountLine(line, system.skillCount, system.skills);
-            break;
-        case Section::Skills: {
-            const qsizetype separator =
-                findSeparator(line, 0, QStringLiteral("the skill's name"), QString());
-            checkSlot(system.skills, counter, QStringLiteral("skill"),
-                      QStringLiteral("SkillCount"));
-            QString name = line.left(separator);
-            line.remove(0, separator + 1);
-            system.skills[size_t(counter)] = {std::move(name), std::move(line)};
-            ++counter;
-            break;
-        }
-        case Section::ClassCount:
-            readCountLine(line, system.classCount, system.classes);
-            break;
-        case Section::Classes: {
-            checkSlot(system.classes, counter, QStringLiteral("class"),
-                      QStringLiteral("ClassCount"));
-            CharacterClass& record = system.classAt(counter);
-            record.parseLine(line, system.skillCount);
-            pending.classNames.append(record.name());
-            ++counter;
-            break;
-        }
-        case Section::Notes:
-            pending.notes += line + QStringLiteral("\r\n");
-            break;
-        case Section::NotesLink:
-            pending.link = std::move(line);
-            break;
-        case Section::None:
-        case Section::Unknown:
-            break;
-        }
-    }
-
-    GameSystem& system;
-    Controls& controls;
+    GameSystem& m_system;
+    RecordsKept m_kept;
+    bool m_records;        // whether the tables keep records
+    qsizetype m_namesKept; // of each list
+    const SystemFileParser& m_parser;
+    std::vector<ClassLines::Line> m_classLines; // of each class slot, without its flags kept
+    qsizetype m_racesListed = 0;
+    qsizetype m_classesListed = 0;
+    Race m_race;
+    Skill m_skill;
+    CharacterClass m_class = CharacterClass::readInTurn();
+    QSet<QString> m_namedRaces;
+    QSet<QString> m_labels;
 };
-// A failure with what the window shows of it: the description, the path and the request for
-// another file.
-LoadFailure describedFailure(FailureKind kind, int line, const QString& description,
+
+// A failure with what the window shows of it: the line and the problem, the path and the
+// request for another file.
+LoadFailure describedFailure(FailureKind kind, int line, const QString& problem,
                              const QString& path)
 {
+    const QString description =
+        line > 0 ? QStringLiteral("line %1: ").arg(line) + problem : problem;
     return {kind, line, description,
             description + QStringLiteral(": \"") + path +
-                QStringLiteral("\"\r\n\r\nPlease open a valid system file.")};
+                QStringLiteral("\"\r\n\r\nPlease open a valid system file."),
+            problem};
 }
 
-// One load of the file named by System, without the message box and the chooser of a
-// failure. Generate ends enabled on success and disabled on a failure.
-std::optional<LoadFailure> loadSystemFile(GameSystem& system, Controls& controls)
+// Why the reader could not open the path, looked at once it has failed.
+QString whyNotOpened(const QString& path)
 {
-    emptyDisplay(controls);
-    Load load(system, controls);
-    if (!load.reader.open(system.systemFile)) {
-        controls.setButtonEnabled(ButtonControl::cmdGenerate, false);
-        return describedFailure(FailureKind::FileNotFound, 0,
-                                QStringLiteral("File not found or cannot be opened"),
-                                system.systemFile);
-    }
-    try {
-        load.run();
-    } catch (const LoadError& error) {
-        const int line = load.reader.lineNumber();
-        load.reader.close();
-        load.pending.showOn(controls);
-        controls.setButtonEnabled(ButtonControl::cmdGenerate, false);
-        // A file that opened and then fails as not found failed to be read.
-        const QString title = error.kind == FailureKind::FileNotFound
-                                  ? QStringLiteral("The file cannot be read")
-                                  : failureKindTitle(error.kind);
-        const QString description =
-            title + QStringLiteral(" in line %1: ").arg(line) + error.detail;
-        return describedFailure(error.kind, line, description, system.systemFile);
-    }
-    load.reader.close();
-    load.pending.showOn(controls);
-    controls.setButtonEnabled(ButtonControl::cmdGenerate, true);
-    return std::nullopt;
+    const QByteArray name = encodeFileName(path);
+    struct stat status;
+    if (name.isEmpty() || name.contains('\0') || ::stat(name.constData(), &status) != 0)
+        return QStringLiteral("there is no file of that name");
+    if (S_ISDIR(status.st_mode))
+        return QStringLiteral("the path names a folder, not a file");
+    if (!S_ISREG(status.st_mode))
+        return QStringLiteral("the path names a device or a pipe, not a file");
+    if (::access(name.constData(), R_OK) != 0)
+        return QStringLiteral("you may not read the file; check its permissions");
+    return QStringLiteral("the file cannot be read");
 }
-
 } // namespace
 
-std::optional<LoadFailure> loadSystem(GameSystem& system, Controls& controls)
+namespace {
+LoadResult load(const QString& path, GameSystem carriedOver, LoadFollower* follower,
+                RecordsKept kept)
 {
-    // A failure asks for another file at once; that load runs here, in turn, rather than
-    // nested inside the failed one, so a long run of bad files cannot exhaust the stack.
-    std::optional<LoadFailure> first;
-    for (;;) {
-        std::optional<LoadFailure> failure = loadSystemFile(system, controls);
-        if (!failure)
-            return first;
-        if (!first)
-            first = failure;
-        controls.showMessageBox(failure->message, errorTitle);
-        system.systemFile = controls.chooseSystemFile();
-        if (system.systemFile.isEmpty())
-            return first;
+    LoadResult result;
+    result.system = std::move(carriedOver);
+    GameSystem& system = result.system;
+    system.name.clear();
+    system.raceNames.clear();
+    system.classNames.clear();
+    system.notes.clear();
+    system.link.reset();
+    system.names.clear();
+    system.traits.clear();
+
+    SystemFileParser parser(system); // takes the slots and the skill count that carry over
+    if (kept == RecordsKept::None) {
+        system.races.clear();
+        system.skills.clear();
+        system.classes.clear();
     }
+    if (!parser.open(path)) {
+        result.failure = describedFailure(FailureKind::FileNotFound, 0, whyNotOpened(path), path);
+        return result;
+    }
+    Load load(system, kept, parser);
+    std::optional<ReadFailure> failure;
+    if (follower) {
+        ForwardingConsumer both(follower->follow(parser), load);
+        failure = parser.read(both);
+        follower->readEnded(parser, failure ? &*failure : nullptr);
+    } else {
+        failure = parser.read(load);
+    }
+    if (kept == RecordsKept::AllButClassSkills) {
+        // Lines read before any byte outside ASCII read the same in either encoding; once it is
+        // settled, asking reads nothing.
+        result.classLines.utf8 = !parser.encodingSettled() || parser.readsUtf8();
+        result.classLines.file = parser.stamp();
+        result.classLines.ofSlots = load.takeClassLines();
+    }
+    parser.close();
+    result.racesListed = load.racesListed();
+    result.classesListed = load.classesListed();
+    if (failure) {
+        // A file that opened and then fails as not found failed to be read.
+        const QString problem =
+            failure->kind == FailureKind::FileNotFound
+                ? QStringLiteral("the file could not be read on from this line: ") + failure->detail
+                : failure->detail;
+        result.failure = describedFailure(failure->kind, failure->line, problem, path);
+    }
+    return result;
+}
+} // namespace
+
+LoadResult loadSystemFile(const QString& path, GameSystem carriedOver)
+{
+    return load(path, std::move(carriedOver), nullptr, RecordsKept::All);
+}
+
+LoadResult loadSystemFile(const QString& path, GameSystem carriedOver, LoadFollower& follower,
+                          RecordsKept kept)
+{
+    return load(path, std::move(carriedOver), &follower, kept);
+}
+
+bool ClassLineReader::open(const QString& path, const ClassLines& lines)
+{
+    m_stamp = lines.file;
+    m_utf8 = lines.utf8;
+    return m_reader.open(path) && m_reader.stamp() == m_stamp;
+}
+
+const CharacterClass& ClassLineReader::read(const ClassLines::Line& line)
+{
+    m_reader.seekLine(line.offset, line.number, m_utf8);
+    m_reader.readLine(m_line);
+    m_record.parseLine(m_line, line.skillCount);
+    return m_record;
+}
+
+bool ClassLineReader::unchanged() const
+{
+    return m_reader.stampNow() == m_stamp;
 }
 
 } // namespace frozen

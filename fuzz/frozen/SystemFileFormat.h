@@ -4,13 +4,14 @@
 #include <QStringView>
 #include <array>
 
-// The section keys that the frozen loader and review knew: the sections added since are unknown
-// ones to them, whose lines are skipped.
-
 namespace frozen {
 
+// The kinds of line and the section keys of a system file, shared by the loader and by the
+// check tool's warnings review, so that both tell lines apart in the same way.
+
+// The section a header opens.
 enum class Section {
-    None,
+    None, // no section open
     System,
     RaceCount,
     Races,
@@ -20,30 +21,19 @@ enum class Section {
     Classes,
     Notes,
     NotesLink,
-    Unknown,
+    Names,
+    Traits,
+    Unknown, // open, but its lines are skipped
 };
 
-inline const std::array<QString, 9>& sectionKeys()
-{
-    static const std::array<QString, 9> keys = {
-        QStringLiteral("System"),     QStringLiteral("RaceCount"), QStringLiteral("Races"),
-        QStringLiteral("SkillCount"), QStringLiteral("Skills"),    QStringLiteral("ClassCount"),
-        QStringLiteral("Classes"),    QStringLiteral("Notes"),     QStringLiteral("NotesLink"),
-    };
-    return keys;
-}
+// The keys that open a known section, in the order of Section from System on.
+const std::array<QString, 11>& sectionKeys();
 
-inline Section sectionOf(QStringView key)
-{
-    if (key.isEmpty())
-        return Section::None;
-    const auto& keys = sectionKeys();
-    for (size_t i = 0; i < keys.size(); ++i)
-        if (key == keys[i])
-            return Section(i + 1);
-    return Section::Unknown;
-}
+// The section a header's key opens: None for an empty key, Unknown for one not known. Keys
+// are compared whole and case-sensitively.
+Section sectionOf(QStringView key);
 
+// An end line starts with "//" and ends with "End"; the two may not overlap, as "/" is no "E".
 inline bool isEndLine(QStringView line)
 {
     const qsizetype n = line.size();

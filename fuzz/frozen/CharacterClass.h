@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QString>
+#include <QVarLengthArray>
+#include <cstdint>
+
+namespace frozen {
+
+// How a saving throw grows with the class: good, moderate or poor.
+enum class SaveGrade { Poor, Moderate, Good };
+
+// "good", "moderate" or "poor", as the check tool and the editors' help name a grade.
+QString saveGradeName(SaveGrade grade);
+
+// One character class of the game system, read from one line of the "Classes" section.
+class CharacterClass {
+public:
+    const QString& name() const { return m_name; }
+    const QString& hitDie() const { return m_hitDie; }
+    // The attack progression code: "1:1" full, "3:4" three-quarter, anything else half.
+    const QString& attackProgression() const { return m_attackProgression; }
+    SaveGrade fortitude() const { return m_fortitude; }
+    SaveGrade reflex() const { return m_reflex; }
+    SaveGrade will() const { return m_will; }
+    // Skill points per level before the Intelligence modifier, 0 to 9.
+    qint16 skillPoints() const { return m_skillPoints; }
+    // Where the class-skill flags begin in the line read, in UTF-16 code units from 0.
+    int flagsColumn() const { return m_flagsColumn; }
+
+    // Whether skill `skill` is a class skill; false outside 0 to the skill count - 1, and for
+    // a record that no line has filled.
+    bool isClassSkill(qint16 skill) const;
+    // isClassSkill of the 64 skills from 64 * word on, as bit i for skill 64 * word + i: the
+    // flags of a large table at a word a time.
+    std::uint64_t classSkillWord(qsizetype word) const;
+
+    // Whether a class line's class-skill flags are read into its record, or left for a later
+    // read of the line (the record then has no class skill).
+    enum class ClassSkills { Read, Skipped };
+
+    // A record that the lines of a table are each read into in turn, with room of its own for
+    // a short hit die and attack progression: parseLine writes them there. Into any other, it
+    // shares a short one with the classes read before, so that the records of a large system
+    // do not each hold a copy of "d8".
+    static CharacterClass readInTurn();
+
+    // Reads "Name;HitDie;BAB;FRW;S;Flags" for a system of skillCount skills; throws LoadError
+    // on a broken line, with the fields read before the failure already set.
+    void parseLine(const QString& line, qint16 skillCount,
+                   ClassSkills classSkills = ClassSkills::Read);
+
+private:
+    static void setShortText(QString& field, QStringView text);
+    void readFlags(QStringView flags, qint16 skillCount);
+
+    QString m_name;
+    QString m_hitDie;
+    QString m_attackProgression;
+    SaveGrade m_fortitude = SaveGrade::Poor;
+    SaveGrade m_reflex = SaveGrade::Poor;
+    SaveGrade m_will = SaveGrade::Poor;
+    qint16 m_skillPoints = 0;
+
+    // The class-skill flags are kept as the flag string says them rather than one entry per
+    // skill: the flags of the string's first skillCount characters, the last one standing for
+    // every skill past the string's end.
+    // Qt 6.4's QVarLengthArray loses its old memory when one held on the heap is moved over
+    // another; these words are copied instead, which costs only a class of more than 64 flags.
+    struct FlagWords : QVarLengthArray<std::uint64_t, 1> {
+        FlagWords() = default;
+        FlagWords(const FlagWords&) = default;
+        FlagWords(FlagWords&&) = default;
+        FlagWords& operator=(const FlagWords&) = default;
+        FlagWords& operator=(FlagWords&& other)
+        {
+            QVarLengthArray::operator=(static_cast<const QVarLengthArray&>(other));
+            return *this;
+        }
+    };
+    FlagWords m_flagBits; // bit i of word i / 64 is flag i
+    qint16 m_flagsKept = 0;
+    qint16 m_skillCount = 0;
+    int m_flagsColumn = 0;
+};
+
+} // namespace frozen
