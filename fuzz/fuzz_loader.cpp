@@ -184,7 +184,7 @@ void compareTables(const frozen::GameSystem& old, const GameSystem& system)
             continue;
         same(a->name() == b->name(), "a class's name");
         same(a->hitDie() == b->hitDie(), "a class's hit die");
-        same(a->attackProgression() == b->attackProgression(), "a class's attack progression");
+        same(a->attackProgressionText() == b->attackProgressionText(), "a class's attack progression");
         same(a->fortitude() == b->fortitude() && a->reflex() == b->reflex() &&
                  a->will() == b->will(),
              "a class's saves");
@@ -441,7 +441,7 @@ void compareClassLinesReadAgain(const QString& path, const LoadResult& unread,
 {
     const auto same = [](const CharacterClass& a, const CharacterClass& b) {
         if (a.name() != b.name() || a.hitDie() != b.hitDie() ||
-            a.attackProgression() != b.attackProgression() || a.fortitude() != b.fortitude() ||
+            a.attackProgressionText() != b.attackProgressionText() || a.fortitude() != b.fortitude() ||
             a.reflex() != b.reflex() || a.will() != b.will() ||
             a.skillPoints() != b.skillPoints() || a.flagsColumn() != b.flagsColumn())
             return false;

@@ -73,7 +73,7 @@ void writeClass(JsonWriter& json, const CharacterClass* record, qint16 skillCoun
         .key("hitDie")
         .value(record->hitDie())
         .key("bab")
-        .value(record->attackProgression())
+        .value(record->attackProgressionText())
         .key("fort")
         .value(saveGradeName(record->fortitude()))
         .key("ref")

@@ -141,7 +141,9 @@ void CharacterClass::parseLine(const QString& line, qint16 skillCount, ClassSkil
     };
     assignText(m_name, nextField(nameField));
     setShortText(m_hitDie, nextField(hitDieField));
+    m_hitDieFaces = dieFaces(m_hitDie);
     setShortText(m_attackProgression, nextField(progressionField));
+    m_progression = attackProgressionOf(m_attackProgression);
 
     // The usual line: three save letters, a separator, a digit and a separator, read at once.
     if (const QChar* const at = line.constData() + position;
@@ -228,6 +230,46 @@ void CharacterClass::readFlags(QStringView flags, qint16 skillCount)
     for (int word = 0; word * 64 < m_flagsKept; ++word)
         m_flagBits[size_t(word)] =
             packFlags(characters + word * 64, std::min(64, m_flagsKept - word * 64));
+}
+
+AttackProgression attackProgressionOf(QStringView text)
+{
+    if (text == u"1:1")
+        return AttackProgression::Full;
+    if (text == u"3:4")
+        return AttackProgression::ThreeQuarter;
+    return AttackProgression::Half;
+}
+
+QString attackProgressionName(AttackProgression progression)
+{
+    switch (progression) {
+    case AttackProgression::Full:
+        return QStringLiteral("full");
+    case AttackProgression::ThreeQuarter:
+        return QStringLiteral("three-quarter");
+    case AttackProgression::Half:
+        break;
+    }
+    return QStringLiteral("half");
+}
+
+int dieFaces(QStringView hitDie)
+{
+    QStringView die = hitDie.trimmed();
+    if (die.startsWith(u'1'))
+        die = die.mid(1);
+    if (die.size() < 2 || (die[0] != u'd' && die[0] != u'D'))
+        return 0;
+    int faces = 0;
+    for (const QChar digit : die.mid(1)) {
+        if (digit < u'0' || digit > u'9' || (faces == 0 && digit == u'0'))
+            return 0;
+        faces = faces * 10 + (digit.unicode() - u'0');
+        if (faces > 1000)
+            return 0;
+    }
+    return faces >= 2 ? faces : 0;
 }
 
 QString saveGradeName(SaveGrade grade)

@@ -10,13 +10,30 @@ enum class SaveGrade { Poor, Moderate, Good };
 // "good", "moderate" or "poor", as the check tool and the editors' help name a grade.
 QString saveGradeName(SaveGrade grade);
 
+// How the base attack bonus grows with the level.
+enum class AttackProgression { Half, ThreeQuarter, Full };
+
+// The progression a class line's field names: exactly "1:1" is full, exactly "3:4"
+// three-quarter, any other text (an empty one, "1:1 " with a blank) half.
+AttackProgression attackProgressionOf(QStringView text);
+// "full", "three-quarter" or "half", as the editors' help names a progression.
+QString attackProgressionName(AttackProgression progression);
+
+// The faces of a hit die written as a die: "d8", "D8" or "1d8", blanks around it allowed, the
+// faces a whole number from 2 to 1000; 0 for any other text.
+int dieFaces(QStringView hitDie);
+
 // One character class of the game system, read from one line of the "Classes" section.
 class CharacterClass {
 public:
     const QString& name() const { return m_name; }
+    // The hit die as the file writes it, and its faces where that text reads as a die (0
+    // where it does not; see dieFaces).
     const QString& hitDie() const { return m_hitDie; }
-    // The attack progression code: "1:1" full, "3:4" three-quarter, anything else half.
-    const QString& attackProgression() const { return m_attackProgression; }
+    int hitDieFaces() const { return m_hitDieFaces; }
+    // The attack progression as the file writes it, and the progression it names.
+    const QString& attackProgressionText() const { return m_attackProgression; }
+    AttackProgression attackProgression() const { return m_progression; }
     SaveGrade fortitude() const { return m_fortitude; }
     SaveGrade reflex() const { return m_reflex; }
     SaveGrade will() const { return m_will; }
@@ -54,6 +71,8 @@ private:
     QString m_name;
     QString m_hitDie;
     QString m_attackProgression;
+    int m_hitDieFaces = 0;
+    AttackProgression m_progression = AttackProgression::Half;
     SaveGrade m_fortitude = SaveGrade::Poor;
     SaveGrade m_reflex = SaveGrade::Poor;
     SaveGrade m_will = SaveGrade::Poor;

@@ -250,7 +250,7 @@ struct SameClassTexts {
         const CharacterClass& a = *one.record;
         const CharacterClass& b = *other.record;
         return SharedData()(a.hitDie(), b.hitDie()) &&
-               SharedData()(a.attackProgression(), b.attackProgression()) &&
+               SharedData()(a.attackProgressionText(), b.attackProgressionText()) &&
                a.fortitude() == b.fortitude() && a.reflex() == b.reflex() && a.will() == b.will() &&
                a.skillPoints() == b.skillPoints();
     }
@@ -417,7 +417,7 @@ void writeClassMembers(JsonWriter& json, const PickedClass& picked)
         json.null();
     json.key("baseAttack");
     if (hasClass)
-        json.written(attackBonusesJson(record ? record->attackProgression() : QString()));
+        json.written(attackBonusesJson(record ? record->attackProgressionText() : QString()));
     else
         json.beginArray().endArray();
     json.key("goodSaves").written(savesJson(goodSavesText(character)));

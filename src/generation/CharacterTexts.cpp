@@ -151,7 +151,7 @@ QString attackTableText(const Character& character)
 {
     if (character.characterClass.index < 0)
         return {};
-    return attackTable(shownRecord(character.characterClass).attackProgression());
+    return attackTable(shownRecord(character.characterClass).attackProgressionText());
 }
 
 QString goodSavesText(const Character& character)

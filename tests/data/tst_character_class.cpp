@@ -62,7 +62,7 @@ void TestCharacterClass::readsLine()
     record.parseLine(line, 5);
     QCOMPARE(record.name(), name);
     QCOMPARE(record.hitDie(), hitDie);
-    QCOMPARE(record.attackProgression(), bab);
+    QCOMPARE(record.attackProgressionText(), bab);
     const auto grade = [](SaveGrade grade) -> char16_t {
         return grade == SaveGrade::Good ? u'G' : grade == SaveGrade::Moderate ? u'M' : u'-';
     };
@@ -201,7 +201,7 @@ void TestCharacterClass::shortTextsSharedOrWrittenInPlace()
     second.parseLine(QStringLiteral("B;d8;3:4;OOO;4;O"), 1);
     QCOMPARE(second.hitDie(), QStringLiteral("d8"));
     QCOMPARE(second.hitDie().constData(), first.hitDie().constData());
-    QCOMPARE(second.attackProgression().constData(), first.attackProgression().constData());
+    QCOMPARE(second.attackProgressionText().constData(), first.attackProgressionText().constData());
 
     CharacterClass inTurn = CharacterClass::readInTurn();
     const QChar* memory = inTurn.hitDie().constData();
@@ -210,7 +210,7 @@ void TestCharacterClass::shortTextsSharedOrWrittenInPlace()
                                QString(), longDie, QStringLiteral("d4")}) {
         inTurn.parseLine(QStringLiteral("C;") + die + QStringLiteral(";1:1;OOO;4;O"), 1);
         QCOMPARE(inTurn.hitDie(), die);
-        QCOMPARE(inTurn.attackProgression(), QStringLiteral("1:1"));
+        QCOMPARE(inTurn.attackProgressionText(), QStringLiteral("1:1"));
         if (die.size() > 16) // in memory of its own, large enough for it, from then on
             memory = inTurn.hitDie().constData();
         QVERIFY2(inTurn.hitDie().constData() == memory, qPrintable(die));

@@ -10,7 +10,7 @@ namespace {
 // up to a word past its skill count.
 QStringList shownClass(const CharacterClass& record)
 {
-    QStringList shown{record.name() + u';' + record.hitDie() + u';' + record.attackProgression() +
+    QStringList shown{record.name() + u';' + record.hitDie() + u';' + record.attackProgressionText() +
                       u";%1%2%3;%4;%5"_s.arg(int(record.fortitude()))
                           .arg(int(record.reflex()))
                           .arg(int(record.will()))
