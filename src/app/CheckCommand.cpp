@@ -1,6 +1,7 @@
 #include "app/Commands.h"
 #include "data/LoadSystem.h"
 #include "data/SystemFileWarnings.h"
+#include "generation/CharacterTexts.h"
 #include "generation/JsonWriter.h"
 #include "generation/PrintableText.h"
 
@@ -58,7 +59,7 @@ void writeRace(JsonWriter& json, const std::optional<Race>& race)
     json.beginObject().key("name").value(race->name()).key("adjustments").beginArray();
     for (int i = 0; i < 6; ++i)
         json.value(int(race->adjustment(i)));
-    json.endArray().key("abilities").value(race->abilities()).endObject();
+    json.endArray().key("abilities").value(formatAbilities(race->abilities())).endObject();
 }
 
 void writeClass(JsonWriter& json, const CharacterClass* record, qint16 skillCount)

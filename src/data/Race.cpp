@@ -6,8 +6,6 @@
 #include <algorithm>
 
 namespace {
-const QString listMark = QStringLiteral("\u00B7 ");
-
 const QString raceForm = QStringLiteral("a race line is the name, \";\" and six adjustments "
                                         "each followed by \",\", such as "
                                         "\"Dwarf;+0,+0,+2,+0,+0,-2,\"");
@@ -63,47 +61,7 @@ qint16 readAdjustment(QStringView field, const QString& ability)
     return qint16(negative ? -value : value);
 }
 
-// Writes the display form of an ability list: every "\\" becomes a line end and "· ".
-void writeAbilities(QChar* out, QStringView list)
-{
-    const QChar* from = list.begin();
-    for (;;) {
-        const QChar* backslash = std::find(from, list.end(), u'\\');
-        out = std::copy(from, backslash, out);
-        if (backslash == list.end())
-            return;
-        for (const char16_t shown : {u'\r', u'\n', u'\u00B7', u' '})
-            *out++ = QChar(shown);
-        from = backslash + 1;
-    }
-}
-
-// The display form of an ability list with `before` ahead of it, written into `shown`: in its
-// own memory when that is large enough, as when each line of a table is read into one record.
-void writeDisplayForm(QString& shown, QStringView list, qsizetype backslashes, QStringView before)
-{
-    const qsizetype size = before.size() + list.size() + 3 * backslashes;
-    if (hasRoomOfItsOwn(shown, size))
-        shown.resize(size);
-    else
-        shown = QString(size, Qt::Uninitialized);
-    std::copy(before.begin(), before.end(), shown.data());
-    writeAbilities(shown.data() + before.size(), list);
-}
-
-QString displayForm(QStringView list, qsizetype backslashes)
-{
-    QString shown;
-    writeDisplayForm(shown, list, backslashes, {});
-    return shown;
-}
 } // namespace
-
-QString formatAbilities(const QString& abilityList)
-{
-    const qsizetype backslashes = abilityList.count(u'\\');
-    return backslashes == 0 ? abilityList : displayForm(abilityList, backslashes);
-}
 
 void Race::parseLine(QString& line, Abilities abilities)
 {
@@ -148,15 +106,25 @@ void Race::parseLine(QString& line, Abilities abilities)
     }
     if (abilities == Abilities::Skipped)
         return;
-    const qsizetype backslashes = std::count(rest.utf16(), rest.utf16() + rest.size(), u'\\');
-    if (backslashes > 0 || hasRoomOfItsOwn(m_abilities, rest.size() + listMark.size())) {
-        writeDisplayForm(m_abilities, rest, backslashes, listMark);
+    readAbilities(line, rest);
+}
+
+void Race::readAbilities(QString& line, QStringView list)
+{
+    m_abilities.clear(); // keeps the list's memory for the next line read into this record
+    qsizetype backslash = list.indexOf(u'\\');
+    if (backslash < 0) {
+        // The one ability is the line's own tail: the line becomes it, so that a long ability
+        // is not copied (dropping the head of a text only moves its start).
+        line.remove(0, line.size() - list.size());
+        m_abilities.append(std::exchange(line, QString()));
         return;
     }
-    // A list without "\\" is the line's own tail behind the mark: the line becomes it, so that
-    // a long list is not copied (dropping the head of a text only moves its start).
-    const qsizetype start = line.size() - rest.size() - listMark.size();
-    line.remove(0, start);
-    std::copy(listMark.begin(), listMark.end(), line.begin());
-    m_abilities = std::exchange(line, QString());
+    m_abilities.reserve(std::count(list.begin(), list.end(), u'\\') + 1);
+    qsizetype from = 0;
+    for (; backslash >= 0; backslash = list.indexOf(u'\\', from)) {
+        m_abilities.append(list.mid(from, backslash - from).toString());
+        from = backslash + 1;
+    }
+    m_abilities.append(list.mid(from).toString());
 }

@@ -3,6 +3,8 @@
 
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 class TestRace final : public QObject {
     Q_OBJECT
 
@@ -12,7 +14,7 @@ private Q_SLOTS:
     void rejectsBrokenLine_data();
     void rejectsBrokenLine();
     void keepsMembersReadBeforeFailure();
-    void formattingTwiceChangesNothing();
+    void readsEachLineWholeIntoOneRecord();
 };
 
 using Bonuses = QList<int>;
@@ -22,29 +24,28 @@ void TestRace::readsLine_data()
     QTest::addColumn<QString>("line");
     QTest::addColumn<QString>("name");
     QTest::addColumn<Bonuses>("bonuses");
-    QTest::addColumn<QString>("abilities");
+    QTest::addColumn<QStringList>("abilities");
 
-    const QString mark = QStringLiteral("\u00B7 ");
     QTest::newRow("example") << QStringLiteral("Sample;+2,-2,+0,+0,+1,+0,Keen eyes\\Nimble")
                              << QStringLiteral("Sample") << Bonuses{2, -2, 0, 0, 1, 0}
-                             << mark + QStringLiteral("Keen eyes\r\n") + mark +
-                                    QStringLiteral("Nimble");
-    QTest::newRow("empty name, bare list")
-        << QStringLiteral(";+0;+0;+0;+0;+0;+0;") << QString() << Bonuses{0, 0, 0, 0, 0, 0} << mark;
+                             << QStringList{u"Keen eyes"_s, u"Nimble"_s};
+    QTest::newRow("empty name, bare list") << QStringLiteral(";+0;+0;+0;+0;+0;+0;") << QString()
+                                           << Bonuses{0, 0, 0, 0, 0, 0} << QStringList{QString()};
     QTest::newRow("two digits and blanks beside one digit")
         << QStringLiteral("Big ;10x 5y4 z-9 +1 99 Strong") << QStringLiteral("Big ")
-        << Bonuses{10, 5, 4, -9, 1, 99} << mark + QStringLiteral("Strong");
+        << Bonuses{10, 5, 4, -9, 1, 99} << QStringList{u"Strong"_s};
     QTest::newRow("list ends in backslash, doubled backslash")
         << QStringLiteral("R;+0;+0;+0;+0;+0;+0;A\\\\B\\") << QStringLiteral("R")
-        << Bonuses{0, 0, 0, 0, 0, 0}
-        << mark + QStringLiteral("A\r\n") + mark + QStringLiteral("\r\n") + mark +
-               QStringLiteral("B\r\n") + mark;
+        << Bonuses{0, 0, 0, 0, 0, 0} << QStringList{u"A"_s, QString(), u"B"_s, QString()};
+    QTest::newRow("a backslash alone, a blank ability")
+        << QStringLiteral("R;+0;+0;+0;+0;+0;+0;\\ ") << QStringLiteral("R")
+        << Bonuses{0, 0, 0, 0, 0, 0} << QStringList{QString(), u" "_s};
     QTest::newRow("signs and digits but for the last field, a blank and a digit")
         << QStringLiteral("R;-1,+2,-3,+4,-5, 6,x") << QStringLiteral("R")
-        << Bonuses{-1, 2, -3, 4, -5, 6} << mark + QStringLiteral("x");
+        << Bonuses{-1, 2, -3, 4, -5, 6} << QStringList{u"x"_s};
     QTest::newRow("later semicolons are text")
         << QStringLiteral("A;+0;+1;+0;+0;+0;+0;x;y") << QStringLiteral("A")
-        << Bonuses{0, 1, 0, 0, 0, 0} << mark + QStringLiteral("x;y");
+        << Bonuses{0, 1, 0, 0, 0, 0} << QStringList{u"x;y"_s};
 }
 
 void TestRace::readsLine()
@@ -52,7 +53,7 @@ void TestRace::readsLine()
     QFETCH(QString, line);
     QFETCH(QString, name);
     QFETCH(Bonuses, bonuses);
-    QFETCH(QString, abilities);
+    QFETCH(QStringList, abilities);
 
     Race race;
     race.parseLine(line);
@@ -107,14 +108,23 @@ void TestRace::keepsMembersReadBeforeFailure()
     QCOMPARE(race.adjustment(2), qint16(3));
     QCOMPARE(race.adjustment(3), qint16(0));
     QCOMPARE(race.adjustment(4), qint16(7));
-    QCOMPARE(race.abilities(), QStringLiteral("\u00B7 old"));
+    QCOMPARE(race.abilities(), QStringList{u"old"_s});
 }
 
-void TestRace::formattingTwiceChangesNothing()
+// A record that the lines of a table are read into in turn holds the last line's abilities
+// alone, whichever way each line's list was read.
+void TestRace::readsEachLineWholeIntoOneRecord()
 {
     Race race;
-    race.parseLine(QStringLiteral("R;+0;+0;+0;+0;+0;+0;A\\B"));
-    QCOMPARE(formatAbilities(race.abilities()), race.abilities());
+    race.parseLine(u"A;+0;+0;+0;+0;+0;+0;one\\two\\three"_s);
+    race.parseLine(u"B;+0;+0;+0;+0;+0;+0;four"_s);
+    QCOMPARE(race.abilities(), QStringList{u"four"_s});
+    race.parseLine(u"C;+0;+0;+0;+0;+0;+0;five\\six"_s);
+    QCOMPARE(race.abilities(), (QStringList{u"five"_s, u"six"_s}));
+    QString line = u"D;+0;+0;+0;+0;+0;+0;seven"_s;
+    race.parseLine(line, Race::Abilities::Skipped);
+    QCOMPARE(race.name(), u"D"_s);
+    QCOMPARE(race.abilities(), (QStringList{u"five"_s, u"six"_s}));
 }
 
 QTEST_APPLESS_MAIN(TestRace)
