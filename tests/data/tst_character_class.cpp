@@ -20,6 +20,11 @@ private Q_SLOTS:
     void failureKeepsEarlierFields();
     void emptyRecordHasNoClassSkills();
     void movedOverAnotherKeepsItsFlags();
+    void readsDieFaces_data();
+    void readsDieFaces();
+    void namesAttackProgression_data();
+    void namesAttackProgression();
+    void recordHoldsKindAndFaces();
 };
 
 void TestCharacterClass::readsLine_data()
@@ -246,6 +251,127 @@ void TestCharacterClass::movedOverAnotherKeepsItsFlags()
     QCOMPARE(first.name(), u"B"_s);
     QVERIFY(first.isClassSkill(0));
     QVERIFY(!first.isClassSkill(100));
+}
+
+// A hit die reads as a die when it is "d", "D" or "1d" and the faces, a whole number from 2 to
+// 1000 written in ASCII digits without a leading zero, blanks around it allowed.
+void TestCharacterClass::readsDieFaces_data()
+{
+    QTest::addColumn<QString>("hitDie");
+    QTest::addColumn<int>("faces");
+
+    const QList<std::pair<QString, int>> table = {
+        {u"d8"_s, 8},
+        {u"D8"_s, 8},
+        {u"1d8"_s, 8},
+        {u"1D12"_s, 12},
+        {u" d8 "_s, 8},
+        {u"\td10\t"_s, 10},
+        {u"  1d6"_s, 6},
+        {u"d2"_s, 2},
+        {u"d1000"_s, 1000},
+        {u"1d1000"_s, 1000},
+        {u"d1"_s, 0},
+        {u"d1001"_s, 0},
+        {u"d10000"_s, 0},
+        {u"d99999999999999999999"_s, 0},
+        {u"d0"_s, 0},
+        {u"d08"_s, 0}, // a leading zero: not how a die is written
+        {u"d010"_s, 0},
+        {u"01d8"_s, 0},
+        {u"1d08"_s, 0},
+        {u"2d8"_s, 0},
+        {u"11d8"_s, 0},
+        {u"0d8"_s, 0},
+        {u"8"_s, 0},
+        {u"1"_s, 0},
+        {u"1d"_s, 0},
+        {QString(), 0},
+        {u"   "_s, 0},
+        {u"d"_s, 0},
+        {u"D"_s, 0},
+        {u"d8x"_s, 0},
+        {u"xd8"_s, 0},
+        {u"d8 + 1"_s, 0},
+        {u"d 8"_s, 0},
+        {u"1 d8"_s, 0},
+        {u"d-8"_s, 0},
+        {u"d+8"_s, 0},
+        {u"dd8"_s, 0},
+        {u"d8.0"_s, 0},
+        {u"d\uFF18"_s, 0},      // a full-width eight
+        {u"\uFF11d8"_s, 0},     // a full-width one
+        {u"\uFF44\u0038"_s, 0}, // a full-width d
+        {u"d\u0668"_s, 0},      // an Arabic-Indic eight
+        {u"d12;"_s, 0},
+    };
+    for (const auto& [hitDie, faces] : table)
+        QTest::addRow("\"%s\"", qPrintable(hitDie)) << hitDie << faces;
+}
+
+void TestCharacterClass::readsDieFaces()
+{
+    QFETCH(QString, hitDie);
+    QFETCH(int, faces);
+    QCOMPARE(dieFaces(hitDie), faces);
+}
+
+void TestCharacterClass::namesAttackProgression_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("name");
+
+    const int full = int(AttackProgression::Full);
+    const int threeQuarter = int(AttackProgression::ThreeQuarter);
+    const int half = int(AttackProgression::Half);
+    QTest::newRow("1:1") << u"1:1"_s << full << u"full"_s;
+    QTest::newRow("3:4") << u"3:4"_s << threeQuarter << u"three-quarter"_s;
+    QTest::newRow("1:2") << u"1:2"_s << half << u"half"_s;
+    QTest::newRow("empty") << QString() << half << u"half"_s;
+    QTest::newRow("1:1 with a blank after") << u"1:1 "_s << half << u"half"_s;
+    QTest::newRow("1:1 with a blank before") << u" 1:1"_s << half << u"half"_s;
+    QTest::newRow("3:4 with a blank after") << u"3:4 "_s << half << u"half"_s;
+    QTest::newRow("1:1 longer") << u"1:10"_s << half << u"half"_s;
+    QTest::newRow("3:4 shorter") << u"3:"_s << half << u"half"_s;
+    QTest::newRow("4:3") << u"4:3"_s << half << u"half"_s;
+    QTest::newRow("full written out") << u"full"_s << half << u"half"_s;
+    QTest::newRow("1/1") << u"1/1"_s << half << u"half"_s;
+    QTest::newRow("full-width 1:1") << u"\uFF11:\uFF11"_s << half << u"half"_s;
+}
+
+void TestCharacterClass::namesAttackProgression()
+{
+    QFETCH(QString, text);
+    QFETCH(int, kind);
+    QFETCH(QString, name);
+    QCOMPARE(int(attackProgressionOf(text)), kind);
+    QCOMPARE(attackProgressionName(attackProgressionOf(text)), name);
+}
+
+// The record keeps the file's texts and what they read as, line by line, also when each line is
+// read into the same record in turn.
+void TestCharacterClass::recordHoldsKindAndFaces()
+{
+    CharacterClass record;
+    QCOMPARE(record.attackProgression(), AttackProgression::Half);
+    QCOMPARE(record.hitDieFaces(), 0);
+    const QList<std::tuple<QString, QString, int, AttackProgression>> lines = {
+        {u"A; 1D12 ;1:1;OOO;4;O"_s, u" 1D12 "_s, 12, AttackProgression::Full},
+        {u"B;d6;3:4;OOO;4;O"_s, u"d6"_s, 6, AttackProgression::ThreeQuarter},
+        {u"C;d08;1:1 ;OOO;4;O"_s, u"d08"_s, 0, AttackProgression::Half},
+        {u"D;d1000;;OOO;4;O"_s, u"d1000"_s, 1000, AttackProgression::Half},
+    };
+    CharacterClass inTurn = CharacterClass::readInTurn();
+    for (const auto& [line, hitDie, faces, progression] : lines) {
+        for (CharacterClass* read : {&record, &inTurn}) {
+            read->parseLine(line, 1);
+            QCOMPARE(read->hitDie(), hitDie);
+            QCOMPARE(read->hitDieFaces(), faces);
+            QCOMPARE(read->attackProgression(), progression);
+            QCOMPARE(read->attackProgressionText(), line.section(u';', 2, 2));
+        }
+    }
 }
 
 QTEST_APPLESS_MAIN(TestCharacterClass)
