@@ -113,11 +113,9 @@ void same(bool holds, const char* what)
     }
 }
 
-const QString requestForAnother = QStringLiteral("\"\r\n\r\nPlease open a valid system file.");
-
 // The wording of the failures was rewritten for authors after the frozen copy was taken, so
-// only the kind and the line are compared with it; the description and the message are checked
-// for their form: the line, the problem, the path and the window's request for another file.
+// only the kind and the line are compared with it; the description is checked for its form:
+// the line and the problem.
 void compareFailures(const std::optional<frozen::LoadFailure>& old,
                      const std::optional<LoadFailure>& failure)
 {
@@ -131,9 +129,6 @@ void compareFailures(const std::optional<frozen::LoadFailure>& old,
              (failure->line > 0 ? QStringLiteral("line %1: ").arg(failure->line) + failure->problem
                                 : failure->problem),
          "the failure's description");
-    same(failure->message.startsWith(failure->description + QStringLiteral(": \"")) &&
-             failure->message.endsWith(requestForAnother),
-         "the failure's message");
 }
 
 // What the frozen loader showed on its controls, against the loaded system.
@@ -184,7 +179,8 @@ void compareTables(const frozen::GameSystem& old, const GameSystem& system)
             continue;
         same(a->name() == b->name(), "a class's name");
         same(a->hitDie() == b->hitDie(), "a class's hit die");
-        same(a->attackProgressionText() == b->attackProgressionText(), "a class's attack progression");
+        same(a->attackProgressionText() == b->attackProgressionText(),
+             "a class's attack progression");
         same(a->fortitude() == b->fortitude() && a->reflex() == b->reflex() &&
                  a->will() == b->will(),
              "a class's saves");
@@ -400,7 +396,7 @@ void compareOneRead(const ReviewedLoad& oneRead, const SystemFileReview& review,
     check(bool(failure) == bool(loaded.failure) &&
               (!failure ||
                (failure->kind == loaded.failure->kind && failure->line == loaded.failure->line &&
-                failure->message == loaded.failure->message)),
+                failure->description == loaded.failure->description)),
           "the failure");
     const GameSystem& one = oneRead.load.system;
     const GameSystem& system = loaded.system;
@@ -441,8 +437,8 @@ void compareClassLinesReadAgain(const QString& path, const LoadResult& unread,
 {
     const auto same = [](const CharacterClass& a, const CharacterClass& b) {
         if (a.name() != b.name() || a.hitDie() != b.hitDie() ||
-            a.attackProgressionText() != b.attackProgressionText() || a.fortitude() != b.fortitude() ||
-            a.reflex() != b.reflex() || a.will() != b.will() ||
+            a.attackProgressionText() != b.attackProgressionText() ||
+            a.fortitude() != b.fortitude() || a.reflex() != b.reflex() || a.will() != b.will() ||
             a.skillPoints() != b.skillPoints() || a.flagsColumn() != b.flagsColumn())
             return false;
         for (qsizetype word = 0; word <= 512; ++word)

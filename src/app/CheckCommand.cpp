@@ -126,7 +126,7 @@ bool writeJson(Output& out, const FileCheck& check, const LoadResult& load,
             json.value(failure->line);
         else
             json.null();
-        json.key("message").value(failure->message).endObject();
+        json.key("message").value(failure->description).endObject();
     } else {
         json.null();
     }

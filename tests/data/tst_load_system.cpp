@@ -444,14 +444,15 @@ void TestLoadSystem::describesTheProblem()
     QCOMPARE(failure->description, u"line %1: "_s.arg(line) + problem);
 }
 
+// The failure gives the problem and its line, and nothing of the window's message box.
 void TestLoadSystem::messageNamesFailureAndFile()
 {
     LoaderFixture fixture;
     const auto failure = fixture.load("//RaceCount\nabc\n//End\n//EOF\n"_ba);
-    const QString path = fixture.folder.filePath(u"f1.stm"_s);
-    QCOMPARE(failure->message, u"line 2: \"abc\" is not a number; a count is a whole number from 1 "
-                               "to 32767: \""_s +
-                                   path + u"\"\r\n\r\nPlease open a valid system file."_s);
+    QCOMPARE(failure->description,
+             u"line 2: \"abc\" is not a number; a count is a whole number from 1 to 32767"_s);
+    QCOMPARE(failure->problem,
+             u"\"abc\" is not a number; a count is a whole number from 1 to 32767"_s);
 }
 
 void TestLoadSystem::failureKeepsWhatWasRead()
@@ -764,8 +765,6 @@ void TestLoadSystem::missingFile()
     QCOMPARE(failure->line, 0);
     QCOMPARE(failure->description, description);
     QCOMPARE(failure->problem, description);
-    QCOMPARE(failure->message,
-             description + u": \""_s + path + u"\"\r\n\r\nPlease open a valid system file."_s);
 }
 
 // A load that leaves the class-skill flags unread, and then reads each class line again,
