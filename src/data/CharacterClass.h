@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QVarLengthArray>
+#include <array>
 #include <cstdint>
 
 // How a saving throw grows with the class: good, moderate or poor.
@@ -22,6 +23,20 @@ QString attackProgressionName(AttackProgression progression);
 // The faces of a hit die written as a die: "d8", "D8" or "1d8", blanks around it allowed, the
 // faces a whole number from 2 to 1000; 0 for any other text.
 int dieFaces(QStringView hitDie);
+
+// The last few short texts that the class lines of a table gave (hit dice, attack progressions),
+// for the records kept side by side to share: the records of a large system then do not each
+// hold a copy of "d8". Whoever reads the lines of a table owns one and passes it to each read.
+class RecentTexts {
+public:
+    // `text`, sharing the memory of an equal one of the last few given when it is short.
+    QString shared(QStringView text);
+
+private:
+    static constexpr qsizetype longestShared = 16;
+    std::array<QString, 4> m_recent;
+    size_t m_next = 0;
+};
 
 // One character class of the game system, read from one line of the "Classes" section.
 class CharacterClass {
@@ -53,19 +68,14 @@ public:
     // read of the line (the record then has no class skill).
     enum class ClassSkills { Read, Skipped };
 
-    // A record that the lines of a table are each read into in turn, with room of its own for
-    // a short hit die and attack progression: parseLine writes them there. Into any other, it
-    // shares a short one with the classes read before, so that the records of a large system
-    // do not each hold a copy of "d8".
-    static CharacterClass readInTurn();
-
     // Reads "Name;HitDie;BAB;FRW;S;Flags" for a system of skillCount skills; throws LoadError
-    // on a broken line, with the fields read before the failure already set.
+    // on a broken line, with the fields read before the failure already set. The hit die and
+    // the progression are written into the record's own memory where it has room for them, and
+    // taken from `recent` where it is given (records kept side by side) and the record has not.
     void parseLine(const QString& line, qint16 skillCount,
-                   ClassSkills classSkills = ClassSkills::Read);
+                   ClassSkills classSkills = ClassSkills::Read, RecentTexts* recent = nullptr);
 
 private:
-    static void setShortText(QString& field, QStringView text);
     void readFlags(QStringView flags, qint16 skillCount);
 
     QString m_name;

@@ -134,7 +134,7 @@ private:
     qsizetype m_classesListed = 0;
     Race m_race;
     Skill m_skill;
-    CharacterClass m_class = CharacterClass::readInTurn();
+    CharacterClass m_class;
     QSet<QString> m_namedRaces;
     QSet<QString> m_labels;
 };

@@ -5,6 +5,28 @@
 
 #include <algorithm>
 
+std::optional<qint16> adjustment(QStringView field)
+{
+    const QStringView number = field.trimmed();
+    int digits = 0;
+    bool negative = false;
+    qsizetype at = 0;
+    if (!number.isEmpty() && (number[0] == u'+' || number[0] == u'-')) {
+        negative = number[0] == u'-';
+        at = 1;
+    }
+    int value = 0;
+    for (; at < number.size(); ++at) {
+        if (number[at] < u'0' || number[at] > u'9')
+            break;
+        value = value * 10 + (number[at].unicode() - u'0');
+        ++digits;
+    }
+    if (digits == 0 || at != number.size())
+        return std::nullopt;
+    return qint16(negative ? -value : value);
+}
+
 namespace {
 const QString raceForm = QStringLiteral("a race line is the name, \";\" and six adjustments "
                                         "each followed by \",\", such as "
@@ -28,39 +50,14 @@ QString adjustmentProblem(QStringView field, const QString& ability)
            QStringLiteral(" is not a sign and a digit; write it as \"+2\", \"-1\" or \"+0\"");
 }
 
-// A field of two characters: a sign and a digit, or two digits, with a blank allowed beside a
-// single digit. `ability` names it in a message.
+// The adjustment of `field`, or why it does not read as one; `ability` names it in a message.
 qint16 readAdjustment(QStringView field, const QString& ability)
 {
-    // The usual form, a sign and a digit.
-    if (field.size() == 2 && (field[0] == u'+' || field[0] == u'-') && field[1] >= u'0' &&
-        field[1] <= u'9') {
-        const qint16 digit = qint16(field[1].unicode() - u'0');
-        return field[0] == u'-' ? qint16(-digit) : digit;
-    }
-    // Two printable ASCII characters, the usual "+2", have nothing to trim.
-    const auto printable = [](QChar c) { return c > u' ' && c < u'\x7F'; };
-    const QStringView number =
-        field.size() == 2 && printable(field[0]) && printable(field[1]) ? field : field.trimmed();
-    int digits = 0;
-    bool negative = false;
-    qsizetype at = 0;
-    if (!number.isEmpty() && (number[0] == u'+' || number[0] == u'-')) {
-        negative = number[0] == u'-';
-        at = 1;
-    }
-    int value = 0;
-    for (; at < number.size(); ++at) {
-        if (number[at] < u'0' || number[at] > u'9')
-            break;
-        value = value * 10 + (number[at].unicode() - u'0');
-        ++digits;
-    }
-    if (digits == 0 || at != number.size())
+    const std::optional<qint16> value = adjustmentQuickly(field);
+    if (!value)
         throw LoadError{FailureKind::TypeMismatch, adjustmentProblem(field, ability)};
-    return qint16(negative ? -value : value);
+    return *value;
 }
-
 } // namespace
 
 void Race::parseLine(QString& line, Abilities abilities)
@@ -71,20 +68,7 @@ void Race::parseLine(QString& line, Abilities abilities)
     const qsizetype separator = findSeparator(line, 0, QStringLiteral("the race's name"), raceForm);
     assignText(m_name, QStringView(line).left(separator));
     QStringView rest = QStringView(line).mid(separator + 1);
-    // The usual line: six times a sign, a digit and a separator, read at once.
-    constexpr qsizetype usualSize = 18;
-    bool usual = rest.size() >= usualSize;
-    const char16_t* const units = rest.utf16();
-    for (size_t i = 0; usual && i < m_adjustments.size(); ++i) {
-        const char16_t sign = units[3 * i];
-        const char16_t digit = units[3 * i + 1];
-        usual = (sign == u'+' || sign == u'-') && digit >= u'0' && digit <= u'9';
-        if (usual)
-            m_adjustments[i] = qint16(sign == u'-' ? u'0' - digit : digit - u'0');
-    }
-    if (usual)
-        rest = rest.mid(usualSize);
-    for (size_t i = 0; !usual && i < m_adjustments.size(); ++i) {
+    for (size_t i = 0; i < m_adjustments.size(); ++i) {
         const int column = int(line.size() - rest.size());
         try {
             m_adjustments[i] = readAdjustment(rest.left(2), abilityNames[i]);

@@ -3,6 +3,21 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <optional>
+
+// The value of a race line's adjustment field: a sign or none and digits, blanks around them
+// allowed; nothing when the field does not read so. The loader reads fields of two characters.
+std::optional<qint16> adjustment(QStringView field);
+// The same reading, the usual "+2" (a sign and a digit, with nothing to trim) taken at once.
+inline std::optional<qint16> adjustmentQuickly(QStringView field)
+{
+    if (field.size() == 2 && (field[0] == u'+' || field[0] == u'-') && field[1] >= u'0' &&
+        field[1] <= u'9') {
+        const auto digit = qint16(field[1].unicode() - u'0');
+        return field[0] == u'-' ? qint16(-digit) : digit;
+    }
+    return adjustment(field);
+}
 
 // One race of the game system, read from one line of the "Races" section.
 class Race {

@@ -190,7 +190,7 @@ void SystemFileParser::readContent(SystemFileConsumer& consumer, QString& line)
     case Section::Classes: {
         checkSlot(Table::Classes);
         CharacterClass& record = consumer.classRecord(m_counter);
-        record.parseLine(line, m_skillCount, m_classSkills);
+        record.parseLine(line, m_skillCount, m_classSkills, &m_recentTexts);
         consumer.classRead(record, m_counter, line, lineNumber);
         ++m_counter;
         break;

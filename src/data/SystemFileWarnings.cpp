@@ -1027,7 +1027,7 @@ private:
 
     Race m_race;
     Skill m_skill;
-    CharacterClass m_class = CharacterClass::readInTurn();
+    CharacterClass m_class;
 };
 } // namespace
 

@@ -252,7 +252,7 @@ private:
     std::array<qsizetype, 3> m_lastCount{-1, -1, -1};
     Race m_race;
     Skill m_skill;
-    CharacterClass m_class = CharacterClass::readInTurn();
+    CharacterClass m_class;
 };
 
 SystemDocument::SystemDocument(QByteArray text, const QString& path) : m_text(std::move(text))

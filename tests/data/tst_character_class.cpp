@@ -2,6 +2,7 @@
 #include "data/LoadError.h"
 
 #include <QTest>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -16,7 +17,8 @@ private Q_SLOTS:
     void rejectsBrokenLine_data();
     void rejectsBrokenLine();
     void secondLineReplacesFirst();
-    void shortTextsSharedOrWrittenInPlace();
+    void shortTextsWrittenInPlace();
+    void recordsSideBySideShareShortTexts();
     void failureKeepsEarlierFields();
     void emptyRecordHasNoClassSkills();
     void movedOverAnotherKeepsItsFlags();
@@ -196,30 +198,52 @@ void TestCharacterClass::secondLineReplacesFirst()
     QVERIFY(!record.isClassSkill(2)); // past the second call's skill count
 }
 
-// Records kept side by side share a hit die or progression read before; one that each line is
-// read into in turn writes them into its own memory, whatever their length.
-void TestCharacterClass::shortTextsSharedOrWrittenInPlace()
+// A record that each line of a table is read into in turn writes its hit die into the memory
+// it holds once that is large enough.
+void TestCharacterClass::shortTextsWrittenInPlace()
 {
-    CharacterClass first;
-    CharacterClass second;
-    first.parseLine(QStringLiteral("A;d8;3:4;OOO;4;O"), 1);
-    second.parseLine(QStringLiteral("B;d8;3:4;OOO;4;O"), 1);
-    QCOMPARE(second.hitDie(), QStringLiteral("d8"));
-    QCOMPARE(second.hitDie().constData(), first.hitDie().constData());
-    QCOMPARE(second.attackProgressionText().constData(), first.attackProgressionText().constData());
-
-    CharacterClass inTurn = CharacterClass::readInTurn();
-    const QChar* memory = inTurn.hitDie().constData();
+    CharacterClass inTurn;
     const QString longDie = QStringLiteral("d12 plus the Constitution");
+    inTurn.parseLine(QStringLiteral("C;") + longDie + QStringLiteral(";1:1;OOO;4;O"), 1);
+    const QChar* memory = inTurn.hitDie().constData();
     for (const QString& die : {QStringLiteral("d8"), QStringLiteral("d10"), QStringLiteral("d6"),
                                QString(), longDie, QStringLiteral("d4")}) {
         inTurn.parseLine(QStringLiteral("C;") + die + QStringLiteral(";1:1;OOO;4;O"), 1);
         QCOMPARE(inTurn.hitDie(), die);
         QCOMPARE(inTurn.attackProgressionText(), QStringLiteral("1:1"));
-        if (die.size() > 16) // in memory of its own, large enough for it, from then on
-            memory = inTurn.hitDie().constData();
         QVERIFY2(inTurn.hitDie().constData() == memory, qPrintable(die));
     }
+}
+
+// Records kept side by side and read with one RecentTexts share their short texts; read with
+// one or without, each holds what its line says.
+void TestCharacterClass::recordsSideBySideShareShortTexts()
+{
+    const QStringList lines = {u"A;d8;3:4;OOO;4;O"_s, u"B;d8;1:1;OOO;4;O"_s,
+                               u"C;d12 plus the Constitution;3:4;OOO;4;O"_s,
+                               u"D;d12 plus the Constitution;3:4;OOO;4;O"_s, u"E;;;OOO;4;O"_s};
+    RecentTexts recent;
+    std::vector<CharacterClass> shared(size_t(lines.size()));
+    std::vector<CharacterClass> alone(size_t(lines.size()));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        shared[size_t(i)].parseLine(lines[i], 1, CharacterClass::ClassSkills::Read, &recent);
+        alone[size_t(i)].parseLine(lines[i], 1);
+        QCOMPARE(shared[size_t(i)].hitDie(), lines[i].section(u';', 1, 1));
+        QCOMPARE(alone[size_t(i)].hitDie(), lines[i].section(u';', 1, 1));
+        QCOMPARE(shared[size_t(i)].attackProgressionText(), lines[i].section(u';', 2, 2));
+        QCOMPARE(alone[size_t(i)].attackProgressionText(), lines[i].section(u';', 2, 2));
+    }
+    QCOMPARE(shared[1].hitDie().constData(), shared[0].hitDie().constData());
+    QCOMPARE(shared[2].attackProgressionText().constData(),
+             shared[0].attackProgressionText().constData());
+    QVERIFY(alone[1].hitDie().constData() != alone[0].hitDie().constData());
+    // A text longer than the short ones is each record's own.
+    QVERIFY(shared[3].hitDie().constData() != shared[2].hitDie().constData());
+
+    // A record read again from a line of the same texts keeps them.
+    const QChar* before = shared[0].hitDie().constData();
+    shared[0].parseLine(lines[0], 1, CharacterClass::ClassSkills::Read, &recent);
+    QCOMPARE(shared[0].hitDie().constData(), before);
 }
 
 void TestCharacterClass::failureKeepsEarlierFields()
@@ -362,9 +386,9 @@ void TestCharacterClass::recordHoldsKindAndFaces()
         {u"C;d08;1:1 ;OOO;4;O"_s, u"d08"_s, 0, AttackProgression::Half},
         {u"D;d1000;;OOO;4;O"_s, u"d1000"_s, 1000, AttackProgression::Half},
     };
-    CharacterClass inTurn = CharacterClass::readInTurn();
     for (const auto& [line, hitDie, faces, progression] : lines) {
-        for (CharacterClass* read : {&record, &inTurn}) {
+        CharacterClass fresh;
+        for (CharacterClass* read : {&record, &fresh}) {
             read->parseLine(line, 1);
             QCOMPARE(read->hitDie(), hitDie);
             QCOMPARE(read->hitDieFaces(), faces);

@@ -15,6 +15,9 @@ private Q_SLOTS:
     void rejectsBrokenLine();
     void keepsMembersReadBeforeFailure();
     void readsEachLineWholeIntoOneRecord();
+    void readsAdjustments_data();
+    void readsAdjustments();
+    void quickAdjustmentReadsAsTheGeneral();
 };
 
 using Bonuses = QList<int>;
@@ -125,6 +128,46 @@ void TestRace::readsEachLineWholeIntoOneRecord()
     race.parseLine(line, Race::Abilities::Skipped);
     QCOMPARE(race.name(), u"D"_s);
     QCOMPARE(race.abilities(), (QStringList{u"five"_s, u"six"_s}));
+}
+
+void TestRace::readsAdjustments_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("value"); // -1000: not an adjustment
+
+    const QList<std::pair<QString, int>> table = {
+        {u"+2"_s, 2},     {u"-1"_s, -1},         {u"+0"_s, 0},          {u"-0"_s, 0},
+        {u"12"_s, 12},    {u" 5"_s, 5},          {u"5 "_s, 5},          {u"\t7"_s, 7},
+        {u"+9"_s, 9},     {u"-9"_s, -9},         {u"2,"_s, -1000},      {u"+x"_s, -1000},
+        {u"++"_s, -1000}, {u"  "_s, -1000},      {u"+ "_s, -1000},      {u" +"_s, -1000},
+        {u"2+"_s, -1000}, {u"\uFF12+"_s, -1000}, {u"+\uFF12"_s, -1000}, {QString(), -1000}};
+    for (const auto& [field, value] : table)
+        QTest::addRow("\"%s\"", qPrintable(field)) << field << value;
+}
+
+void TestRace::readsAdjustments()
+{
+    QFETCH(QString, field);
+    QFETCH(int, value);
+    const std::optional<qint16> read = adjustment(field);
+    QCOMPARE(read ? int(*read) : -1000, value);
+    const std::optional<qint16> quick = adjustmentQuickly(field);
+    QCOMPARE(quick ? int(*quick) : -1000, value);
+}
+
+// The quick way reads every field of up to two characters, of the characters a field is made
+// of and a few beside them, as the general reading does.
+void TestRace::quickAdjustmentReadsAsTheGeneral()
+{
+    const QString units = u" \t+-0123456789x,;\u00A0\uFF10\u0660"_s;
+    QStringList fields{QString()};
+    for (const QChar first : units) {
+        fields.append(QString(first));
+        for (const QChar second : units)
+            fields.append(QString(first) + second);
+    }
+    for (const QString& field : fields)
+        QVERIFY2(adjustmentQuickly(field) == adjustment(field), qPrintable(field));
 }
 
 QTEST_APPLESS_MAIN(TestRace)
