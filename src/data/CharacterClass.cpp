@@ -111,11 +111,12 @@ void CharacterClass::parseLine(const QString& line, qint16 skillCount, ClassSkil
         return text;
     };
     assignText(m_name, nextField(nameField));
-    // In the record's own memory, or shared with the records read before it.
+    // A record that holds no text yet shares it with the records read before; one that does
+    // (a record each line is read into in turn) writes it into its own memory.
     const auto setShortText = [recent](QString& field, QStringView text) {
         if (sameUnits(field, text)) // as the line before, when read into one record
             return;
-        if (recent && !hasRoomOfItsOwn(field, text.size()))
+        if (recent && field.isNull())
             field = recent->shared(text);
         else
             assignText(field, text);

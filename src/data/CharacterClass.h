@@ -69,9 +69,9 @@ public:
     enum class ClassSkills { Read, Skipped };
 
     // Reads "Name;HitDie;BAB;FRW;S;Flags" for a system of skillCount skills; throws LoadError
-    // on a broken line, with the fields read before the failure already set. The hit die and
-    // the progression are written into the record's own memory where it has room for them, and
-    // taken from `recent` where it is given (records kept side by side) and the record has not.
+    // on a broken line, with the fields read before the failure already set. A record that
+    // holds no hit die or progression yet takes them from `recent` where it is given (records
+    // kept side by side); one that does writes them into its own memory.
     void parseLine(const QString& line, qint16 skillCount,
                    ClassSkills classSkills = ClassSkills::Read, RecentTexts* recent = nullptr);
 

@@ -244,6 +244,15 @@ void TestCharacterClass::recordsSideBySideShareShortTexts()
     const QChar* before = shared[0].hitDie().constData();
     shared[0].parseLine(lines[0], 1, CharacterClass::ClassSkills::Read, &recent);
     QCOMPARE(shared[0].hitDie().constData(), before);
+
+    // One that holds a text of its own, as a record each line is read into in turn, writes the
+    // next into that memory.
+    CharacterClass inTurn;
+    inTurn.parseLine(lines[2], 1, CharacterClass::ClassSkills::Read, &recent);
+    before = inTurn.hitDie().constData();
+    inTurn.parseLine(lines[0], 1, CharacterClass::ClassSkills::Read, &recent);
+    QCOMPARE(inTurn.hitDie(), u"d8"_s);
+    QCOMPARE(inTurn.hitDie().constData(), before);
 }
 
 void TestCharacterClass::failureKeepsEarlierFields()
