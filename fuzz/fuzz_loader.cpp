@@ -232,16 +232,13 @@ template <class Record> std::vector<std::uint64_t> classSkillWords(const Record&
 
 // ---- The live loader and review as plain values. Only these change with the live API.
 
-// The loader writes the window's texts today: the description, the line and the problem, and
-// the message, the description, the path and the request for another file.
+// The loader gives the problem and its line; the description is "line N: " and the problem.
 void checkLiveFailureTexts(const LoadFailure& failure)
 {
     const QString description =
         failure.line > 0 ? QStringLiteral("line %1: ").arg(failure.line) + failure.problem
                          : failure.problem;
-    if (failure.problem.isEmpty() || failure.description != description ||
-        !failure.message.startsWith(failure.description + QStringLiteral(": \"")) ||
-        !failure.message.endsWith(QStringLiteral("\"\r\n\r\nPlease open a valid system file."))) {
+    if (failure.problem.isEmpty() || failure.description != description) {
         std::fprintf(stderr, "the live failure's texts are not of their form\n");
         std::abort();
     }
@@ -296,7 +293,7 @@ plain::System liveSystem(const GameSystem& system)
                 plain::Race{race->name(),
                             {race->adjustment(0), race->adjustment(1), race->adjustment(2),
                              race->adjustment(3), race->adjustment(4), race->adjustment(5)},
-                            abilitiesOfDisplayForm(race->abilities())};
+                            race->abilities()};
     }
     for (const Skill& skill : system.skills)
         result.skills.push_back({skill.name, skill.keyAbility});
@@ -306,7 +303,7 @@ plain::System liveSystem(const GameSystem& system)
             result.classes.back() =
                 plain::CharacterClass{record->name(),
                                       record->hitDie(),
-                                      record->attackProgression(),
+                                      record->attackProgressionText(),
                                       saveGradeName(record->fortitude()),
                                       saveGradeName(record->reflex()),
                                       saveGradeName(record->will()),
@@ -719,8 +716,8 @@ void compareClassLinesReadAgain(const QString& path, const LoadResult& unread,
 {
     const auto same = [](const CharacterClass& a, const CharacterClass& b) {
         if (a.name() != b.name() || a.hitDie() != b.hitDie() ||
-            a.attackProgression() != b.attackProgression() || a.fortitude() != b.fortitude() ||
-            a.reflex() != b.reflex() || a.will() != b.will() ||
+            a.attackProgressionText() != b.attackProgressionText() ||
+            a.fortitude() != b.fortitude() || a.reflex() != b.reflex() || a.will() != b.will() ||
             a.skillPoints() != b.skillPoints() || a.flagsColumn() != b.flagsColumn())
             return false;
         for (qsizetype word = 0; word <= 512; ++word)

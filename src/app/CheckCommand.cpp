@@ -1,6 +1,7 @@
 #include "app/Commands.h"
 #include "data/LoadSystem.h"
 #include "data/SystemFileWarnings.h"
+#include "generation/CharacterTexts.h"
 #include "generation/JsonWriter.h"
 #include "generation/PrintableText.h"
 
@@ -62,7 +63,7 @@ void writeRace(JsonWriter& json, const std::optional<Race>& race)
     json.beginObject().key("name").value(race->name()).key("adjustments").beginArray();
     for (int i = 0; i < 6; ++i)
         json.value(int(race->adjustment(i)));
-    json.endArray().key("abilities").value(race->abilities()).endObject();
+    json.endArray().key("abilities").value(formatAbilities(race->abilities())).endObject();
 }
 
 void writeClass(JsonWriter& json, const CharacterClass* record, qint16 skillCount)
@@ -77,7 +78,7 @@ void writeClass(JsonWriter& json, const CharacterClass* record, qint16 skillCoun
         .key("hitDie")
         .value(record->hitDie())
         .key("bab")
-        .value(record->attackProgression())
+        .value(record->attackProgressionText())
         .key("fort")
         .value(saveGradeName(record->fortitude()))
         .key("ref")
@@ -129,7 +130,7 @@ bool writeJson(Output& out, const FileCheck& check, const LoadResult& load,
             json.value(failure->line);
         else
             json.null();
-        json.key("message").value(failure->message).endObject();
+        json.key("message").value(failure->description).endObject();
     } else {
         json.null();
     }

@@ -4,6 +4,7 @@
 #include "data/LoadError.h"
 #include "data/VectorCode.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -15,40 +16,15 @@ SaveGrade readSave(QChar letter)
                             : SaveGrade::Poor;
 }
 
-QChar characterAt(const QString& line, qsizetype position)
-{
-    return position < line.size() ? line[position] : QChar();
-}
-
 // Whether two short texts hold the same units, compared here rather than in a call.
 bool sameUnits(QStringView one, QStringView other)
 {
-    if (one.size() != other.size())
-        return false;
-    for (qsizetype i = 0; i < one.size(); ++i)
-        if (one.utf16()[i] != other.utf16()[i])
-            return false;
-    return true;
+    return one.size() == other.size() && std::equal(one.begin(), one.end(), other.begin());
 }
 
-// The classes of a system share a few hit dice and attack progressions. A short field equal
-// to one of the last few read shares its text, so that a large system neither allocates nor
-// keeps thousands of copies of "d8".
-constexpr qsizetype longestShared = 16;
-
-QString sharedText(QStringView field)
+QChar characterAt(const QString& line, qsizetype position)
 {
-    thread_local std::array<QString, 4> recent;
-    thread_local size_t next = 0;
-    if (field.isEmpty() || field.size() > longestShared)
-        return field.toString();
-    for (const QString& text : recent)
-        if (sameUnits(text, field))
-            return text;
-    recent[next] = field.toString();
-    const QString& added = recent[next];
-    next = (next + 1) % recent.size();
-    return added;
+    return position < line.size() ? line[position] : QChar();
 }
 
 const QString classForm = QStringLiteral("a class line reads like \"Soldier;d10;1:1;OM-;2;O--O\"");
@@ -60,25 +36,6 @@ const QString nameField = QStringLiteral("the class's name");
 const QString hitDieField = QStringLiteral("the hit die");
 const QString progressionField = QStringLiteral("the attack progression");
 } // namespace
-
-CharacterClass CharacterClass::readInTurn()
-{
-    CharacterClass record;
-    record.m_hitDie.reserve(longestShared);
-    record.m_attackProgression.reserve(longestShared);
-    return record;
-}
-
-void CharacterClass::setShortText(QString& field, QStringView text)
-{
-    if (sameUnits(field, text)) // as the line before, when read into one record
-        return;
-    // Written in place, without touching a count of the text's holders; shared otherwise.
-    if (hasRoomOfItsOwn(field, text.size()))
-        assignText(field, text);
-    else
-        field = sharedText(text);
-}
 
 bool CharacterClass::isClassSkill(qint16 skill) const
 {
@@ -110,7 +67,21 @@ std::uint64_t CharacterClass::classSkillWord(qsizetype word) const
     return inside < 64 ? bits & ((std::uint64_t(1) << inside) - 1) : bits;
 }
 
-void CharacterClass::parseLine(const QString& line, qint16 skillCount, ClassSkills classSkills)
+QString RecentTexts::shared(QStringView text)
+{
+    if (text.isEmpty() || text.size() > longestShared)
+        return text.toString();
+    for (const QString& kept : m_recent)
+        if (sameUnits(kept, text))
+            return kept;
+    QString& added = m_recent[m_next];
+    added = text.toString();
+    m_next = (m_next + 1) % m_recent.size();
+    return added;
+}
+
+void CharacterClass::parseLine(const QString& line, qint16 skillCount, ClassSkills classSkills,
+                               RecentTexts* recent)
 {
     if (skillCount < 1)
         throw LoadError{
@@ -140,22 +111,20 @@ void CharacterClass::parseLine(const QString& line, qint16 skillCount, ClassSkil
         return text;
     };
     assignText(m_name, nextField(nameField));
+    // A record that holds no text yet shares it with the records read before; one that does
+    // (a record each line is read into in turn) writes it into its own memory.
+    const auto setShortText = [recent](QString& field, QStringView text) {
+        if (sameUnits(field, text)) // as the line before, when read into one record
+            return;
+        if (recent && field.isNull())
+            field = recent->shared(text);
+        else
+            assignText(field, text);
+    };
     setShortText(m_hitDie, nextField(hitDieField));
+    m_hitDieFaces = dieFaces(m_hitDie);
     setShortText(m_attackProgression, nextField(progressionField));
-
-    // The usual line: three save letters, a separator, a digit and a separator, read at once.
-    if (const QChar* const at = line.constData() + position;
-        position + 6 <= line.size() && at[4] >= u'0' && at[4] <= u'9') {
-        m_fortitude = readSave(at[0]);
-        m_reflex = readSave(at[1]);
-        m_will = readSave(at[2]);
-        m_skillPoints = qint16(at[4].unicode() - u'0');
-        position += 6;
-        m_flagsColumn = int(position);
-        if (classSkills == ClassSkills::Read)
-            readFlags(QStringView(line).mid(position), skillCount);
-        return;
-    }
+    m_progression = attackProgressionOf(m_attackProgression);
 
     m_fortitude = readSave(characterAt(line, position));
     moveOn(1, savesEnd);
@@ -228,6 +197,46 @@ void CharacterClass::readFlags(QStringView flags, qint16 skillCount)
     for (int word = 0; word * 64 < m_flagsKept; ++word)
         m_flagBits[size_t(word)] =
             packFlags(characters + word * 64, std::min(64, m_flagsKept - word * 64));
+}
+
+AttackProgression attackProgressionOf(QStringView text)
+{
+    if (text == u"1:1")
+        return AttackProgression::Full;
+    if (text == u"3:4")
+        return AttackProgression::ThreeQuarter;
+    return AttackProgression::Half;
+}
+
+QString attackProgressionName(AttackProgression progression)
+{
+    switch (progression) {
+    case AttackProgression::Full:
+        return QStringLiteral("full");
+    case AttackProgression::ThreeQuarter:
+        return QStringLiteral("three-quarter");
+    case AttackProgression::Half:
+        break;
+    }
+    return QStringLiteral("half");
+}
+
+int dieFaces(QStringView hitDie)
+{
+    QStringView die = hitDie.trimmed();
+    if (die.startsWith(u'1'))
+        die = die.mid(1);
+    if (die.size() < 2 || (die[0] != u'd' && die[0] != u'D'))
+        return 0;
+    int faces = 0;
+    for (const QChar digit : die.mid(1)) {
+        if (digit < u'0' || digit > u'9' || (faces == 0 && digit == u'0'))
+            return 0;
+        faces = faces * 10 + (digit.unicode() - u'0');
+        if (faces > 1000)
+            return 0;
+    }
+    return faces >= 2 ? faces : 0;
 }
 
 QString saveGradeName(SaveGrade grade)

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QVarLengthArray>
+#include <array>
 #include <cstdint>
 
 // How a saving throw grows with the class: good, moderate or poor.
@@ -10,13 +11,44 @@ enum class SaveGrade { Poor, Moderate, Good };
 // "good", "moderate" or "poor", as the check tool and the editors' help name a grade.
 QString saveGradeName(SaveGrade grade);
 
+// How the base attack bonus grows with the level.
+enum class AttackProgression { Half, ThreeQuarter, Full };
+
+// The progression a class line's field names: exactly "1:1" is full, exactly "3:4"
+// three-quarter, any other text (an empty one, "1:1 " with a blank) half.
+AttackProgression attackProgressionOf(QStringView text);
+// "full", "three-quarter" or "half", as the editors' help names a progression.
+QString attackProgressionName(AttackProgression progression);
+
+// The faces of a hit die written as a die: "d8", "D8" or "1d8", blanks around it allowed, the
+// faces a whole number from 2 to 1000; 0 for any other text.
+int dieFaces(QStringView hitDie);
+
+// The last few short texts that the class lines of a table gave (hit dice, attack progressions),
+// for the records kept side by side to share: the records of a large system then do not each
+// hold a copy of "d8". Whoever reads the lines of a table owns one and passes it to each read.
+class RecentTexts {
+public:
+    // `text`, sharing the memory of an equal one of the last few given when it is short.
+    QString shared(QStringView text);
+
+private:
+    static constexpr qsizetype longestShared = 16;
+    std::array<QString, 4> m_recent;
+    size_t m_next = 0;
+};
+
 // One character class of the game system, read from one line of the "Classes" section.
 class CharacterClass {
 public:
     const QString& name() const { return m_name; }
+    // The hit die as the file writes it, and its faces where that text reads as a die (0
+    // where it does not; see dieFaces).
     const QString& hitDie() const { return m_hitDie; }
-    // The attack progression code: "1:1" full, "3:4" three-quarter, anything else half.
-    const QString& attackProgression() const { return m_attackProgression; }
+    int hitDieFaces() const { return m_hitDieFaces; }
+    // The attack progression as the file writes it, and the progression it names.
+    const QString& attackProgressionText() const { return m_attackProgression; }
+    AttackProgression attackProgression() const { return m_progression; }
     SaveGrade fortitude() const { return m_fortitude; }
     SaveGrade reflex() const { return m_reflex; }
     SaveGrade will() const { return m_will; }
@@ -36,24 +68,21 @@ public:
     // read of the line (the record then has no class skill).
     enum class ClassSkills { Read, Skipped };
 
-    // A record that the lines of a table are each read into in turn, with room of its own for
-    // a short hit die and attack progression: parseLine writes them there. Into any other, it
-    // shares a short one with the classes read before, so that the records of a large system
-    // do not each hold a copy of "d8".
-    static CharacterClass readInTurn();
-
     // Reads "Name;HitDie;BAB;FRW;S;Flags" for a system of skillCount skills; throws LoadError
-    // on a broken line, with the fields read before the failure already set.
+    // on a broken line, with the fields read before the failure already set. A record that
+    // holds no hit die or progression yet takes them from `recent` where it is given (records
+    // kept side by side); one that does writes them into its own memory.
     void parseLine(const QString& line, qint16 skillCount,
-                   ClassSkills classSkills = ClassSkills::Read);
+                   ClassSkills classSkills = ClassSkills::Read, RecentTexts* recent = nullptr);
 
 private:
-    static void setShortText(QString& field, QStringView text);
     void readFlags(QStringView flags, qint16 skillCount);
 
     QString m_name;
     QString m_hitDie;
     QString m_attackProgression;
+    int m_hitDieFaces = 0;
+    AttackProgression m_progression = AttackProgression::Half;
     SaveGrade m_fortitude = SaveGrade::Poor;
     SaveGrade m_reflex = SaveGrade::Poor;
     SaveGrade m_will = SaveGrade::Poor;

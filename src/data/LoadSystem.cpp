@@ -134,21 +134,15 @@ private:
     qsizetype m_classesListed = 0;
     Race m_race;
     Skill m_skill;
-    CharacterClass m_class = CharacterClass::readInTurn();
+    CharacterClass m_class;
     QSet<QString> m_namedRaces;
     QSet<QString> m_labels;
 };
 
-// A failure with what the window shows of it: the line and the problem, the path and the
-// request for another file.
-LoadFailure describedFailure(FailureKind kind, int line, const QString& problem,
-                             const QString& path)
+// A failure: the problem, and the problem with its line.
+LoadFailure describedFailure(FailureKind kind, int line, const QString& problem)
 {
-    const QString description =
-        line > 0 ? QStringLiteral("line %1: ").arg(line) + problem : problem;
-    return {kind, line, description,
-            description + QStringLiteral(": \"") + path +
-                QStringLiteral("\"\r\n\r\nPlease open a valid system file."),
+    return {kind, line, line > 0 ? QStringLiteral("line %1: ").arg(line) + problem : problem,
             problem};
 }
 
@@ -191,7 +185,7 @@ LoadResult load(const QString& path, GameSystem carriedOver, LoadFollower* follo
         system.classes.clear();
     }
     if (!parser.open(path)) {
-        result.failure = describedFailure(FailureKind::FileNotFound, 0, whyNotOpened(path), path);
+        result.failure = describedFailure(FailureKind::FileNotFound, 0, whyNotOpened(path));
         return result;
     }
     Load load(system, kept, parser);
@@ -219,7 +213,7 @@ LoadResult load(const QString& path, GameSystem carriedOver, LoadFollower* follo
             failure->kind == FailureKind::FileNotFound
                 ? QStringLiteral("the file could not be read on from this line: ") + failure->detail
                 : failure->detail;
-        result.failure = describedFailure(failure->kind, failure->line, problem, path);
+        result.failure = describedFailure(failure->kind, failure->line, problem);
     }
     return result;
 }

@@ -7,11 +7,12 @@
 #include <optional>
 #include <vector>
 
+// Why a load stopped: the problem and its line. What a window or a report makes of it (the path,
+// a request for another file) is theirs to write.
 struct LoadFailure {
     FailureKind kind;
     int line = 0;        // the line being handled, from 1; 0 when the file could not be opened
-    QString description; // what went wrong, as the message box begins: "line 5: " and the problem
-    QString message;     // the whole text of the message box
+    QString description; // the problem with its line: "line 5: " and the problem (or it alone)
     QString problem;     // what went wrong without the line, for a report that names it itself
 };
 

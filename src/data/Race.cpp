@@ -5,9 +5,29 @@
 
 #include <algorithm>
 
-namespace {
-const QString listMark = QStringLiteral("\u00B7 ");
+std::optional<qint16> adjustment(QStringView field)
+{
+    const QStringView number = field.trimmed();
+    int digits = 0;
+    bool negative = false;
+    qsizetype at = 0;
+    if (!number.isEmpty() && (number[0] == u'+' || number[0] == u'-')) {
+        negative = number[0] == u'-';
+        at = 1;
+    }
+    int value = 0;
+    for (; at < number.size(); ++at) {
+        if (number[at] < u'0' || number[at] > u'9')
+            break;
+        value = value * 10 + (number[at].unicode() - u'0');
+        ++digits;
+    }
+    if (digits == 0 || at != number.size())
+        return std::nullopt;
+    return qint16(negative ? -value : value);
+}
 
+namespace {
 const QString raceForm = QStringLiteral("a race line is the name, \";\" and six adjustments "
                                         "each followed by \",\", such as "
                                         "\"Dwarf;+0,+0,+2,+0,+0,-2,\"");
@@ -30,80 +50,15 @@ QString adjustmentProblem(QStringView field, const QString& ability)
            QStringLiteral(" is not a sign and a digit; write it as \"+2\", \"-1\" or \"+0\"");
 }
 
-// A field of two characters: a sign and a digit, or two digits, with a blank allowed beside a
-// single digit. `ability` names it in a message.
+// The adjustment of `field`, or why it does not read as one; `ability` names it in a message.
 qint16 readAdjustment(QStringView field, const QString& ability)
 {
-    // The usual form, a sign and a digit.
-    if (field.size() == 2 && (field[0] == u'+' || field[0] == u'-') && field[1] >= u'0' &&
-        field[1] <= u'9') {
-        const qint16 digit = qint16(field[1].unicode() - u'0');
-        return field[0] == u'-' ? qint16(-digit) : digit;
-    }
-    // Two printable ASCII characters, the usual "+2", have nothing to trim.
-    const auto printable = [](QChar c) { return c > u' ' && c < u'\x7F'; };
-    const QStringView number =
-        field.size() == 2 && printable(field[0]) && printable(field[1]) ? field : field.trimmed();
-    int digits = 0;
-    bool negative = false;
-    qsizetype at = 0;
-    if (!number.isEmpty() && (number[0] == u'+' || number[0] == u'-')) {
-        negative = number[0] == u'-';
-        at = 1;
-    }
-    int value = 0;
-    for (; at < number.size(); ++at) {
-        if (number[at] < u'0' || number[at] > u'9')
-            break;
-        value = value * 10 + (number[at].unicode() - u'0');
-        ++digits;
-    }
-    if (digits == 0 || at != number.size())
+    const std::optional<qint16> value = adjustmentQuickly(field);
+    if (!value)
         throw LoadError{FailureKind::TypeMismatch, adjustmentProblem(field, ability)};
-    return qint16(negative ? -value : value);
-}
-
-// Writes the display form of an ability list: every "\\" becomes a line end and "· ".
-void writeAbilities(QChar* out, QStringView list)
-{
-    const QChar* from = list.begin();
-    for (;;) {
-        const QChar* backslash = std::find(from, list.end(), u'\\');
-        out = std::copy(from, backslash, out);
-        if (backslash == list.end())
-            return;
-        for (const char16_t shown : {u'\r', u'\n', u'\u00B7', u' '})
-            *out++ = QChar(shown);
-        from = backslash + 1;
-    }
-}
-
-// The display form of an ability list with `before` ahead of it, written into `shown`: in its
-// own memory when that is large enough, as when each line of a table is read into one record.
-void writeDisplayForm(QString& shown, QStringView list, qsizetype backslashes, QStringView before)
-{
-    const qsizetype size = before.size() + list.size() + 3 * backslashes;
-    if (hasRoomOfItsOwn(shown, size))
-        shown.resize(size);
-    else
-        shown = QString(size, Qt::Uninitialized);
-    std::copy(before.begin(), before.end(), shown.data());
-    writeAbilities(shown.data() + before.size(), list);
-}
-
-QString displayForm(QStringView list, qsizetype backslashes)
-{
-    QString shown;
-    writeDisplayForm(shown, list, backslashes, {});
-    return shown;
+    return *value;
 }
 } // namespace
-
-QString formatAbilities(const QString& abilityList)
-{
-    const qsizetype backslashes = abilityList.count(u'\\');
-    return backslashes == 0 ? abilityList : displayForm(abilityList, backslashes);
-}
 
 void Race::parseLine(QString& line, Abilities abilities)
 {
@@ -113,20 +68,7 @@ void Race::parseLine(QString& line, Abilities abilities)
     const qsizetype separator = findSeparator(line, 0, QStringLiteral("the race's name"), raceForm);
     assignText(m_name, QStringView(line).left(separator));
     QStringView rest = QStringView(line).mid(separator + 1);
-    // The usual line: six times a sign, a digit and a separator, read at once.
-    constexpr qsizetype usualSize = 18;
-    bool usual = rest.size() >= usualSize;
-    const char16_t* const units = rest.utf16();
-    for (size_t i = 0; usual && i < m_adjustments.size(); ++i) {
-        const char16_t sign = units[3 * i];
-        const char16_t digit = units[3 * i + 1];
-        usual = (sign == u'+' || sign == u'-') && digit >= u'0' && digit <= u'9';
-        if (usual)
-            m_adjustments[i] = qint16(sign == u'-' ? u'0' - digit : digit - u'0');
-    }
-    if (usual)
-        rest = rest.mid(usualSize);
-    for (size_t i = 0; !usual && i < m_adjustments.size(); ++i) {
+    for (size_t i = 0; i < m_adjustments.size(); ++i) {
         const int column = int(line.size() - rest.size());
         try {
             m_adjustments[i] = readAdjustment(rest.left(2), abilityNames[i]);
@@ -148,15 +90,25 @@ void Race::parseLine(QString& line, Abilities abilities)
     }
     if (abilities == Abilities::Skipped)
         return;
-    const qsizetype backslashes = std::count(rest.utf16(), rest.utf16() + rest.size(), u'\\');
-    if (backslashes > 0 || hasRoomOfItsOwn(m_abilities, rest.size() + listMark.size())) {
-        writeDisplayForm(m_abilities, rest, backslashes, listMark);
+    readAbilities(line, rest);
+}
+
+void Race::readAbilities(QString& line, QStringView list)
+{
+    m_abilities.clear(); // keeps the list's memory for the next line read into this record
+    qsizetype backslash = list.indexOf(u'\\');
+    if (backslash < 0) {
+        // The one ability is the line's own tail: the line becomes it, so that a long ability
+        // is not copied (dropping the head of a text only moves its start).
+        line.remove(0, line.size() - list.size());
+        m_abilities.append(std::exchange(line, QString()));
         return;
     }
-    // A list without "\\" is the line's own tail behind the mark: the line becomes it, so that
-    // a long list is not copied (dropping the head of a text only moves its start).
-    const qsizetype start = line.size() - rest.size() - listMark.size();
-    line.remove(0, start);
-    std::copy(listMark.begin(), listMark.end(), line.begin());
-    m_abilities = std::exchange(line, QString());
+    m_abilities.reserve(std::count(list.begin(), list.end(), u'\\') + 1);
+    qsizetype from = 0;
+    for (; backslash >= 0; backslash = list.indexOf(u'\\', from)) {
+        m_abilities.append(list.mid(from, backslash - from).toString());
+        from = backslash + 1;
+    }
+    m_abilities.append(list.mid(from).toString());
 }

@@ -179,7 +179,7 @@ void SystemFileParser::readContent(SystemFileConsumer& consumer, QString& line)
     case Section::Classes: {
         checkSlot(Table::Classes);
         CharacterClass& record = consumer.classRecord(m_counter);
-        record.parseLine(line, m_skillCount, m_classSkills);
+        record.parseLine(line, m_skillCount, m_classSkills, &m_recentTexts);
         // The flags begin where the parse found them, after the skill points and their ";".
         const int flagsColumn = record.flagsColumn();
         const ClassLineParts parts{line, QStringView(line).mid(flagsColumn - 2, 2), flagsColumn - 2,

@@ -177,4 +177,5 @@ private:
     // What the consumer of the read wants of the records.
     Race::Abilities m_abilities = Race::Abilities::Read;
     CharacterClass::ClassSkills m_classSkills = CharacterClass::ClassSkills::Read;
+    RecentTexts m_recentTexts; // of the class lines read, for their records to share
 };

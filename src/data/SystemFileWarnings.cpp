@@ -440,7 +440,7 @@ private:
 
     Race m_race;
     Skill m_skill;
-    CharacterClass m_class = CharacterClass::readInTurn();
+    CharacterClass m_class;
 };
 } // namespace
 

@@ -125,22 +125,13 @@ const char* methodName(Method method)
     return "average";
 }
 
-// The racial abilities one by one, without the list mark of their display form; the empty
-// entries that a list's "\\" leaves are skipped, as every other form skips them.
-template <typename Each> void forEachAbility(const QString& abilities, Each each)
+// The racial abilities one by one, skipping the empty entries that a list's "\\" leaves, as
+// every form but the stat block skips them.
+template <typename Each> void forEachAbility(const QStringList& abilities, Each each)
 {
-    const QStringView mark = u"\u00B7 ";
-    for (qsizetype at = 0; at < abilities.size();) {
-        qsizetype end = abilities.indexOf(QStringLiteral("\r\n"), at);
-        if (end < 0)
-            end = abilities.size();
-        QStringView entry = QStringView(abilities).mid(at, end - at);
-        if (entry.startsWith(mark))
-            entry = entry.mid(mark.size());
-        if (!entry.isEmpty())
-            each(entry);
-        at = end + 2;
-    }
+    for (const QString& ability : abilities)
+        if (!ability.isEmpty())
+            each(ability);
 }
 
 // The attack bonuses of levels 1 to 20 as JSON: an array a level, the bonuses of its attacks
@@ -233,7 +224,11 @@ qsizetype keptLength(const PickedClass& picked)
 
 qsizetype keptLength(const PickedRace& race)
 {
-    return race.record ? race.record->abilities().size() : 0;
+    qsizetype length = 0;
+    if (race.record)
+        for (const QString& ability : race.record->abilities())
+            length += ability.size() + 4; // with its mark and line end as shown
+    return length;
 }
 
 // Two picked classes show the same texts in every written form when they are both picked or
@@ -250,7 +245,7 @@ struct SameClassTexts {
         const CharacterClass& a = *one.record;
         const CharacterClass& b = *other.record;
         return SharedData()(a.hitDie(), b.hitDie()) &&
-               SharedData()(a.attackProgression(), b.attackProgression()) &&
+               SharedData()(a.attackProgressionText(), b.attackProgressionText()) &&
                a.fortitude() == b.fortitude() && a.reflex() == b.reflex() && a.will() == b.will() &&
                a.skillPoints() == b.skillPoints();
     }
@@ -332,18 +327,12 @@ void appendClassPart(QByteArray& bytes, const PickedClass& picked)
 // The racial abilities in the stat block, a line each, and the line end after them.
 void appendRacePart(QByteArray& bytes, const PickedRace& race)
 {
-    const QString abilities = racialAbilitiesText(characterOf(race));
+    const QStringList& abilities = racialAbilities(characterOf(race));
     if (abilities.isEmpty())
         bytes += " none";
-    for (qsizetype at = 0; at < abilities.size();) {
-        qsizetype end = abilities.indexOf(QStringLiteral("\r\n"), at);
-        if (end < 0)
-            end = abilities.size();
-        if (end > at) {
-            bytes += "\n  ";
-            appendPrintableUtf8(bytes, QStringView(abilities).mid(at, end - at));
-        }
-        at = end + 2;
+    for (const QString& ability : abilities) {
+        bytes += "\n  \xC2\xB7 ";
+        appendPrintableUtf8(bytes, ability);
     }
     bytes += '\n';
 }
@@ -399,7 +388,7 @@ const QByteArray& openingMembers(const Character& character)
 void writeRaceMembers(JsonWriter& json, const PickedRace& race)
 {
     json.key("racialAbilities").beginArray();
-    forEachAbility(racialAbilitiesText(characterOf(race)),
+    forEachAbility(racialAbilities(characterOf(race)),
                    [&](QStringView ability) { json.value(ability); });
     json.endArray();
 }
@@ -417,7 +406,7 @@ void writeClassMembers(JsonWriter& json, const PickedClass& picked)
         json.null();
     json.key("baseAttack");
     if (hasClass)
-        json.written(attackBonusesJson(record ? record->attackProgression() : QString()));
+        json.written(attackBonusesJson(record ? record->attackProgressionText() : QString()));
     else
         json.beginArray().endArray();
     json.key("goodSaves").written(savesJson(goodSavesText(character)));
@@ -559,8 +548,9 @@ QString characterMarkdown(const Character& character)
     item("Moderate saves", moderateSavesText(character));
     item("Skill points per level", skillPointsText(character));
     list("Class skills", classSkillsText(character));
-    QString abilities = racialAbilitiesText(character);
-    abilities.replace(QStringLiteral("\u00B7 "), QString());
+    // Markdown has always dropped a "· " within an ability too.
+    QString abilities = racialAbilities(character).join(newline);
+    abilities.remove(QStringLiteral("\u00B7 "));
     list("Racial abilities", abilities);
     for (const PickedTrait& trait : character.traits)
         text += QStringLiteral("- **") + markdownEscaped(trait.label) + QStringLiteral(":** ") +
@@ -644,7 +634,7 @@ QString characterHtml(const Character& character)
     term(QStringLiteral("Class skills"),
          classSkillsText(character).split(newline, Qt::SkipEmptyParts));
     QStringList abilities;
-    forEachAbility(racialAbilitiesText(character),
+    forEachAbility(racialAbilities(character),
                    [&](QStringView ability) { abilities.append(ability.toString()); });
     term(QStringLiteral("Racial abilities"), abilities);
     for (const PickedTrait& trait : character.traits)

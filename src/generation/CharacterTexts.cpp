@@ -133,11 +133,25 @@ QString modifierText(qint16 score)
     return keptNumberText(score, signedModifier);
 }
 
+QString formatAbilities(const QStringList& abilities)
+{
+    if (abilities.isEmpty())
+        return {};
+    const QString mark = QStringLiteral("\u00B7 ");
+    return mark + abilities.join(QStringLiteral("\r\n") + mark);
+}
+
+const QStringList& racialAbilities(const Character& character)
+{
+    static const QStringList none;
+    if (character.race.index < 0 || !character.race.record)
+        return none;
+    return character.race.record->abilities();
+}
+
 QString racialAbilitiesText(const Character& character)
 {
-    if (character.race.index < 0 || !character.race.record)
-        return {};
-    return character.race.record->abilities();
+    return formatAbilities(racialAbilities(character));
 }
 
 QString hitDieText(const Character& character)
@@ -151,7 +165,7 @@ QString attackTableText(const Character& character)
 {
     if (character.characterClass.index < 0)
         return {};
-    return attackTable(shownRecord(character.characterClass).attackProgression());
+    return attackTable(shownRecord(character.characterClass).attackProgressionText());
 }
 
 QString goodSavesText(const Character& character)

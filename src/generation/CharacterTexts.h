@@ -4,6 +4,7 @@
 #include "generation/Character.h"
 
 #include <QString>
+#include <QStringList>
 
 // The texts that a character shows, derived here for the window and every written form.
 
@@ -14,8 +15,12 @@ QString scoreNumberText(qint16 score);
 // The modifier of a shown score with its sign: "+2", "+0", "-1".
 QString modifierText(qint16 score);
 
-// The race's abilities, one a line beginning with "· ", joined by CR LF; empty without a race
-// or its record.
+// Racial abilities as the window shows them: each on a line beginning with "· ", the lines
+// joined by CR LF, so that an empty ability shows "· " alone; empty for an empty list.
+QString formatAbilities(const QStringList& abilities);
+// The race's abilities as its record holds them; empty without a race or its record.
+const QStringList& racialAbilities(const Character& character);
+// The race's abilities as the window shows them (formatAbilities of racialAbilities).
 QString racialAbilitiesText(const Character& character);
 
 // The class's texts are empty without a class. A class entry without a record shows what an

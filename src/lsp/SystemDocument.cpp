@@ -30,15 +30,6 @@ QJsonObject range(int fromLine, qsizetype from, int toLine, qsizetype to)
             {QStringLiteral("end"), position(toLine, to)}};
 }
 
-QString progressionName(const QString& progression)
-{
-    if (progression == u"1:1")
-        return QStringLiteral("full");
-    if (progression == u"3:4")
-        return QStringLiteral("three-quarter");
-    return QStringLiteral("half");
-}
-
 QString tableWord(Table table, bool many)
 {
     switch (table) {
@@ -223,7 +214,7 @@ private:
     std::array<qsizetype, 3> m_lastCount{-1, -1, -1};
     Race m_race;
     Skill m_skill;
-    CharacterClass m_class = CharacterClass::readInTurn();
+    CharacterClass m_class;
 };
 
 SystemDocument::SystemDocument(const QByteArray& text, const QString& path)
@@ -413,11 +404,11 @@ QJsonValue SystemDocument::hover(int line, int character) const
             classSkills.append(skillName(skill));
     const QString value =
         QStringLiteral("Class ") + shown(record.name()) + QStringLiteral("\nHit die: ") +
-        record.hitDie() + QStringLiteral("\nAttack progression: ") + record.attackProgression() +
-        QStringLiteral(" (") + progressionName(record.attackProgression()) +
-        QStringLiteral(")\nSaves: Fortitude ") + saveGradeName(record.fortitude()) +
-        QStringLiteral(", Reflex ") + saveGradeName(record.reflex()) + QStringLiteral(", Will ") +
-        saveGradeName(record.will()) +
+        record.hitDie() + QStringLiteral("\nAttack progression: ") +
+        record.attackProgressionText() + QStringLiteral(" (") +
+        attackProgressionName(record.attackProgression()) + QStringLiteral(")\nSaves: Fortitude ") +
+        saveGradeName(record.fortitude()) + QStringLiteral(", Reflex ") +
+        saveGradeName(record.reflex()) + QStringLiteral(", Will ") + saveGradeName(record.will()) +
         QStringLiteral("\nSkill points: %1 + Int modifier per level").arg(record.skillPoints()) +
         QStringLiteral("\nClass skills (%1 of %2): ")
             .arg(classSkills.size())

@@ -62,6 +62,13 @@ void showInBox(QPlainTextEdit* box, QString& shown, const QString& text)
 }
 
 enum Box { AttackTableBox, RacialAbilitiesBox, ClassSkillsBox };
+
+// The message box's text for a system file that did not load: what is wrong and on which line,
+// the file's path, and what the window asks for next.
+QString failureText(const QString& problem, const QString& path, const QString& request)
+{
+    return problem + QStringLiteral(": \"") + path + QStringLiteral("\"\r\n\r\n") + request;
+}
 } // namespace
 
 MainWindow::MainWindow(const WindowServices& services, QWidget* parent)
@@ -249,7 +256,11 @@ std::optional<LoadFailure> MainWindow::loadSystem(const QString& path,
             break;
         if (!first)
             first = load.failure;
-        m_services.messages.showMessageBox(this, load.failure->message, QStringLiteral("Error"));
+        m_services.messages.showMessageBox(
+            this,
+            failureText(load.failure->description, m_systemFile,
+                        QStringLiteral("Please open a valid system file.")),
+            QStringLiteral("Error"));
         m_systemFile = m_services.chooser.chooseSystemFile(this);
         if (m_systemFile.isEmpty())
             break;
@@ -321,9 +332,9 @@ void MainWindow::reloadSystem()
                                     : QStringLiteral("the file lists no races and no classes");
         m_services.messages.showMessageBox(
             this,
-            problem + QStringLiteral(": \"") + path +
-                QStringLiteral("\"\r\n\r\nThe window keeps the system it shows; mend the file "
-                               "and save it again."),
+            failureText(problem, path,
+                        QStringLiteral("The window keeps the system it shows; mend the file and "
+                                       "save it again.")),
             QStringLiteral("Error"));
         return;
     }

@@ -2,6 +2,7 @@
 #include "data/LoadError.h"
 
 #include <QTest>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -16,10 +17,16 @@ private Q_SLOTS:
     void rejectsBrokenLine_data();
     void rejectsBrokenLine();
     void secondLineReplacesFirst();
-    void shortTextsSharedOrWrittenInPlace();
+    void shortTextsWrittenInPlace();
+    void recordsSideBySideShareShortTexts();
     void failureKeepsEarlierFields();
     void emptyRecordHasNoClassSkills();
     void movedOverAnotherKeepsItsFlags();
+    void readsDieFaces_data();
+    void readsDieFaces();
+    void namesAttackProgression_data();
+    void namesAttackProgression();
+    void recordHoldsKindAndFaces();
 };
 
 void TestCharacterClass::readsLine_data()
@@ -62,7 +69,7 @@ void TestCharacterClass::readsLine()
     record.parseLine(line, 5);
     QCOMPARE(record.name(), name);
     QCOMPARE(record.hitDie(), hitDie);
-    QCOMPARE(record.attackProgression(), bab);
+    QCOMPARE(record.attackProgressionText(), bab);
     const auto grade = [](SaveGrade grade) -> char16_t {
         return grade == SaveGrade::Good ? u'G' : grade == SaveGrade::Moderate ? u'M' : u'-';
     };
@@ -191,30 +198,61 @@ void TestCharacterClass::secondLineReplacesFirst()
     QVERIFY(!record.isClassSkill(2)); // past the second call's skill count
 }
 
-// Records kept side by side share a hit die or progression read before; one that each line is
-// read into in turn writes them into its own memory, whatever their length.
-void TestCharacterClass::shortTextsSharedOrWrittenInPlace()
+// A record that each line of a table is read into in turn writes its hit die into the memory
+// it holds once that is large enough.
+void TestCharacterClass::shortTextsWrittenInPlace()
 {
-    CharacterClass first;
-    CharacterClass second;
-    first.parseLine(QStringLiteral("A;d8;3:4;OOO;4;O"), 1);
-    second.parseLine(QStringLiteral("B;d8;3:4;OOO;4;O"), 1);
-    QCOMPARE(second.hitDie(), QStringLiteral("d8"));
-    QCOMPARE(second.hitDie().constData(), first.hitDie().constData());
-    QCOMPARE(second.attackProgression().constData(), first.attackProgression().constData());
-
-    CharacterClass inTurn = CharacterClass::readInTurn();
-    const QChar* memory = inTurn.hitDie().constData();
+    CharacterClass inTurn;
     const QString longDie = QStringLiteral("d12 plus the Constitution");
+    inTurn.parseLine(QStringLiteral("C;") + longDie + QStringLiteral(";1:1;OOO;4;O"), 1);
+    const QChar* memory = inTurn.hitDie().constData();
     for (const QString& die : {QStringLiteral("d8"), QStringLiteral("d10"), QStringLiteral("d6"),
                                QString(), longDie, QStringLiteral("d4")}) {
         inTurn.parseLine(QStringLiteral("C;") + die + QStringLiteral(";1:1;OOO;4;O"), 1);
         QCOMPARE(inTurn.hitDie(), die);
-        QCOMPARE(inTurn.attackProgression(), QStringLiteral("1:1"));
-        if (die.size() > 16) // in memory of its own, large enough for it, from then on
-            memory = inTurn.hitDie().constData();
+        QCOMPARE(inTurn.attackProgressionText(), QStringLiteral("1:1"));
         QVERIFY2(inTurn.hitDie().constData() == memory, qPrintable(die));
     }
+}
+
+// Records kept side by side and read with one RecentTexts share their short texts; read with
+// one or without, each holds what its line says.
+void TestCharacterClass::recordsSideBySideShareShortTexts()
+{
+    const QStringList lines = {u"A;d8;3:4;OOO;4;O"_s, u"B;d8;1:1;OOO;4;O"_s,
+                               u"C;d12 plus the Constitution;3:4;OOO;4;O"_s,
+                               u"D;d12 plus the Constitution;3:4;OOO;4;O"_s, u"E;;;OOO;4;O"_s};
+    RecentTexts recent;
+    std::vector<CharacterClass> shared(size_t(lines.size()));
+    std::vector<CharacterClass> alone(size_t(lines.size()));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        shared[size_t(i)].parseLine(lines[i], 1, CharacterClass::ClassSkills::Read, &recent);
+        alone[size_t(i)].parseLine(lines[i], 1);
+        QCOMPARE(shared[size_t(i)].hitDie(), lines[i].section(u';', 1, 1));
+        QCOMPARE(alone[size_t(i)].hitDie(), lines[i].section(u';', 1, 1));
+        QCOMPARE(shared[size_t(i)].attackProgressionText(), lines[i].section(u';', 2, 2));
+        QCOMPARE(alone[size_t(i)].attackProgressionText(), lines[i].section(u';', 2, 2));
+    }
+    QCOMPARE(shared[1].hitDie().constData(), shared[0].hitDie().constData());
+    QCOMPARE(shared[2].attackProgressionText().constData(),
+             shared[0].attackProgressionText().constData());
+    QVERIFY(alone[1].hitDie().constData() != alone[0].hitDie().constData());
+    // A text longer than the short ones is each record's own.
+    QVERIFY(shared[3].hitDie().constData() != shared[2].hitDie().constData());
+
+    // A record read again from a line of the same texts keeps them.
+    const QChar* before = shared[0].hitDie().constData();
+    shared[0].parseLine(lines[0], 1, CharacterClass::ClassSkills::Read, &recent);
+    QCOMPARE(shared[0].hitDie().constData(), before);
+
+    // One that holds a text of its own, as a record each line is read into in turn, writes the
+    // next into that memory.
+    CharacterClass inTurn;
+    inTurn.parseLine(lines[2], 1, CharacterClass::ClassSkills::Read, &recent);
+    before = inTurn.hitDie().constData();
+    inTurn.parseLine(lines[0], 1, CharacterClass::ClassSkills::Read, &recent);
+    QCOMPARE(inTurn.hitDie(), u"d8"_s);
+    QCOMPARE(inTurn.hitDie().constData(), before);
 }
 
 void TestCharacterClass::failureKeepsEarlierFields()
@@ -246,6 +284,127 @@ void TestCharacterClass::movedOverAnotherKeepsItsFlags()
     QCOMPARE(first.name(), u"B"_s);
     QVERIFY(first.isClassSkill(0));
     QVERIFY(!first.isClassSkill(100));
+}
+
+// A hit die reads as a die when it is "d", "D" or "1d" and the faces, a whole number from 2 to
+// 1000 written in ASCII digits without a leading zero, blanks around it allowed.
+void TestCharacterClass::readsDieFaces_data()
+{
+    QTest::addColumn<QString>("hitDie");
+    QTest::addColumn<int>("faces");
+
+    const QList<std::pair<QString, int>> table = {
+        {u"d8"_s, 8},
+        {u"D8"_s, 8},
+        {u"1d8"_s, 8},
+        {u"1D12"_s, 12},
+        {u" d8 "_s, 8},
+        {u"\td10\t"_s, 10},
+        {u"  1d6"_s, 6},
+        {u"d2"_s, 2},
+        {u"d1000"_s, 1000},
+        {u"1d1000"_s, 1000},
+        {u"d1"_s, 0},
+        {u"d1001"_s, 0},
+        {u"d10000"_s, 0},
+        {u"d99999999999999999999"_s, 0},
+        {u"d0"_s, 0},
+        {u"d08"_s, 0}, // a leading zero: not how a die is written
+        {u"d010"_s, 0},
+        {u"01d8"_s, 0},
+        {u"1d08"_s, 0},
+        {u"2d8"_s, 0},
+        {u"11d8"_s, 0},
+        {u"0d8"_s, 0},
+        {u"8"_s, 0},
+        {u"1"_s, 0},
+        {u"1d"_s, 0},
+        {QString(), 0},
+        {u"   "_s, 0},
+        {u"d"_s, 0},
+        {u"D"_s, 0},
+        {u"d8x"_s, 0},
+        {u"xd8"_s, 0},
+        {u"d8 + 1"_s, 0},
+        {u"d 8"_s, 0},
+        {u"1 d8"_s, 0},
+        {u"d-8"_s, 0},
+        {u"d+8"_s, 0},
+        {u"dd8"_s, 0},
+        {u"d8.0"_s, 0},
+        {u"d\uFF18"_s, 0},      // a full-width eight
+        {u"\uFF11d8"_s, 0},     // a full-width one
+        {u"\uFF44\u0038"_s, 0}, // a full-width d
+        {u"d\u0668"_s, 0},      // an Arabic-Indic eight
+        {u"d12;"_s, 0},
+    };
+    for (const auto& [hitDie, faces] : table)
+        QTest::addRow("\"%s\"", qPrintable(hitDie)) << hitDie << faces;
+}
+
+void TestCharacterClass::readsDieFaces()
+{
+    QFETCH(QString, hitDie);
+    QFETCH(int, faces);
+    QCOMPARE(dieFaces(hitDie), faces);
+}
+
+void TestCharacterClass::namesAttackProgression_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("name");
+
+    const int full = int(AttackProgression::Full);
+    const int threeQuarter = int(AttackProgression::ThreeQuarter);
+    const int half = int(AttackProgression::Half);
+    QTest::newRow("1:1") << u"1:1"_s << full << u"full"_s;
+    QTest::newRow("3:4") << u"3:4"_s << threeQuarter << u"three-quarter"_s;
+    QTest::newRow("1:2") << u"1:2"_s << half << u"half"_s;
+    QTest::newRow("empty") << QString() << half << u"half"_s;
+    QTest::newRow("1:1 with a blank after") << u"1:1 "_s << half << u"half"_s;
+    QTest::newRow("1:1 with a blank before") << u" 1:1"_s << half << u"half"_s;
+    QTest::newRow("3:4 with a blank after") << u"3:4 "_s << half << u"half"_s;
+    QTest::newRow("1:1 longer") << u"1:10"_s << half << u"half"_s;
+    QTest::newRow("3:4 shorter") << u"3:"_s << half << u"half"_s;
+    QTest::newRow("4:3") << u"4:3"_s << half << u"half"_s;
+    QTest::newRow("full written out") << u"full"_s << half << u"half"_s;
+    QTest::newRow("1/1") << u"1/1"_s << half << u"half"_s;
+    QTest::newRow("full-width 1:1") << u"\uFF11:\uFF11"_s << half << u"half"_s;
+}
+
+void TestCharacterClass::namesAttackProgression()
+{
+    QFETCH(QString, text);
+    QFETCH(int, kind);
+    QFETCH(QString, name);
+    QCOMPARE(int(attackProgressionOf(text)), kind);
+    QCOMPARE(attackProgressionName(attackProgressionOf(text)), name);
+}
+
+// The record keeps the file's texts and what they read as, line by line, also when each line is
+// read into the same record in turn.
+void TestCharacterClass::recordHoldsKindAndFaces()
+{
+    CharacterClass record;
+    QCOMPARE(record.attackProgression(), AttackProgression::Half);
+    QCOMPARE(record.hitDieFaces(), 0);
+    const QList<std::tuple<QString, QString, int, AttackProgression>> lines = {
+        {u"A; 1D12 ;1:1;OOO;4;O"_s, u" 1D12 "_s, 12, AttackProgression::Full},
+        {u"B;d6;3:4;OOO;4;O"_s, u"d6"_s, 6, AttackProgression::ThreeQuarter},
+        {u"C;d08;1:1 ;OOO;4;O"_s, u"d08"_s, 0, AttackProgression::Half},
+        {u"D;d1000;;OOO;4;O"_s, u"d1000"_s, 1000, AttackProgression::Half},
+    };
+    for (const auto& [line, hitDie, faces, progression] : lines) {
+        CharacterClass fresh;
+        for (CharacterClass* read : {&record, &fresh}) {
+            read->parseLine(line, 1);
+            QCOMPARE(read->hitDie(), hitDie);
+            QCOMPARE(read->hitDieFaces(), faces);
+            QCOMPARE(read->attackProgression(), progression);
+            QCOMPARE(read->attackProgressionText(), line.section(u';', 2, 2));
+        }
+    }
 }
 
 QTEST_APPLESS_MAIN(TestCharacterClass)

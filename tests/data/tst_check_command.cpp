@@ -354,8 +354,9 @@ void TestCheckCommand::jsonOfFailureInSequence()
     QCOMPARE(failed[u"ok"_s].toBool(), false);
     QCOMPARE(failed[u"error"_s][u"kind"_s].toString(), u"invalid-argument"_s);
     QCOMPARE(failed[u"error"_s][u"line"_s].toInt(), 3);
-    QVERIFY(failed[u"error"_s][u"message"_s].toString().endsWith(
-        u"\r\n\r\nPlease open a valid system file."_s));
+    QCOMPARE(failed[u"error"_s][u"message"_s].toString(),
+             u"line 3: no \";\" after the race's name; a race line is the name, \";\" and six "
+             "adjustments each followed by \",\", such as \"Dwarf;+0,+0,+2,+0,+0,-2,\""_s);
     QCOMPARE(failed[u"raceList"_s].toArray(), QJsonArray{u"New"_s});
     QCOMPARE(failed[u"raceCount"_s].toInt(), 2); // the table of the first file
     QCOMPARE(failed[u"races"_s][1][u"name"_s].toString(), u"River Folk"_s);

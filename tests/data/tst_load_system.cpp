@@ -10,7 +10,8 @@ namespace {
 // up to a word past its skill count.
 QStringList shownClass(const CharacterClass& record)
 {
-    QStringList shown{record.name() + u';' + record.hitDie() + u';' + record.attackProgression() +
+    QStringList shown{record.name() + u';' + record.hitDie() + u';' +
+                      record.attackProgressionText() +
                       u";%1%2%3;%4;%5"_s.arg(int(record.fortitude()))
                           .arg(int(record.reflex()))
                           .arg(int(record.will()))
@@ -54,7 +55,9 @@ QStringList allButNamesAndTraits(const GameSystem& system)
     shown.append(
         u"counts %1 %2 %3"_s.arg(system.raceCount).arg(system.skillCount).arg(system.classCount));
     for (const auto& race : system.races)
-        shown.append(race ? race->name() + u';' + race->abilities() : u"(empty)"_s);
+        shown.append(race ? race->name() + u';' + QString::number(race->abilities().size()) + u' ' +
+                                race->abilities().join(u'|')
+                          : u"(empty)"_s);
     for (const Skill& skill : system.skills)
         shown.append(skill.name + u';' + skill.keyAbility);
     for (const auto& record : system.classes)
@@ -441,14 +444,15 @@ void TestLoadSystem::describesTheProblem()
     QCOMPARE(failure->description, u"line %1: "_s.arg(line) + problem);
 }
 
+// The failure gives the problem and its line, and nothing of the window's message box.
 void TestLoadSystem::messageNamesFailureAndFile()
 {
     LoaderFixture fixture;
     const auto failure = fixture.load("//RaceCount\nabc\n//End\n//EOF\n"_ba);
-    const QString path = fixture.folder.filePath(u"f1.stm"_s);
-    QCOMPARE(failure->message, u"line 2: \"abc\" is not a number; a count is a whole number from 1 "
-                               "to 32767: \""_s +
-                                   path + u"\"\r\n\r\nPlease open a valid system file."_s);
+    QCOMPARE(failure->description,
+             u"line 2: \"abc\" is not a number; a count is a whole number from 1 to 32767"_s);
+    QCOMPARE(failure->problem,
+             u"\"abc\" is not a number; a count is a whole number from 1 to 32767"_s);
 }
 
 void TestLoadSystem::failureKeepsWhatWasRead()
@@ -503,17 +507,16 @@ void TestLoadSystem::relistedRecordsHoldOnlyTheNewLine_data()
     QTest::newRow("shorter texts")
         << "//Races\nR;+0,+0,+0,+0,+0,+0,x\n//End\n//Skills\nS;Dex\n//End\n"
            "//Classes\nC;d6;1:2;OOO;2;O\n//End\n"_ba
-        << QStringList{u"R;\u00B7 x"_s, u"S;Dex"_s, u"C;d6"_s};
+        << QStringList{u"R;1 x"_s, u"S;Dex"_s, u"C;d6"_s};
     QTest::newRow("no abilities") << "//Races\nR;+0,+0,+0,+0,+0,+0,\n//End\n"_ba
-                                  << QStringList{u"R;\u00B7 "_s,
-                                                 u"Second Skill Name;Intelligence"_s,
+                                  << QStringList{u"R;1 "_s, u"Second Skill Name;Intelligence"_s,
                                                  u"Second Class Name;d12"_s};
     QTest::newRow("longer texts")
         << "//Races\nA much longer race name;+0,+0,+0,+0,+0,+0,one\\two\\three\\four\n//End\n"
            "//Skills\nA much longer skill name;Constitution and more\n//End\n"_ba
-        << QStringList{
-               u"A much longer race name;\u00B7 one\r\n\u00B7 two\r\n\u00B7 three\r\n\u00B7 four"_s,
-               u"A much longer skill name;Constitution and more"_s, u"Second Class Name;d12"_s};
+        << QStringList{u"A much longer race name;4 one|two|three|four"_s,
+                       u"A much longer skill name;Constitution and more"_s,
+                       u"Second Class Name;d12"_s};
 }
 
 void TestLoadSystem::relistedRecordsHoldOnlyTheNewLine()
@@ -762,8 +765,6 @@ void TestLoadSystem::missingFile()
     QCOMPARE(failure->line, 0);
     QCOMPARE(failure->description, description);
     QCOMPARE(failure->problem, description);
-    QCOMPARE(failure->message,
-             description + u": \""_s + path + u"\"\r\n\r\nPlease open a valid system file."_s);
 }
 
 // A load that leaves the class-skill flags unread, and then reads each class line again,

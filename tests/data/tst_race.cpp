@@ -3,6 +3,8 @@
 
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 class TestRace final : public QObject {
     Q_OBJECT
 
@@ -12,7 +14,10 @@ private Q_SLOTS:
     void rejectsBrokenLine_data();
     void rejectsBrokenLine();
     void keepsMembersReadBeforeFailure();
-    void formattingTwiceChangesNothing();
+    void readsEachLineWholeIntoOneRecord();
+    void readsAdjustments_data();
+    void readsAdjustments();
+    void quickAdjustmentReadsAsTheGeneral();
 };
 
 using Bonuses = QList<int>;
@@ -22,29 +27,28 @@ void TestRace::readsLine_data()
     QTest::addColumn<QString>("line");
     QTest::addColumn<QString>("name");
     QTest::addColumn<Bonuses>("bonuses");
-    QTest::addColumn<QString>("abilities");
+    QTest::addColumn<QStringList>("abilities");
 
-    const QString mark = QStringLiteral("\u00B7 ");
     QTest::newRow("example") << QStringLiteral("Sample;+2,-2,+0,+0,+1,+0,Keen eyes\\Nimble")
                              << QStringLiteral("Sample") << Bonuses{2, -2, 0, 0, 1, 0}
-                             << mark + QStringLiteral("Keen eyes\r\n") + mark +
-                                    QStringLiteral("Nimble");
-    QTest::newRow("empty name, bare list")
-        << QStringLiteral(";+0;+0;+0;+0;+0;+0;") << QString() << Bonuses{0, 0, 0, 0, 0, 0} << mark;
+                             << QStringList{u"Keen eyes"_s, u"Nimble"_s};
+    QTest::newRow("empty name, bare list") << QStringLiteral(";+0;+0;+0;+0;+0;+0;") << QString()
+                                           << Bonuses{0, 0, 0, 0, 0, 0} << QStringList{QString()};
     QTest::newRow("two digits and blanks beside one digit")
         << QStringLiteral("Big ;10x 5y4 z-9 +1 99 Strong") << QStringLiteral("Big ")
-        << Bonuses{10, 5, 4, -9, 1, 99} << mark + QStringLiteral("Strong");
+        << Bonuses{10, 5, 4, -9, 1, 99} << QStringList{u"Strong"_s};
     QTest::newRow("list ends in backslash, doubled backslash")
         << QStringLiteral("R;+0;+0;+0;+0;+0;+0;A\\\\B\\") << QStringLiteral("R")
-        << Bonuses{0, 0, 0, 0, 0, 0}
-        << mark + QStringLiteral("A\r\n") + mark + QStringLiteral("\r\n") + mark +
-               QStringLiteral("B\r\n") + mark;
+        << Bonuses{0, 0, 0, 0, 0, 0} << QStringList{u"A"_s, QString(), u"B"_s, QString()};
+    QTest::newRow("a backslash alone, a blank ability")
+        << QStringLiteral("R;+0;+0;+0;+0;+0;+0;\\ ") << QStringLiteral("R")
+        << Bonuses{0, 0, 0, 0, 0, 0} << QStringList{QString(), u" "_s};
     QTest::newRow("signs and digits but for the last field, a blank and a digit")
         << QStringLiteral("R;-1,+2,-3,+4,-5, 6,x") << QStringLiteral("R")
-        << Bonuses{-1, 2, -3, 4, -5, 6} << mark + QStringLiteral("x");
+        << Bonuses{-1, 2, -3, 4, -5, 6} << QStringList{u"x"_s};
     QTest::newRow("later semicolons are text")
         << QStringLiteral("A;+0;+1;+0;+0;+0;+0;x;y") << QStringLiteral("A")
-        << Bonuses{0, 1, 0, 0, 0, 0} << mark + QStringLiteral("x;y");
+        << Bonuses{0, 1, 0, 0, 0, 0} << QStringList{u"x;y"_s};
 }
 
 void TestRace::readsLine()
@@ -52,7 +56,7 @@ void TestRace::readsLine()
     QFETCH(QString, line);
     QFETCH(QString, name);
     QFETCH(Bonuses, bonuses);
-    QFETCH(QString, abilities);
+    QFETCH(QStringList, abilities);
 
     Race race;
     race.parseLine(line);
@@ -107,14 +111,63 @@ void TestRace::keepsMembersReadBeforeFailure()
     QCOMPARE(race.adjustment(2), qint16(3));
     QCOMPARE(race.adjustment(3), qint16(0));
     QCOMPARE(race.adjustment(4), qint16(7));
-    QCOMPARE(race.abilities(), QStringLiteral("\u00B7 old"));
+    QCOMPARE(race.abilities(), QStringList{u"old"_s});
 }
 
-void TestRace::formattingTwiceChangesNothing()
+// A record that the lines of a table are read into in turn holds the last line's abilities
+// alone, whichever way each line's list was read.
+void TestRace::readsEachLineWholeIntoOneRecord()
 {
     Race race;
-    race.parseLine(QStringLiteral("R;+0;+0;+0;+0;+0;+0;A\\B"));
-    QCOMPARE(formatAbilities(race.abilities()), race.abilities());
+    race.parseLine(u"A;+0;+0;+0;+0;+0;+0;one\\two\\three"_s);
+    race.parseLine(u"B;+0;+0;+0;+0;+0;+0;four"_s);
+    QCOMPARE(race.abilities(), QStringList{u"four"_s});
+    race.parseLine(u"C;+0;+0;+0;+0;+0;+0;five\\six"_s);
+    QCOMPARE(race.abilities(), (QStringList{u"five"_s, u"six"_s}));
+    QString line = u"D;+0;+0;+0;+0;+0;+0;seven"_s;
+    race.parseLine(line, Race::Abilities::Skipped);
+    QCOMPARE(race.name(), u"D"_s);
+    QCOMPARE(race.abilities(), (QStringList{u"five"_s, u"six"_s}));
+}
+
+void TestRace::readsAdjustments_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("value"); // -1000: not an adjustment
+
+    const QList<std::pair<QString, int>> table = {
+        {u"+2"_s, 2},     {u"-1"_s, -1},         {u"+0"_s, 0},          {u"-0"_s, 0},
+        {u"12"_s, 12},    {u" 5"_s, 5},          {u"5 "_s, 5},          {u"\t7"_s, 7},
+        {u"+9"_s, 9},     {u"-9"_s, -9},         {u"2,"_s, -1000},      {u"+x"_s, -1000},
+        {u"++"_s, -1000}, {u"  "_s, -1000},      {u"+ "_s, -1000},      {u" +"_s, -1000},
+        {u"2+"_s, -1000}, {u"\uFF12+"_s, -1000}, {u"+\uFF12"_s, -1000}, {QString(), -1000}};
+    for (const auto& [field, value] : table)
+        QTest::addRow("\"%s\"", qPrintable(field)) << field << value;
+}
+
+void TestRace::readsAdjustments()
+{
+    QFETCH(QString, field);
+    QFETCH(int, value);
+    const std::optional<qint16> read = adjustment(field);
+    QCOMPARE(read ? int(*read) : -1000, value);
+    const std::optional<qint16> quick = adjustmentQuickly(field);
+    QCOMPARE(quick ? int(*quick) : -1000, value);
+}
+
+// The quick way reads every field of up to two characters, of the characters a field is made
+// of and a few beside them, as the general reading does.
+void TestRace::quickAdjustmentReadsAsTheGeneral()
+{
+    const QString units = u" \t+-0123456789x,;\u00A0\uFF10\u0660"_s;
+    QStringList fields{QString()};
+    for (const QChar first : units) {
+        fields.append(QString(first));
+        for (const QChar second : units)
+            fields.append(QString(first) + second);
+    }
+    for (const QString& field : fields)
+        QVERIFY2(adjustmentQuickly(field) == adjustment(field), qPrintable(field));
 }
 
 QTEST_APPLESS_MAIN(TestRace)

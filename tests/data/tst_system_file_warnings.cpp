@@ -78,7 +78,7 @@ void compareOneRead(const QString& path, const GameSystem& before, const SystemF
     if (load.failure) {
         QCOMPARE(int(both.load.failure->kind), int(load.failure->kind));
         QCOMPARE(both.load.failure->line, load.failure->line);
-        QCOMPARE(both.load.failure->message, load.failure->message);
+        QCOMPARE(both.load.failure->description, load.failure->description);
     }
     const GameSystem& one = both.load.system;
     QCOMPARE(one.name, load.system.name);

@@ -106,7 +106,7 @@ void TestCharacterGenerator::generatePicksTheDrawnRaceAndClass()
     QCOMPARE(scoresOf(character.scores), (QList<int>{14, 13, 9, 18, 6, 13}));
     QCOMPARE(character.race.index, 1);
     QCOMPARE(character.race.name, u"Strong"_s);
-    QCOMPARE(character.race.record->abilities(), u"\u00B7 Big\r\n\u00B7 Loud"_s);
+    QCOMPARE(character.race.record->abilities(), (QStringList{u"Big"_s, u"Loud"_s}));
     QCOMPARE(character.characterClass.index, 0);
     QCOMPARE(character.characterClass.name, u"Soldier"_s);
     QCOMPARE(character.characterClass.record->hitDie(), u"d10"_s);

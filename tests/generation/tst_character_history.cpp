@@ -166,7 +166,7 @@ void TestCharacterHistory::stepsGiveBackTheCharacterRecorded()
     const std::optional<Character> stepped = history.stepBack();
     QVERIFY(stepped);
     QCOMPARE(stepped->race.name, u"Strong"_s);
-    QCOMPARE(stepped->race.record->abilities(), u"\u00B7 Big"_s);
+    QCOMPARE(stepped->race.record->abilities(), QStringList{u"Big"_s});
     QCOMPARE(stepped->characterClass.name, u"Soldier"_s);
     QCOMPARE(stepped->characterClass.skills.first().name, u"Climb"_s);
     QCOMPARE(stepped->scores.score(0), qint16(14));

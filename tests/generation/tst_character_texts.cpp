@@ -19,6 +19,8 @@ private Q_SLOTS:
     void classTextsWithoutARecord();
     void classSkillsFollowEachList();
     void racialAbilities();
+    void formatsAbilities_data();
+    void formatsAbilities();
     void modifiers_data();
     void modifiers();
     void scoreNumbers_data();
@@ -202,8 +204,29 @@ void TestCharacterTexts::racialAbilities()
     record.parseLine(u"Elf;+0,+2,-2,+0,+0,+0,Low-light vision\\Trance"_s);
     character.race.record = record;
     QCOMPARE(racialAbilitiesText(character), u"\u00B7 Low-light vision\r\n\u00B7 Trance"_s);
+    QCOMPARE(::racialAbilities(character), (QStringList{u"Low-light vision"_s, u"Trance"_s}));
     character.race.index = -1;
     QCOMPARE(racialAbilitiesText(character), QString()); // no race picked
+}
+
+void TestCharacterTexts::formatsAbilities_data()
+{
+    QTest::addColumn<QStringList>("abilities");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("none") << QStringList() << QString();
+    QTest::newRow("one empty") << QStringList{QString()} << u"\u00B7 "_s;
+    QTest::newRow("one") << QStringList{u"Trance"_s} << u"\u00B7 Trance"_s;
+    QTest::newRow("empty ones kept") << QStringList{u"A"_s, QString(), u"B"_s, QString()}
+                                     << u"\u00B7 A\r\n\u00B7 \r\n\u00B7 B\r\n\u00B7 "_s;
+    QTest::newRow("a mark within is text") << QStringList{u"\u00B7 x"_s} << u"\u00B7 \u00B7 x"_s;
+}
+
+void TestCharacterTexts::formatsAbilities()
+{
+    QFETCH(QStringList, abilities);
+    QFETCH(QString, shown);
+    QCOMPARE(formatAbilities(abilities), shown);
 }
 
 void TestCharacterTexts::modifiers_data()

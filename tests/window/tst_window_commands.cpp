@@ -370,7 +370,9 @@ void TestWindowCommands::failureShownBehindItsMessage()
     QVERIFY(failure);
     QCOMPARE(program.fakes.messages.shown.size(), 1);
     QCOMPARE(program.fakes.messages.shown[0].title, u"Error"_s);
-    QCOMPARE(program.fakes.messages.shown[0].text, failure->message);
+    QCOMPARE(program.fakes.messages.shown[0].text,
+             failure->description + u": \""_s + path +
+                 u"\"\r\n\r\nPlease open a valid system file."_s);
     QCOMPARE(program.fakes.chooser.calls.size(), 1);
     QCOMPARE(racesShown, races);
     QCOMPARE(systemShown, system);
