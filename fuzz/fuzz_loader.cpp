@@ -184,7 +184,8 @@ void compareTables(const frozen::GameSystem& old, const GameSystem& system)
             continue;
         same(a->name() == b->name(), "a class's name");
         same(a->hitDie() == b->hitDie(), "a class's hit die");
-        same(a->attackProgressionText() == b->attackProgressionText(), "a class's attack progression");
+        same(a->attackProgressionText() == b->attackProgressionText(),
+             "a class's attack progression");
         same(a->fortitude() == b->fortitude() && a->reflex() == b->reflex() &&
                  a->will() == b->will(),
              "a class's saves");
@@ -441,8 +442,8 @@ void compareClassLinesReadAgain(const QString& path, const LoadResult& unread,
 {
     const auto same = [](const CharacterClass& a, const CharacterClass& b) {
         if (a.name() != b.name() || a.hitDie() != b.hitDie() ||
-            a.attackProgressionText() != b.attackProgressionText() || a.fortitude() != b.fortitude() ||
-            a.reflex() != b.reflex() || a.will() != b.will() ||
+            a.attackProgressionText() != b.attackProgressionText() ||
+            a.fortitude() != b.fortitude() || a.reflex() != b.reflex() || a.will() != b.will() ||
             a.skillPoints() != b.skillPoints() || a.flagsColumn() != b.flagsColumn())
             return false;
         for (qsizetype word = 0; word <= 512; ++word)
@@ -510,7 +511,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
     // Characters from what was loaded last, as the window makes them: Generate, Reroll Scores
     // and picks of the first entries of each list, with every text a character shows.
     SystemRandom random{std::uint64_t(size)};
-    CharacterGenerator generator(system, random);
+    CharacterGenerator generator(std::make_shared<const GameSystem>(system), random);
     const auto method = Method(size % 3);
     const bool elite = size % 2 == 1;
     const auto texts = [](const Character& character) {

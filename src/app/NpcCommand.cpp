@@ -5,6 +5,7 @@
 #include "generation/CharacterReport.h"
 #include "generation/PrintableText.h"
 
+#include <memory>
 #include <variant>
 
 namespace {
@@ -205,7 +206,7 @@ int runNpc(const QStringList& arguments, const QString& programDirectory, Output
         writeText(err, command + QStringLiteral(": ") + printable(text) + u'\n');
         return 1;
     }
-    const GameSystem& system = load.system;
+    const auto system = std::make_shared<const GameSystem>(std::move(load.system));
     CharacterGenerator generator(system, random);
 
     int picks[2] = {-1, -1}; // the race and the class picked by name
@@ -214,8 +215,8 @@ int runNpc(const QStringList& arguments, const QString& programDirectory, Output
         const QStringList& entries;
         const char* entry;
         const char* plural;
-    } wanted[2] = {{options.race, system.raceNames, "race", "races"},
-                   {options.characterClass, system.classNames, "class", "classes"}};
+    } wanted[2] = {{options.race, system->raceNames, "race", "races"},
+                   {options.characterClass, system->classNames, "class", "classes"}};
     for (int i = 0; i < 2; ++i) {
         if (!wanted[i].name)
             continue;

@@ -1,8 +1,8 @@
 #include "generation/CharacterReport.h"
 
+#include "generation/AttackBonus.h"
 #include "generation/CharacterTexts.h"
 #include "generation/JsonWriter.h"
-#include "generation/LastResults.h"
 #include "generation/PrintableText.h"
 
 #include <QStringList>
@@ -59,27 +59,50 @@ QString csvText(const QString& text)
     return csvField(formula ? u'\'' + shown : shown);
 }
 
-// The attack table in rows of five levels. Each column is as wide as its widest cell, and two
-// blanks keep it apart from the next.
-QString attackColumns(const QString& table)
+// The progression whose attack bonuses a picked class shows: a class entry without a record
+// shows what an empty record shows.
+AttackProgression shownProgression(const PickedClass& picked)
+{
+    return picked.record ? picked.record->attackProgression()
+                         : CharacterClass().attackProgression();
+}
+
+// The attack bonuses of levels 1 to 20 in rows of five levels, "  1: +1  2: +2 ...". Each
+// column is as wide as its widest cell, and two blanks keep it apart from the next.
+QString attackColumns(AttackProgression progression)
 {
     constexpr int perRow = 5;
-    QStringList cells;
-    for (const QString& row : table.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
-        const qsizetype tab = row.indexOf(u'\t');
-        cells.append(row.left(tab).rightJustified(2) + QStringLiteral(": ") + row.mid(tab + 1));
-    }
+    std::array<QString, highestLevel> cells;
+    for (int level = 1; level <= highestLevel; ++level)
+        cells[size_t(level - 1)] = QString::number(level).rightJustified(2) + QStringLiteral(": ") +
+                                   attackBonusText(progression, level);
     std::array<qsizetype, perRow> widths{};
-    for (qsizetype i = 0; i < cells.size(); ++i)
-        widths[size_t(i % perRow)] = std::max(widths[size_t(i % perRow)], cells[i].size());
+    for (size_t i = 0; i < cells.size(); ++i)
+        widths[i % perRow] = std::max(widths[i % perRow], cells[i].size());
     QString text;
-    for (qsizetype i = 0; i < cells.size(); ++i) {
+    for (size_t i = 0; i < cells.size(); ++i) {
         if (i % perRow == 0)
             text += QStringLiteral("  ");
         if (i % perRow == perRow - 1 || i + 1 == cells.size())
             text += cells[i] + u'\n';
         else
-            text += cells[i].leftJustified(widths[size_t(i % perRow)] + 2);
+            text += cells[i].leftJustified(widths[i % perRow] + 2);
+    }
+    return text;
+}
+
+// The attack bonuses of levels 1 to 20 in one line, "1: +1, 2: +2, ...", as the Markdown and the
+// HTML list them; empty without a class.
+QString attackList(const Character& character)
+{
+    if (character.characterClass.index < 0)
+        return {};
+    const AttackProgression progression = shownProgression(character.characterClass);
+    QString text;
+    for (int level = 1; level <= highestLevel; ++level) {
+        if (level > 1)
+            text += QStringLiteral(", ");
+        text += QString::number(level) + QStringLiteral(": ") + attackBonusText(progression, level);
     }
     return text;
 }
@@ -144,49 +167,27 @@ template <typename Each> void forEachAbility(const QString& abilities, Each each
 }
 
 // The attack bonuses of levels 1 to 20 as JSON: an array a level, the bonuses of its attacks
-// in order. Written once for each of the three progressions.
-const QByteArray& attackBonusesJson(const QString& progression)
+// in order.
+void writeAttackBonuses(JsonWriter& json, AttackProgression progression)
 {
-    const auto write = [](int numerator, int denominator) {
-        JsonWriter json;
+    json.beginArray();
+    for (int level = 1; level <= highestLevel; ++level) {
         json.beginArray();
-        for (int level = 1; level <= 20; ++level) {
-            const int base = level * numerator / denominator;
-            json.beginArray().value(base);
-            for (int extra = base - 5; extra >= 1 && extra >= base - 15; extra -= 5)
-                json.value(extra);
-            json.endArray();
-        }
+        for (const int bonus : attackBonuses(progression, level))
+            json.value(bonus);
         json.endArray();
-        return json.text();
-    };
-    static const QByteArray full = write(1, 1), threeQuarter = write(3, 4), half = write(1, 2);
-    if (progression == u"1:1")
-        return full;
-    if (progression == u"3:4")
-        return threeQuarter;
-    return half;
+    }
+    json.endArray();
 }
 
 // The saves of a list text ("Fortitude, Reflex") as a JSON array.
-QByteArray savesJson(const QString& saves)
+void writeSaves(JsonWriter& json, const QString& saves)
 {
-    JsonWriter json;
     json.beginArray();
     for (QStringView save : QStringView(saves).split(QStringLiteral(", "), Qt::SkipEmptyParts))
         json.value(save);
     json.endArray();
-    return json.text();
 }
-
-// A text or a list is the same one when it shares its data, as the texts of one record do; a
-// kept one holds on to its data, so no other can take its place in memory while it is kept.
-struct SharedData {
-    template <typename List> bool operator()(const List& one, const List& other) const
-    {
-        return one.size() == other.size() && one.constData() == other.constData();
-    }
-};
 
 // Text of the system file in HTML: the five characters that could start markup or an entity,
 // or end an attribute, as references.
@@ -218,88 +219,6 @@ QString htmlEscaped(const QString& text)
     return escaped;
 }
 
-// A part of a written form longer than a few pages, which only a hostile file holds, is kept
-// only while it is the last one made, so that memory stays bounded.
-constexpr qsizetype longestKept = 64 * 1024;
-
-// How long the kept parts of a class or a race would be, about.
-qsizetype keptLength(const PickedClass& picked)
-{
-    qsizetype length = picked.record ? picked.record->hitDie().size() : 0;
-    for (const Skill& skill : picked.skills)
-        length += skill.name.size() + skill.keyAbility.size();
-    return length;
-}
-
-qsizetype keptLength(const PickedRace& race)
-{
-    return race.record ? race.record->abilities().size() : 0;
-}
-
-// Two picked classes show the same texts in every written form when they are both picked or
-// both not, and their records (or their lack of one) and class skills are the same.
-struct SameClassTexts {
-    bool operator()(const PickedClass& one, const PickedClass& other) const
-    {
-        if ((one.index >= 0) != (other.index >= 0) ||
-            one.record.has_value() != other.record.has_value() ||
-            !SharedData()(one.skills, other.skills))
-            return false;
-        if (!one.record)
-            return true;
-        const CharacterClass& a = *one.record;
-        const CharacterClass& b = *other.record;
-        return SharedData()(a.hitDie(), b.hitDie()) &&
-               SharedData()(a.attackProgressionText(), b.attackProgressionText()) &&
-               a.fortitude() == b.fortitude() && a.reflex() == b.reflex() && a.will() == b.will() &&
-               a.skillPoints() == b.skillPoints();
-    }
-};
-
-// Two picked races show the same abilities when both have a record (or both none) with the
-// same abilities.
-struct SameRaceTexts {
-    bool operator()(const PickedRace& one, const PickedRace& other) const
-    {
-        const bool shown = one.index >= 0 && one.record;
-        if (shown != (other.index >= 0 && other.record))
-            return false;
-        return !shown || SharedData()(one.record->abilities(), other.record->abilities());
-    }
-};
-
-// The parts of a written form that follow from a class or a race alone, made once for the last
-// few of them, a long one for the last alone.
-template <typename Key, typename Same> class KeptParts {
-public:
-    explicit KeptParts(QByteArray (*make)(const Key&)) : m_make(make), m_kept(make) {}
-
-    const QByteArray& operator()(const Key& key)
-    {
-        if (keptLength(key) <= longestKept)
-            return m_kept(key);
-        if (!m_lastKey || !Same()(*m_lastKey, key)) {
-            m_last = QByteArray(); // gone before the next is made
-            m_last = m_make(key);
-            m_lastKey = key;
-        }
-        return m_last;
-    }
-
-private:
-    QByteArray (*m_make)(const Key&);
-    LastResults<Key, QByteArray, Same> m_kept;
-    std::optional<Key> m_lastKey;
-    QByteArray m_last;
-};
-
-Character characterOf(const PickedClass& picked)
-{
-    Character character;
-    character.characterClass = picked;
-    return character;
-}
-
 Character characterOf(const PickedRace& race)
 {
     Character character;
@@ -307,16 +226,15 @@ Character characterOf(const PickedRace& race)
     return character;
 }
 
-// What the stat block shows of a class alone, from the hit die to the heading of the racial
+// What the stat block shows of the class, from the hit die to the heading of the racial
 // abilities.
-void appendClassPart(QByteArray& bytes, const PickedClass& picked)
+void appendClassPart(QByteArray& bytes, const Character& character)
 {
-    static LastResults<QString, QString> attackSections(attackColumns);
-    const Character character = characterOf(picked);
     bytes += "\nHit die: ";
     appendPrintableUtf8(bytes, orNone(hitDieText(character)));
     bytes += "\nBase attack bonus by level:\n";
-    appendPrintableUtf8(bytes, attackSections(attackTableText(character)));
+    if (character.characterClass.index >= 0)
+        appendPrintableUtf8(bytes, attackColumns(shownProgression(character.characterClass)));
     bytes += "Good saves: ";
     appendPrintableUtf8(bytes, orNone(goodSavesText(character)));
     bytes += "\nModerate saves: ";
@@ -371,28 +289,14 @@ void appendScorePart(QByteArray& bytes, int index, qint16 score)
     bytes += at >= 0 && at < kept ? parts[size_t(index)][size_t(at)] : make(index, score);
 }
 
-// "format" to "elite": the members that a batch of characters shares, written once for each
-// system name, method and Elite in turn.
-const QByteArray& openingMembers(const Character& character)
+// "format" to "elite": what the character was rolled with.
+void writeOpeningMembers(JsonWriter& json, const Character& character)
 {
-    static QString systemName;
-    static Method method = Method::Average;
-    static std::optional<bool> elite;
-    static QByteArray written;
-    if (elite != character.elite || method != character.method ||
-        !SharedData()(systemName, character.systemName)) {
-        systemName = character.systemName;
-        method = character.method;
-        elite = character.elite;
-        JsonWriter json;
-        json.key("format").value(QStringLiteral("kinsmith-npc"));
-        json.key("formatVersion").value(characterJsonVersion);
-        json.key("system").value(character.systemName);
-        json.key("method").value(QString::fromLatin1(methodName(character.method)));
-        json.key("elite").value(character.elite);
-        written = json.text();
-    }
-    return written;
+    json.key("format").value(QStringLiteral("kinsmith-npc"));
+    json.key("formatVersion").value(characterJsonVersion);
+    json.key("system").value(character.systemName);
+    json.key("method").value(QString::fromLatin1(methodName(character.method)));
+    json.key("elite").value(character.elite);
 }
 
 // "racialAbilities": what the JSON shows of a race alone.
@@ -404,10 +308,10 @@ void writeRaceMembers(JsonWriter& json, const PickedRace& race)
     json.endArray();
 }
 
-// "hitDie" to "classSkills": what the JSON shows of a class alone.
-void writeClassMembers(JsonWriter& json, const PickedClass& picked)
+// "hitDie" to "classSkills": what the JSON shows of the class.
+void writeClassMembers(JsonWriter& json, const Character& character)
 {
-    const Character character = characterOf(picked);
+    const PickedClass& picked = character.characterClass;
     const bool hasClass = picked.index >= 0;
     const CharacterClass* record = picked.record ? &*picked.record : nullptr;
     json.key("hitDie");
@@ -417,11 +321,13 @@ void writeClassMembers(JsonWriter& json, const PickedClass& picked)
         json.null();
     json.key("baseAttack");
     if (hasClass)
-        json.written(attackBonusesJson(record ? record->attackProgressionText() : QString()));
+        writeAttackBonuses(json, shownProgression(picked));
     else
         json.beginArray().endArray();
-    json.key("goodSaves").written(savesJson(goodSavesText(character)));
-    json.key("moderateSaves").written(savesJson(moderateSavesText(character)));
+    json.key("goodSaves");
+    writeSaves(json, goodSavesText(character));
+    json.key("moderateSaves");
+    writeSaves(json, moderateSavesText(character));
     json.key("skillPoints");
     if (hasClass)
         json.value(int(record ? record->skillPoints() : 0));
@@ -438,16 +344,6 @@ void writeClassMembers(JsonWriter& json, const PickedClass& picked)
 
 void appendStatBlock(QByteArray& bytes, const Character& character)
 {
-    static KeptParts<PickedClass, SameClassTexts> classParts([](const PickedClass& picked) {
-        QByteArray part;
-        appendClassPart(part, picked);
-        return part;
-    });
-    static KeptParts<PickedRace, SameRaceTexts> raceParts([](const PickedRace& race) {
-        QByteArray part;
-        appendRacePart(part, race);
-        return part;
-    });
     if (!character.name.isEmpty()) {
         appendPrintableUtf8(bytes, character.name);
         bytes += ", ";
@@ -458,8 +354,8 @@ void appendStatBlock(QByteArray& bytes, const Character& character)
     bytes += '\n';
     for (int i = 0; i < AbilityScores::count; ++i)
         appendScorePart(bytes, i, character.scores.score(i));
-    bytes += classParts(character.characterClass);
-    bytes += raceParts(character.race);
+    appendClassPart(bytes, character);
+    appendRacePart(bytes, character.race);
     for (const PickedTrait& trait : character.traits) {
         appendPrintableUtf8(bytes, trait.label);
         bytes += ": ";
@@ -477,20 +373,11 @@ QString statBlock(const Character& character)
 
 void writeCharacterJson(JsonWriter& json, const Character& character)
 {
-    static KeptParts<PickedRace, SameRaceTexts> raceMembers([](const PickedRace& race) {
-        JsonWriter members;
-        writeRaceMembers(members, race);
-        return members.text();
-    });
-    static KeptParts<PickedClass, SameClassTexts> classMembers([](const PickedClass& picked) {
-        JsonWriter members;
-        writeClassMembers(members, picked);
-        return members.text();
-    });
     const PickedRace& race = character.race;
     const PickedClass& characterClass = character.characterClass;
 
-    json.beginObject().written(openingMembers(character));
+    json.beginObject();
+    writeOpeningMembers(json, character);
     json.key("name");
     if (character.name.isEmpty())
         json.null();
@@ -508,8 +395,8 @@ void writeCharacterJson(JsonWriter& json, const Character& character)
     for (int i = 0; i < AbilityScores::count; ++i)
         json.value(abilityModifier(character.scores.score(i)));
     json.endArray();
-    json.written(raceMembers(race));
-    json.written(classMembers(characterClass));
+    writeRaceMembers(json, race);
+    writeClassMembers(json, character);
     json.key("traits").beginArray();
     for (const PickedTrait& trait : character.traits) {
         json.beginObject().key("label").value(trait.label);
@@ -551,10 +438,7 @@ QString characterMarkdown(const Character& character)
     };
     text += u'\n';
     item("Hit die", hitDieText(character));
-    QStringList attacks;
-    for (const QString& row : attackTableText(character).split(newline, Qt::SkipEmptyParts))
-        attacks.append(QString(row).replace(u'\t', QStringLiteral(": ")));
-    item("Base attack bonus by level", attacks.join(QStringLiteral(", ")));
+    item("Base attack bonus by level", attackList(character));
     item("Good saves", goodSavesText(character));
     item("Moderate saves", moderateSavesText(character));
     item("Skill points per level", skillPointsText(character));
@@ -634,10 +518,7 @@ QString characterHtml(const Character& character)
     };
     const QString newline = QStringLiteral("\r\n");
     term(QStringLiteral("Hit die"), one(hitDieText(character)));
-    QStringList attacks;
-    for (const QString& row : attackTableText(character).split(newline, Qt::SkipEmptyParts))
-        attacks.append(QString(row).replace(u'\t', QStringLiteral(": ")));
-    term(QStringLiteral("Base attack bonus by level"), one(attacks.join(QStringLiteral(", "))));
+    term(QStringLiteral("Base attack bonus by level"), one(attackList(character)));
     term(QStringLiteral("Good saves"), one(goodSavesText(character)));
     term(QStringLiteral("Moderate saves"), one(moderateSavesText(character)));
     term(QStringLiteral("Skill points per level"), one(skillPointsText(character)));
