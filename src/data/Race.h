@@ -11,6 +11,8 @@ QString formatAbilities(const QString& abilityList);
 class Race {
 public:
     const QString& name() const { return m_name; }
+    // Every member alike, a member added later too.
+    bool operator==(const Race& other) const = default;
     // The adjustment to score scoreIndex, in score order Strength to Charisma (0 to 5).
     qint16 adjustment(int scoreIndex) const { return m_adjustments.at(size_t(scoreIndex)); }
     // The abilities in display form.

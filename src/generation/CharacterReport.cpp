@@ -219,6 +219,13 @@ QString htmlEscaped(const QString& text)
     return escaped;
 }
 
+Character characterOf(const PickedClass& picked)
+{
+    Character character;
+    character.characterClass = picked;
+    return character;
+}
+
 Character characterOf(const PickedRace& race)
 {
     Character character;
@@ -226,15 +233,16 @@ Character characterOf(const PickedRace& race)
     return character;
 }
 
-// What the stat block shows of the class, from the hit die to the heading of the racial
+// What the stat block shows of a class alone, from the hit die to the heading of the racial
 // abilities.
-void appendClassPart(QByteArray& bytes, const Character& character)
+void appendClassPart(QByteArray& bytes, const PickedClass& picked)
 {
+    const Character character = characterOf(picked);
     bytes += "\nHit die: ";
     appendPrintableUtf8(bytes, orNone(hitDieText(character)));
     bytes += "\nBase attack bonus by level:\n";
-    if (character.characterClass.index >= 0)
-        appendPrintableUtf8(bytes, attackColumns(shownProgression(character.characterClass)));
+    if (picked.index >= 0)
+        appendPrintableUtf8(bytes, attackColumns(shownProgression(picked)));
     bytes += "Good saves: ";
     appendPrintableUtf8(bytes, orNone(goodSavesText(character)));
     bytes += "\nModerate saves: ";
@@ -290,13 +298,13 @@ void appendScorePart(QByteArray& bytes, int index, qint16 score)
 }
 
 // "format" to "elite": what the character was rolled with.
-void writeOpeningMembers(JsonWriter& json, const Character& character)
+void writeOpeningMembers(JsonWriter& json, const RollSettings& rolled)
 {
     json.key("format").value(QStringLiteral("kinsmith-npc"));
     json.key("formatVersion").value(characterJsonVersion);
-    json.key("system").value(character.systemName);
-    json.key("method").value(QString::fromLatin1(methodName(character.method)));
-    json.key("elite").value(character.elite);
+    json.key("system").value(rolled.systemName);
+    json.key("method").value(QString::fromLatin1(methodName(rolled.method)));
+    json.key("elite").value(rolled.elite);
 }
 
 // "racialAbilities": what the JSON shows of a race alone.
@@ -308,10 +316,10 @@ void writeRaceMembers(JsonWriter& json, const PickedRace& race)
     json.endArray();
 }
 
-// "hitDie" to "classSkills": what the JSON shows of the class.
-void writeClassMembers(JsonWriter& json, const Character& character)
+// "hitDie" to "classSkills": what the JSON shows of a class alone.
+void writeClassMembers(JsonWriter& json, const PickedClass& picked)
 {
-    const PickedClass& picked = character.characterClass;
+    const Character character = characterOf(picked);
     const bool hasClass = picked.index >= 0;
     const CharacterClass* record = picked.record ? &*picked.record : nullptr;
     json.key("hitDie");
@@ -342,7 +350,11 @@ void writeClassMembers(JsonWriter& json, const Character& character)
 }
 } // namespace
 
-void appendStatBlock(QByteArray& bytes, const Character& character)
+namespace {
+// The stat block with the parts of its class and race appended by the two given.
+template <typename ClassPart, typename RacePart>
+void appendStatBlockWith(QByteArray& bytes, const Character& character, ClassPart classPart,
+                         RacePart racePart)
 {
     if (!character.name.isEmpty()) {
         appendPrintableUtf8(bytes, character.name);
@@ -354,14 +366,41 @@ void appendStatBlock(QByteArray& bytes, const Character& character)
     bytes += '\n';
     for (int i = 0; i < AbilityScores::count; ++i)
         appendScorePart(bytes, i, character.scores.score(i));
-    appendClassPart(bytes, character);
-    appendRacePart(bytes, character.race);
+    classPart(bytes, character.characterClass);
+    racePart(bytes, character.race);
     for (const PickedTrait& trait : character.traits) {
         appendPrintableUtf8(bytes, trait.label);
         bytes += ": ";
         appendPrintableUtf8(bytes, trait.option);
         bytes += '\n';
     }
+}
+
+} // namespace
+
+void appendStatBlock(QByteArray& bytes, const Character& character)
+{
+    appendStatBlockWith(bytes, character, appendClassPart, appendRacePart);
+}
+
+void appendStatBlock(QByteArray& bytes, const Character& character, WrittenParts& parts)
+{
+    appendStatBlockWith(
+        bytes, character,
+        [&](QByteArray& to, const PickedClass& picked) {
+            to += parts.m_statBlockClasses(picked, [](const PickedClass& key) {
+                QByteArray part;
+                appendClassPart(part, key);
+                return part;
+            });
+        },
+        [&](QByteArray& to, const PickedRace& race) {
+            to += parts.m_statBlockRaces(race, [](const PickedRace& key) {
+                QByteArray part;
+                appendRacePart(part, key);
+                return part;
+            });
+        });
 }
 
 QString statBlock(const Character& character)
@@ -371,13 +410,18 @@ QString statBlock(const Character& character)
     return QString::fromUtf8(bytes);
 }
 
-void writeCharacterJson(JsonWriter& json, const Character& character)
+namespace {
+// The JSON with the members of its race and class written by the two given.
+template <typename OpeningMembers, typename RaceMembers, typename ClassMembers>
+void writeCharacterJsonWith(JsonWriter& json, const Character& character,
+                            OpeningMembers openingMembers, RaceMembers raceMembers,
+                            ClassMembers classMembers)
 {
     const PickedRace& race = character.race;
     const PickedClass& characterClass = character.characterClass;
 
     json.beginObject();
-    writeOpeningMembers(json, character);
+    openingMembers(json, RollSettings{character.systemName, character.method, character.elite});
     json.key("name");
     if (character.name.isEmpty())
         json.null();
@@ -395,14 +439,49 @@ void writeCharacterJson(JsonWriter& json, const Character& character)
     for (int i = 0; i < AbilityScores::count; ++i)
         json.value(abilityModifier(character.scores.score(i)));
     json.endArray();
-    writeRaceMembers(json, race);
-    writeClassMembers(json, character);
+    raceMembers(json, race);
+    classMembers(json, characterClass);
     json.key("traits").beginArray();
     for (const PickedTrait& trait : character.traits) {
         json.beginObject().key("label").value(trait.label);
         json.key("option").value(trait.option).endObject();
     }
     json.endArray().endObject();
+}
+
+} // namespace
+
+void writeCharacterJson(JsonWriter& json, const Character& character)
+{
+    writeCharacterJsonWith(json, character, writeOpeningMembers, writeRaceMembers,
+                           writeClassMembers);
+}
+
+void writeCharacterJson(JsonWriter& json, const Character& character, WrittenParts& parts)
+{
+    writeCharacterJsonWith(
+        json, character,
+        [&](JsonWriter& to, const RollSettings& rolled) {
+            to.written(parts.m_jsonOpenings(rolled, [](const RollSettings& key) {
+                JsonWriter members;
+                writeOpeningMembers(members, key);
+                return members.text();
+            }));
+        },
+        [&](JsonWriter& to, const PickedRace& race) {
+            to.written(parts.m_jsonRaces(race, [](const PickedRace& key) {
+                JsonWriter members;
+                writeRaceMembers(members, key);
+                return members.text();
+            }));
+        },
+        [&](JsonWriter& to, const PickedClass& picked) {
+            to.written(parts.m_jsonClasses(picked, [](const PickedClass& key) {
+                JsonWriter members;
+                writeClassMembers(members, key);
+                return members.text();
+            }));
+        });
 }
 
 QByteArray characterJson(const Character& character)
@@ -467,7 +546,22 @@ QString characterCsvHeader()
     return names.join(u',') + QStringLiteral("\r\n");
 }
 
-QString characterCsvRow(const Character& character)
+namespace {
+// The hit die, the saves, the skill points and the class skills: the CSV fields of a class
+// alone, joined by ",".
+QString csvClassFields(const PickedClass& picked)
+{
+    const Character character = characterOf(picked);
+    return QStringList{csvText(hitDieText(character)), csvText(goodSavesText(character)),
+                       csvText(moderateSavesText(character)), csvText(skillPointsText(character)),
+                       csvText(classSkillsText(character)
+                                   .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)
+                                   .join(QStringLiteral("; ")))}
+        .join(u',');
+}
+
+template <typename ClassFields>
+QString characterCsvRowWith(const Character& character, ClassFields classFields)
 {
     const PickedRace& race = character.race;
     const PickedClass& characterClass = character.characterClass;
@@ -480,16 +574,25 @@ QString characterCsvRow(const Character& character)
         fields.append(csvField(scoreNumberText(character.scores.score(i))));
     for (int i = 0; i < 6; ++i)
         fields.append(csvField(modifierText(character.scores.score(i))));
-    fields << csvText(hitDieText(character)) << csvText(goodSavesText(character))
-           << csvText(moderateSavesText(character)) << csvText(skillPointsText(character))
-           << csvText(classSkillsText(character)
-                          .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)
-                          .join(QStringLiteral("; ")));
+    fields << classFields(characterClass);
     QStringList traits;
     for (const PickedTrait& trait : character.traits)
         traits.append(trait.label + QStringLiteral(": ") + trait.option);
     fields << csvText(character.name) << csvText(traits.join(QStringLiteral("; ")));
     return fields.join(u',') + QStringLiteral("\r\n");
+}
+} // namespace
+
+QString characterCsvRow(const Character& character)
+{
+    return characterCsvRowWith(character, csvClassFields);
+}
+
+QString characterCsvRow(const Character& character, WrittenParts& parts)
+{
+    return characterCsvRowWith(character, [&](const PickedClass& picked) -> const QString& {
+        return parts.m_csvClasses(picked, csvClassFields);
+    });
 }
 
 QString characterHtml(const Character& character)
