@@ -1,5 +1,7 @@
 #include "generation/AttackBonus.h"
 
+#include <charconv>
+
 int baseAttackBonus(AttackProgression progression, int level)
 {
     switch (progression) {
@@ -24,15 +26,24 @@ AttackBonuses attackBonuses(AttackProgression progression, int level)
     return bonuses;
 }
 
+char* writeAttackBonusText(char* out, AttackProgression progression, int level)
+{
+    bool first = true;
+    for (const int bonus : attackBonuses(progression, level)) {
+        if (!first)
+            *out++ = '/';
+        *out++ = '+';
+        out = std::to_chars(out, out + 11, bonus).ptr;
+        first = false;
+    }
+    return out;
+}
+
 QString attackBonusText(AttackProgression progression, int level)
 {
-    QString text;
-    for (const int bonus : attackBonuses(progression, level)) {
-        if (!text.isEmpty())
-            text += u'/';
-        text += u'+' + QString::number(bonus);
-    }
-    return text;
+    std::array<char, longestAttackBonusText> text;
+    const char* end = writeAttackBonusText(text.data(), progression, level);
+    return QString::fromLatin1(text.data(), end - text.data());
 }
 
 QString attackTable(AttackProgression progression)

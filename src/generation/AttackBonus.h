@@ -28,6 +28,10 @@ AttackBonuses attackBonuses(AttackProgression progression, int level);
 
 // The bonuses as the attack table writes them: "+6/+1", "+0".
 QString attackBonusText(AttackProgression progression, int level);
+// The same text in ASCII, written at `out`, which has room for longestAttackBonusText bytes;
+// returns where it ends.
+constexpr int longestAttackBonusText = 4 * 13; // four of "/+" and 11 characters
+char* writeAttackBonusText(char* out, AttackProgression progression, int level);
 
 // The attack table of levels 1 to highestLevel: a row "level\tbonuses" each, joined by CR LF,
 // without a line end after the last.

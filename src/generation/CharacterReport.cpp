@@ -7,7 +7,9 @@
 
 #include <QStringList>
 #include <array>
+#include <charconv>
 #include <optional>
+#include <string_view>
 
 namespace {
 const char* const scoreNames[] = {"Str", "Dex", "Con", "Int", "Wis", "Cha"};
@@ -67,28 +69,43 @@ AttackProgression shownProgression(const PickedClass& picked)
                          : CharacterClass().attackProgression();
 }
 
-// The attack bonuses of levels 1 to 20 in rows of five levels, "  1: +1  2: +2 ...". Each
-// column is as wide as its widest cell, and two blanks keep it apart from the next.
-QString attackColumns(AttackProgression progression)
+// The attack bonuses of levels 1 to 20 in rows of five levels, "   1: +1  2: +2 ...", in ASCII.
+// Each column is as wide as its widest cell, and two blanks keep it apart from the next.
+void appendAttackColumns(QByteArray& bytes, AttackProgression progression)
 {
     constexpr int perRow = 5;
-    std::array<QString, highestLevel> cells;
-    for (int level = 1; level <= highestLevel; ++level)
-        cells[size_t(level - 1)] = QString::number(level).rightJustified(2) + QStringLiteral(": ") +
-                                   attackBonusText(progression, level);
-    std::array<qsizetype, perRow> widths{};
-    for (size_t i = 0; i < cells.size(); ++i)
-        widths[i % perRow] = std::max(widths[i % perRow], cells[i].size());
-    QString text;
-    for (size_t i = 0; i < cells.size(); ++i) {
-        if (i % perRow == 0)
-            text += QStringLiteral("  ");
-        if (i % perRow == perRow - 1 || i + 1 == cells.size())
-            text += cells[i] + u'\n';
-        else
-            text += cells[i].leftJustified(widths[i % perRow] + 2);
+    // A cell is the level right-justified in two places, ": " and the bonuses.
+    constexpr int longestCell = 4 + longestAttackBonusText;
+    std::array<std::array<char, longestCell>, highestLevel> cells;
+    std::array<int, highestLevel> lengths{};
+    std::array<int, perRow> widths{};
+    for (int level = 1; level <= highestLevel; ++level) {
+        char* cell = cells[size_t(level - 1)].data();
+        char* end = std::to_chars(cell, cell + 2, level).ptr;
+        if (end - cell < 2) {
+            cell[1] = cell[0];
+            cell[0] = ' ';
+        }
+        cell[2] = ':';
+        cell[3] = ' ';
+        end = writeAttackBonusText(cell + 4, progression, level);
+        const int length = int(end - cell);
+        lengths[size_t(level - 1)] = length;
+        int& width = widths[size_t((level - 1) % perRow)];
+        width = std::max(width, length);
     }
-    return text;
+    std::array<char, (2 + perRow * (longestCell + 2)) * (highestLevel / perRow + 1)> text;
+    char* at = text.data();
+    for (int i = 0; i < highestLevel; ++i) {
+        if (i % perRow == 0)
+            at = std::fill_n(at, 2, ' ');
+        at = std::copy_n(cells[size_t(i)].data(), lengths[size_t(i)], at);
+        if (i % perRow == perRow - 1 || i + 1 == highestLevel)
+            *at++ = '\n';
+        else
+            at = std::fill_n(at, widths[size_t(i % perRow)] + 2 - lengths[size_t(i)], ' ');
+    }
+    bytes.append(text.data(), at - text.data());
 }
 
 // The attack bonuses of levels 1 to 20 in one line, "1: +1, 2: +2, ...", as the Markdown and the
@@ -242,7 +259,7 @@ void appendClassPart(QByteArray& bytes, const PickedClass& picked)
     appendPrintableUtf8(bytes, orNone(hitDieText(character)));
     bytes += "\nBase attack bonus by level:\n";
     if (picked.index >= 0)
-        appendPrintableUtf8(bytes, attackColumns(shownProgression(picked)));
+        appendAttackColumns(bytes, shownProgression(picked));
     bytes += "Good saves: ";
     appendPrintableUtf8(bytes, orNone(goodSavesText(character)));
     bytes += "\nModerate saves: ";
