@@ -806,7 +806,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
     // Characters from what was loaded last, as the window makes them: Generate, Reroll Scores
     // and picks of the first entries of each list, with every text a character shows.
     SystemRandom random{std::uint64_t(size)};
-    CharacterGenerator generator(system, random);
+    CharacterGenerator generator(std::make_shared<const GameSystem>(system), random);
     const auto method = Method(size % 3);
     const bool elite = size % 2 == 1;
     const auto texts = [](const Character& character) {

@@ -5,6 +5,7 @@
 #include "generation/CharacterReport.h"
 #include "generation/PrintableText.h"
 
+#include <memory>
 #include <variant>
 
 namespace {
@@ -161,15 +162,16 @@ std::variant<int, QString> pickEntry(const QStringList& entries, const QString& 
 }
 
 // Appends one character in the format to the bytes that are not written yet; the JSON is
-// written by `json`, whose room is used again for each character.
-void appendCharacter(QByteArray& bytes, JsonWriter& json, Format format, const Character& character,
-                     bool first)
+// written by `json`, whose room is used again for each character, and the parts that follow
+// from a class or a race alone are made once for the batch in `parts`.
+void appendCharacter(QByteArray& bytes, JsonWriter& json, WrittenParts& parts, Format format,
+                     const Character& character, bool first)
 {
     switch (format) {
     case Format::Text:
         if (!first)
             bytes += '\n';
-        appendStatBlock(bytes, character);
+        appendStatBlock(bytes, character, parts);
         break;
     case Format::Markdown:
         bytes +=
@@ -177,12 +179,13 @@ void appendCharacter(QByteArray& bytes, JsonWriter& json, Format format, const C
         break;
     case Format::Json:
         json.clear();
-        writeCharacterJson(json, character);
+        writeCharacterJson(json, character, parts);
         bytes += json.bytes();
         bytes += '\n';
         break;
     case Format::Csv:
-        bytes += ((first ? characterCsvHeader() : QString()) + characterCsvRow(character)).toUtf8();
+        bytes += ((first ? characterCsvHeader() : QString()) + characterCsvRow(character, parts))
+                     .toUtf8();
         break;
     }
 }
@@ -209,7 +212,7 @@ int runNpc(const QStringList& arguments, const QString& programDirectory, Output
         writeText(err, command + QStringLiteral(": ") + printable(text) + u'\n');
         return 1;
     }
-    const GameSystem& system = load.system;
+    const auto system = std::make_shared<const GameSystem>(std::move(load.system));
     CharacterGenerator generator(system, random);
 
     int picks[2] = {-1, -1}; // the race and the class picked by name
@@ -218,8 +221,8 @@ int runNpc(const QStringList& arguments, const QString& programDirectory, Output
         const QStringList& entries;
         const char* entry;
         const char* plural;
-    } wanted[2] = {{options.race, system.raceNames, "race", "races"},
-                   {options.characterClass, system.classNames, "class", "classes"}};
+    } wanted[2] = {{options.race, system->raceNames, "race", "races"},
+                   {options.characterClass, system->classNames, "class", "classes"}};
     for (int i = 0; i < 2; ++i) {
         if (!wanted[i].name)
             continue;
@@ -235,6 +238,7 @@ int runNpc(const QStringList& arguments, const QString& programDirectory, Output
     QByteArray bytes;
     bytes.reserve(2 * blockSize);
     JsonWriter json;
+    WrittenParts parts;
     Character character; // one, generated into again for each
     for (qint64 n = 0; n < options.count && !out.failed(); ++n) {
         generator.generate(character, options.method, options.elite);
@@ -245,7 +249,7 @@ int runNpc(const QStringList& arguments, const QString& programDirectory, Output
             character = generator.withRace(std::move(character), picks[0]);
         if (picks[1] >= 0)
             character = generator.withClass(std::move(character), picks[1]);
-        appendCharacter(bytes, json, options.format, character, n == 0);
+        appendCharacter(bytes, json, parts, options.format, character, n == 0);
         if (bytes.size() >= blockSize || n + 1 == options.count) {
             out.write(bytes);
             bytes.resize(0); // keeps its room

@@ -42,6 +42,8 @@ private:
 class CharacterClass {
 public:
     const QString& name() const { return m_name; }
+    // Every member alike, a member added later too.
+    bool operator==(const CharacterClass& other) const = default;
     // The hit die as the file writes it, and its faces where that text reads as a die (0
     // where it does not; see dieFaces).
     const QString& hitDie() const { return m_hitDie; }

@@ -16,6 +16,8 @@
 struct Skill {
     QString name;
     QString keyAbility;
+
+    bool operator==(const Skill& other) const = default;
 };
 
 // The names of one race, from a line of the Names section: a name is a given name and, where

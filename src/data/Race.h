@@ -23,6 +23,8 @@ inline std::optional<qint16> adjustmentQuickly(QStringView field)
 class Race {
 public:
     const QString& name() const { return m_name; }
+    // Every member alike, a member added later too.
+    bool operator==(const Race& other) const = default;
     // The adjustment to score scoreIndex, in score order Strength to Charisma (0 to 5).
     qint16 adjustment(int scoreIndex) const { return m_adjustments.at(size_t(scoreIndex)); }
     // The racial abilities, the texts between the line's "\" in order: one entry for each

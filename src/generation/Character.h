@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QString>
+#include <concepts>
 #include <optional>
 
 // The race of a character: an entry of the system's race list.
@@ -17,6 +18,9 @@ struct PickedRace {
     // The record in the entry's slot; none when the entry has no slot in the table (a list read
     // twice is longer than its table) or the slot no record.
     std::optional<Race> record;
+
+    // Every member alike, a member added later too.
+    bool operator==(const PickedRace& other) const = default;
 };
 
 // The class of a character: an entry of the system's class list.
@@ -28,6 +32,9 @@ struct PickedClass {
     std::optional<CharacterClass> record;
     // The record's class skills, looked up in the system's skills when the class was picked.
     QList<Skill> skills;
+
+    // Every member alike, a member added later too.
+    bool operator==(const PickedClass& other) const = default;
 };
 
 // One trait of a character: the label of its Traits line and the option drawn from it.
@@ -63,3 +70,8 @@ inline bool isSameCharacter(const Character& one, const Character& other)
     return one.baseScores == other.baseScores && one.race.index == other.race.index &&
            one.characterClass.index == other.characterClass.index;
 }
+
+// A defaulted comparison that a member cannot take part in is deleted without a word: these
+// say that each compares.
+static_assert(std::equality_comparable<PickedRace>);
+static_assert(std::equality_comparable<PickedClass>);

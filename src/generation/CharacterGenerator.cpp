@@ -33,16 +33,19 @@ const QList<Skill>& ClassSkillCache::skillsOf(qsizetype slot, const CharacterCla
     return m_last;
 }
 
-void ClassSkillCache::clear()
+CharacterGenerator::CharacterGenerator(std::shared_ptr<const GameSystem> system,
+                                       RandomSource& random)
+    : m_random(random), m_roller(random), m_system(std::move(system))
 {
-    m_kept.clear();
-    m_last.clear();
-    m_lastSlot = -1;
+    Q_ASSERT(m_system);
 }
 
-CharacterGenerator::CharacterGenerator(const GameSystem& system, RandomSource& random)
-    : m_system(system), m_random(random), m_roller(random)
+void CharacterGenerator::setSystem(std::shared_ptr<const GameSystem> system)
 {
+    Q_ASSERT(system);
+    m_system = std::move(system);
+    m_classSkills = ClassSkillCache();
+    m_namesOfRaces.reset();
 }
 
 int CharacterGenerator::drawIndex(qint16 count, qsizetype entries)
@@ -64,11 +67,11 @@ Character CharacterGenerator::generate(Method method, bool elite)
 void CharacterGenerator::generate(Character& character, Method method, bool elite)
 {
     rollScores(character, method, elite);
-    pickRace(character, drawIndex(m_system.raceCount, m_system.raceNames.size()));
-    pickClass(character, drawIndex(m_system.classCount, m_system.classNames.size()));
+    pickRace(character, drawIndex(m_system->raceCount, m_system->raceNames.size()));
+    pickClass(character, drawIndex(m_system->classCount, m_system->classNames.size()));
     drawName(character);
     qsizetype drawn = 0;
-    for (const TraitTable& table : m_system.traits) {
+    for (const TraitTable& table : m_system->traits) {
         if (table.options.isEmpty())
             continue;
         if (drawn < character.traits.size())
@@ -99,7 +102,7 @@ Character CharacterGenerator::withNameDrawn(Character character)
 void CharacterGenerator::drawName(Character& character)
 {
     if (!m_namesOfRaces)
-        m_namesOfRaces = m_system.namesOfRaces();
+        m_namesOfRaces = m_system->namesOfRaces();
     const int race = character.race.index;
     const NameList* names = race >= 0 && size_t(race) < m_namesOfRaces->size()
                                 ? (*m_namesOfRaces)[size_t(race)]
@@ -132,7 +135,7 @@ void CharacterGenerator::rollScores(Character& character, Method method, bool el
     character.scores = character.baseScores;
     character.method = method;
     character.elite = elite;
-    character.systemName = m_system.name;
+    character.systemName = m_system->name;
 }
 
 Character CharacterGenerator::withRace(Character character, int index) const
@@ -144,11 +147,11 @@ Character CharacterGenerator::withRace(Character character, int index) const
 void CharacterGenerator::pickRace(Character& character, int index) const
 {
     PickedRace& race = character.race;
-    if (index >= 0 && index < m_system.raceNames.size()) {
+    if (index >= 0 && index < m_system->raceNames.size()) {
         race.index = index;
-        race.name = m_system.raceNames[index];
-        if (size_t(index) < m_system.races.size())
-            race.record = m_system.races[size_t(index)];
+        race.name = m_system->raceNames[index];
+        if (size_t(index) < m_system->races.size())
+            race.record = m_system->races[size_t(index)];
         else
             race.record.reset();
     } else {
@@ -169,18 +172,18 @@ Character CharacterGenerator::withClass(Character character, int index)
 void CharacterGenerator::pickClass(Character& character, int index)
 {
     PickedClass& picked = character.characterClass;
-    if (index < 0 || index >= m_system.classNames.size()) {
+    if (index < 0 || index >= m_system->classNames.size()) {
         picked = PickedClass();
         return;
     }
     picked.index = index;
-    picked.name = m_system.classNames[index];
-    if (size_t(index) < m_system.classes.size())
-        picked.record = m_system.classes[size_t(index)];
+    picked.name = m_system->classNames[index];
+    if (size_t(index) < m_system->classes.size())
+        picked.record = m_system->classes[size_t(index)];
     else
         picked.record.reset();
     if (picked.record)
-        picked.skills = m_classSkills.skillsOf(index, *picked.record, m_system);
+        picked.skills = m_classSkills.skillsOf(index, *picked.record, *m_system);
     else
         picked.skills.clear();
 }

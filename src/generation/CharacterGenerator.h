@@ -6,11 +6,12 @@
 #include "generation/ScoreRoller.h"
 
 #include <QList>
+#include <memory>
 #include <optional>
 #include <vector>
 
-// The class skills of the system's classes, each list looked up the first time its class is
-// picked and kept until clear() (after every load). A list longer than any real system's,
+// The class skills of one system's classes, each list looked up the first time its class is
+// picked and kept while the generator holds that system. A list longer than any real system's,
 // which only a hostile file holds, is kept only while its class is the one picked last, so
 // that memory stays bounded.
 class ClassSkillCache {
@@ -19,7 +20,6 @@ public:
     // anew.
     const QList<Skill>& skillsOf(qsizetype slot, const CharacterClass& record,
                                  const GameSystem& system);
-    void clear();
 
 private:
     std::vector<std::optional<QList<Skill>>> m_kept;
@@ -32,10 +32,16 @@ private:
 QList<Skill> classSkillsOf(const CharacterClass& record, const GameSystem& system);
 
 // Makes characters from a game system: Generate, Reroll Scores and the picks of a race or a
-// class. The system is read, never changed; after it loads anew, call systemChanged().
+// class. It holds the system it generates from, shared with whoever else keeps it, and never
+// changes it; what it looks up in the system lives as long as the system is held.
 class CharacterGenerator {
 public:
-    CharacterGenerator(const GameSystem& system, RandomSource& random);
+    CharacterGenerator(std::shared_ptr<const GameSystem> system, RandomSource& random);
+
+    const GameSystem& system() const { return *m_system; }
+    // Generates from `system` from now on (a load's): what was looked up in the system before
+    // goes with it.
+    void setSystem(std::shared_ptr<const GameSystem> system);
 
     // Generate: six scores rolled by the method (with Elite, the higher of two draws a die),
     // then a race and a class drawn from the lists and picked, then a name for the race and
@@ -57,13 +63,6 @@ public:
     // name is empty when the system has no names for the race. The traits stay.
     Character withNameDrawn(Character character);
 
-    // Forgets what was looked up in the system before it changed.
-    void systemChanged()
-    {
-        m_classSkills.clear();
-        m_namesOfRaces.reset();
-    }
-
 private:
     // A drawn index into a list of `entries` entries whose table has `count` slots, or -1 when
     // the list has no entry to draw.
@@ -76,10 +75,11 @@ private:
     void pickClass(Character& character, int index);
     void drawName(Character& character);
 
-    const GameSystem& m_system;
     RandomSource& m_random;
     ScoreRoller m_roller;
+    // The system and what is looked up in it, replaced together (see setSystem).
+    std::shared_ptr<const GameSystem> m_system;
     ClassSkillCache m_classSkills;
-    // The names of each race entry, looked up at the first name drawn after a change.
+    // The names of each race entry, pointers into m_system, looked up at the first name drawn.
     std::optional<std::vector<const NameList*>> m_namesOfRaces;
 };

@@ -1,13 +1,15 @@
 #include "generation/CharacterReport.h"
 
+#include "generation/AttackBonus.h"
 #include "generation/CharacterTexts.h"
 #include "generation/JsonWriter.h"
-#include "generation/LastResults.h"
 #include "generation/PrintableText.h"
 
 #include <QStringList>
 #include <array>
+#include <charconv>
 #include <optional>
+#include <string_view>
 
 namespace {
 const char* const scoreNames[] = {"Str", "Dex", "Con", "Int", "Wis", "Cha"};
@@ -59,27 +61,65 @@ QString csvText(const QString& text)
     return csvField(formula ? u'\'' + shown : shown);
 }
 
-// The attack table in rows of five levels. Each column is as wide as its widest cell, and two
-// blanks keep it apart from the next.
-QString attackColumns(const QString& table)
+// The progression whose attack bonuses a picked class shows: a class entry without a record
+// shows what an empty record shows.
+AttackProgression shownProgression(const PickedClass& picked)
+{
+    return picked.record ? picked.record->attackProgression()
+                         : CharacterClass().attackProgression();
+}
+
+// The attack bonuses of levels 1 to 20 in rows of five levels, "   1: +1  2: +2 ...", in ASCII.
+// Each column is as wide as its widest cell, and two blanks keep it apart from the next.
+void appendAttackColumns(QByteArray& bytes, AttackProgression progression)
 {
     constexpr int perRow = 5;
-    QStringList cells;
-    for (const QString& row : table.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
-        const qsizetype tab = row.indexOf(u'\t');
-        cells.append(row.left(tab).rightJustified(2) + QStringLiteral(": ") + row.mid(tab + 1));
+    // A cell is the level right-justified in two places, ": " and the bonuses.
+    constexpr int longestCell = 4 + longestAttackBonusText;
+    std::array<std::array<char, longestCell>, highestLevel> cells;
+    std::array<int, highestLevel> lengths{};
+    std::array<int, perRow> widths{};
+    for (int level = 1; level <= highestLevel; ++level) {
+        char* cell = cells[size_t(level - 1)].data();
+        char* end = std::to_chars(cell, cell + 2, level).ptr;
+        if (end - cell < 2) {
+            cell[1] = cell[0];
+            cell[0] = ' ';
+        }
+        cell[2] = ':';
+        cell[3] = ' ';
+        end = writeAttackBonusText(cell + 4, progression, level);
+        const int length = int(end - cell);
+        lengths[size_t(level - 1)] = length;
+        int& width = widths[size_t((level - 1) % perRow)];
+        width = std::max(width, length);
     }
-    std::array<qsizetype, perRow> widths{};
-    for (qsizetype i = 0; i < cells.size(); ++i)
-        widths[size_t(i % perRow)] = std::max(widths[size_t(i % perRow)], cells[i].size());
-    QString text;
-    for (qsizetype i = 0; i < cells.size(); ++i) {
+    std::array<char, (2 + perRow * (longestCell + 2)) * (highestLevel / perRow + 1)> text;
+    char* at = text.data();
+    for (int i = 0; i < highestLevel; ++i) {
         if (i % perRow == 0)
-            text += QStringLiteral("  ");
-        if (i % perRow == perRow - 1 || i + 1 == cells.size())
-            text += cells[i] + u'\n';
+            at = std::fill_n(at, 2, ' ');
+        at = std::copy_n(cells[size_t(i)].data(), lengths[size_t(i)], at);
+        if (i % perRow == perRow - 1 || i + 1 == highestLevel)
+            *at++ = '\n';
         else
-            text += cells[i].leftJustified(widths[size_t(i % perRow)] + 2);
+            at = std::fill_n(at, widths[size_t(i % perRow)] + 2 - lengths[size_t(i)], ' ');
+    }
+    bytes.append(text.data(), at - text.data());
+}
+
+// The attack bonuses of levels 1 to 20 in one line, "1: +1, 2: +2, ...", as the Markdown and the
+// HTML list them; empty without a class.
+QString attackList(const Character& character)
+{
+    if (character.characterClass.index < 0)
+        return {};
+    const AttackProgression progression = shownProgression(character.characterClass);
+    QString text;
+    for (int level = 1; level <= highestLevel; ++level) {
+        if (level > 1)
+            text += QStringLiteral(", ");
+        text += QString::number(level) + QStringLiteral(": ") + attackBonusText(progression, level);
     }
     return text;
 }
@@ -135,49 +175,27 @@ template <typename Each> void forEachAbility(const QStringList& abilities, Each 
 }
 
 // The attack bonuses of levels 1 to 20 as JSON: an array a level, the bonuses of its attacks
-// in order. Written once for each of the three progressions.
-const QByteArray& attackBonusesJson(const QString& progression)
+// in order.
+void writeAttackBonuses(JsonWriter& json, AttackProgression progression)
 {
-    const auto write = [](int numerator, int denominator) {
-        JsonWriter json;
+    json.beginArray();
+    for (int level = 1; level <= highestLevel; ++level) {
         json.beginArray();
-        for (int level = 1; level <= 20; ++level) {
-            const int base = level * numerator / denominator;
-            json.beginArray().value(base);
-            for (int extra = base - 5; extra >= 1 && extra >= base - 15; extra -= 5)
-                json.value(extra);
-            json.endArray();
-        }
+        for (const int bonus : attackBonuses(progression, level))
+            json.value(bonus);
         json.endArray();
-        return json.text();
-    };
-    static const QByteArray full = write(1, 1), threeQuarter = write(3, 4), half = write(1, 2);
-    if (progression == u"1:1")
-        return full;
-    if (progression == u"3:4")
-        return threeQuarter;
-    return half;
+    }
+    json.endArray();
 }
 
 // The saves of a list text ("Fortitude, Reflex") as a JSON array.
-QByteArray savesJson(const QString& saves)
+void writeSaves(JsonWriter& json, const QString& saves)
 {
-    JsonWriter json;
     json.beginArray();
     for (QStringView save : QStringView(saves).split(QStringLiteral(", "), Qt::SkipEmptyParts))
         json.value(save);
     json.endArray();
-    return json.text();
 }
-
-// A text or a list is the same one when it shares its data, as the texts of one record do; a
-// kept one holds on to its data, so no other can take its place in memory while it is kept.
-struct SharedData {
-    template <typename List> bool operator()(const List& one, const List& other) const
-    {
-        return one.size() == other.size() && one.constData() == other.constData();
-    }
-};
 
 // Text of the system file in HTML: the five characters that could start markup or an entity,
 // or end an attribute, as references.
@@ -209,85 +227,6 @@ QString htmlEscaped(const QString& text)
     return escaped;
 }
 
-// A part of a written form longer than a few pages, which only a hostile file holds, is kept
-// only while it is the last one made, so that memory stays bounded.
-constexpr qsizetype longestKept = 64 * 1024;
-
-// How long the kept parts of a class or a race would be, about.
-qsizetype keptLength(const PickedClass& picked)
-{
-    qsizetype length = picked.record ? picked.record->hitDie().size() : 0;
-    for (const Skill& skill : picked.skills)
-        length += skill.name.size() + skill.keyAbility.size();
-    return length;
-}
-
-qsizetype keptLength(const PickedRace& race)
-{
-    qsizetype length = 0;
-    if (race.record)
-        for (const QString& ability : race.record->abilities())
-            length += ability.size() + 4; // with its mark and line end as shown
-    return length;
-}
-
-// Two picked classes show the same texts in every written form when they are both picked or
-// both not, and their records (or their lack of one) and class skills are the same.
-struct SameClassTexts {
-    bool operator()(const PickedClass& one, const PickedClass& other) const
-    {
-        if ((one.index >= 0) != (other.index >= 0) ||
-            one.record.has_value() != other.record.has_value() ||
-            !SharedData()(one.skills, other.skills))
-            return false;
-        if (!one.record)
-            return true;
-        const CharacterClass& a = *one.record;
-        const CharacterClass& b = *other.record;
-        return SharedData()(a.hitDie(), b.hitDie()) &&
-               SharedData()(a.attackProgressionText(), b.attackProgressionText()) &&
-               a.fortitude() == b.fortitude() && a.reflex() == b.reflex() && a.will() == b.will() &&
-               a.skillPoints() == b.skillPoints();
-    }
-};
-
-// Two picked races show the same abilities when both have a record (or both none) with the
-// same abilities.
-struct SameRaceTexts {
-    bool operator()(const PickedRace& one, const PickedRace& other) const
-    {
-        const bool shown = one.index >= 0 && one.record;
-        if (shown != (other.index >= 0 && other.record))
-            return false;
-        return !shown || SharedData()(one.record->abilities(), other.record->abilities());
-    }
-};
-
-// The parts of a written form that follow from a class or a race alone, made once for the last
-// few of them, a long one for the last alone.
-template <typename Key, typename Same> class KeptParts {
-public:
-    explicit KeptParts(QByteArray (*make)(const Key&)) : m_make(make), m_kept(make) {}
-
-    const QByteArray& operator()(const Key& key)
-    {
-        if (keptLength(key) <= longestKept)
-            return m_kept(key);
-        if (!m_lastKey || !Same()(*m_lastKey, key)) {
-            m_last = QByteArray(); // gone before the next is made
-            m_last = m_make(key);
-            m_lastKey = key;
-        }
-        return m_last;
-    }
-
-private:
-    QByteArray (*m_make)(const Key&);
-    LastResults<Key, QByteArray, Same> m_kept;
-    std::optional<Key> m_lastKey;
-    QByteArray m_last;
-};
-
 Character characterOf(const PickedClass& picked)
 {
     Character character;
@@ -306,12 +245,12 @@ Character characterOf(const PickedRace& race)
 // abilities.
 void appendClassPart(QByteArray& bytes, const PickedClass& picked)
 {
-    static LastResults<QString, QString> attackSections(attackColumns);
     const Character character = characterOf(picked);
     bytes += "\nHit die: ";
     appendPrintableUtf8(bytes, orNone(hitDieText(character)));
     bytes += "\nBase attack bonus by level:\n";
-    appendPrintableUtf8(bytes, attackSections(attackTableText(character)));
+    if (picked.index >= 0)
+        appendAttackColumns(bytes, shownProgression(picked));
     bytes += "Good saves: ";
     appendPrintableUtf8(bytes, orNone(goodSavesText(character)));
     bytes += "\nModerate saves: ";
@@ -360,28 +299,14 @@ void appendScorePart(QByteArray& bytes, int index, qint16 score)
     bytes += at >= 0 && at < kept ? parts[size_t(index)][size_t(at)] : make(index, score);
 }
 
-// "format" to "elite": the members that a batch of characters shares, written once for each
-// system name, method and Elite in turn.
-const QByteArray& openingMembers(const Character& character)
+// "format" to "elite": what the character was rolled with.
+void writeOpeningMembers(JsonWriter& json, const RollSettings& rolled)
 {
-    static QString systemName;
-    static Method method = Method::Average;
-    static std::optional<bool> elite;
-    static QByteArray written;
-    if (elite != character.elite || method != character.method ||
-        !SharedData()(systemName, character.systemName)) {
-        systemName = character.systemName;
-        method = character.method;
-        elite = character.elite;
-        JsonWriter json;
-        json.key("format").value(QStringLiteral("kinsmith-npc"));
-        json.key("formatVersion").value(characterJsonVersion);
-        json.key("system").value(character.systemName);
-        json.key("method").value(QString::fromLatin1(methodName(character.method)));
-        json.key("elite").value(character.elite);
-        written = json.text();
-    }
-    return written;
+    json.key("format").value(QStringLiteral("kinsmith-npc"));
+    json.key("formatVersion").value(characterJsonVersion);
+    json.key("system").value(rolled.systemName);
+    json.key("method").value(QString::fromLatin1(methodName(rolled.method)));
+    json.key("elite").value(rolled.elite);
 }
 
 // "racialAbilities": what the JSON shows of a race alone.
@@ -406,11 +331,13 @@ void writeClassMembers(JsonWriter& json, const PickedClass& picked)
         json.null();
     json.key("baseAttack");
     if (hasClass)
-        json.written(attackBonusesJson(record ? record->attackProgressionText() : QString()));
+        writeAttackBonuses(json, shownProgression(picked));
     else
         json.beginArray().endArray();
-    json.key("goodSaves").written(savesJson(goodSavesText(character)));
-    json.key("moderateSaves").written(savesJson(moderateSavesText(character)));
+    json.key("goodSaves");
+    writeSaves(json, goodSavesText(character));
+    json.key("moderateSaves");
+    writeSaves(json, moderateSavesText(character));
     json.key("skillPoints");
     if (hasClass)
         json.value(int(record ? record->skillPoints() : 0));
@@ -425,18 +352,12 @@ void writeClassMembers(JsonWriter& json, const PickedClass& picked)
 }
 } // namespace
 
-void appendStatBlock(QByteArray& bytes, const Character& character)
+namespace {
+// The stat block with the parts of its class and race appended by the two given.
+template <typename ClassPart, typename RacePart>
+void appendStatBlockWith(QByteArray& bytes, const Character& character, ClassPart classPart,
+                         RacePart racePart)
 {
-    static KeptParts<PickedClass, SameClassTexts> classParts([](const PickedClass& picked) {
-        QByteArray part;
-        appendClassPart(part, picked);
-        return part;
-    });
-    static KeptParts<PickedRace, SameRaceTexts> raceParts([](const PickedRace& race) {
-        QByteArray part;
-        appendRacePart(part, race);
-        return part;
-    });
     if (!character.name.isEmpty()) {
         appendPrintableUtf8(bytes, character.name);
         bytes += ", ";
@@ -447,14 +368,41 @@ void appendStatBlock(QByteArray& bytes, const Character& character)
     bytes += '\n';
     for (int i = 0; i < AbilityScores::count; ++i)
         appendScorePart(bytes, i, character.scores.score(i));
-    bytes += classParts(character.characterClass);
-    bytes += raceParts(character.race);
+    classPart(bytes, character.characterClass);
+    racePart(bytes, character.race);
     for (const PickedTrait& trait : character.traits) {
         appendPrintableUtf8(bytes, trait.label);
         bytes += ": ";
         appendPrintableUtf8(bytes, trait.option);
         bytes += '\n';
     }
+}
+
+} // namespace
+
+void appendStatBlock(QByteArray& bytes, const Character& character)
+{
+    appendStatBlockWith(bytes, character, appendClassPart, appendRacePart);
+}
+
+void appendStatBlock(QByteArray& bytes, const Character& character, WrittenParts& parts)
+{
+    appendStatBlockWith(
+        bytes, character,
+        [&](QByteArray& to, const PickedClass& picked) {
+            to += parts.m_statBlockClasses(picked, [](const PickedClass& key) {
+                QByteArray part;
+                appendClassPart(part, key);
+                return part;
+            });
+        },
+        [&](QByteArray& to, const PickedRace& race) {
+            to += parts.m_statBlockRaces(race, [](const PickedRace& key) {
+                QByteArray part;
+                appendRacePart(part, key);
+                return part;
+            });
+        });
 }
 
 QString statBlock(const Character& character)
@@ -464,22 +412,18 @@ QString statBlock(const Character& character)
     return QString::fromUtf8(bytes);
 }
 
-void writeCharacterJson(JsonWriter& json, const Character& character)
+namespace {
+// The JSON with the members of its race and class written by the two given.
+template <typename OpeningMembers, typename RaceMembers, typename ClassMembers>
+void writeCharacterJsonWith(JsonWriter& json, const Character& character,
+                            OpeningMembers openingMembers, RaceMembers raceMembers,
+                            ClassMembers classMembers)
 {
-    static KeptParts<PickedRace, SameRaceTexts> raceMembers([](const PickedRace& race) {
-        JsonWriter members;
-        writeRaceMembers(members, race);
-        return members.text();
-    });
-    static KeptParts<PickedClass, SameClassTexts> classMembers([](const PickedClass& picked) {
-        JsonWriter members;
-        writeClassMembers(members, picked);
-        return members.text();
-    });
     const PickedRace& race = character.race;
     const PickedClass& characterClass = character.characterClass;
 
-    json.beginObject().written(openingMembers(character));
+    json.beginObject();
+    openingMembers(json, RollSettings{character.systemName, character.method, character.elite});
     json.key("name");
     if (character.name.isEmpty())
         json.null();
@@ -497,14 +441,49 @@ void writeCharacterJson(JsonWriter& json, const Character& character)
     for (int i = 0; i < AbilityScores::count; ++i)
         json.value(abilityModifier(character.scores.score(i)));
     json.endArray();
-    json.written(raceMembers(race));
-    json.written(classMembers(characterClass));
+    raceMembers(json, race);
+    classMembers(json, characterClass);
     json.key("traits").beginArray();
     for (const PickedTrait& trait : character.traits) {
         json.beginObject().key("label").value(trait.label);
         json.key("option").value(trait.option).endObject();
     }
     json.endArray().endObject();
+}
+
+} // namespace
+
+void writeCharacterJson(JsonWriter& json, const Character& character)
+{
+    writeCharacterJsonWith(json, character, writeOpeningMembers, writeRaceMembers,
+                           writeClassMembers);
+}
+
+void writeCharacterJson(JsonWriter& json, const Character& character, WrittenParts& parts)
+{
+    writeCharacterJsonWith(
+        json, character,
+        [&](JsonWriter& to, const RollSettings& rolled) {
+            to.written(parts.m_jsonOpenings(rolled, [](const RollSettings& key) {
+                JsonWriter members;
+                writeOpeningMembers(members, key);
+                return members.text();
+            }));
+        },
+        [&](JsonWriter& to, const PickedRace& race) {
+            to.written(parts.m_jsonRaces(race, [](const PickedRace& key) {
+                JsonWriter members;
+                writeRaceMembers(members, key);
+                return members.text();
+            }));
+        },
+        [&](JsonWriter& to, const PickedClass& picked) {
+            to.written(parts.m_jsonClasses(picked, [](const PickedClass& key) {
+                JsonWriter members;
+                writeClassMembers(members, key);
+                return members.text();
+            }));
+        });
 }
 
 QByteArray characterJson(const Character& character)
@@ -540,10 +519,7 @@ QString characterMarkdown(const Character& character)
     };
     text += u'\n';
     item("Hit die", hitDieText(character));
-    QStringList attacks;
-    for (const QString& row : attackTableText(character).split(newline, Qt::SkipEmptyParts))
-        attacks.append(QString(row).replace(u'\t', QStringLiteral(": ")));
-    item("Base attack bonus by level", attacks.join(QStringLiteral(", ")));
+    item("Base attack bonus by level", attackList(character));
     item("Good saves", goodSavesText(character));
     item("Moderate saves", moderateSavesText(character));
     item("Skill points per level", skillPointsText(character));
@@ -573,7 +549,22 @@ QString characterCsvHeader()
     return names.join(u',') + QStringLiteral("\r\n");
 }
 
-QString characterCsvRow(const Character& character)
+namespace {
+// The hit die, the saves, the skill points and the class skills: the CSV fields of a class
+// alone, joined by ",".
+QString csvClassFields(const PickedClass& picked)
+{
+    const Character character = characterOf(picked);
+    return QStringList{csvText(hitDieText(character)), csvText(goodSavesText(character)),
+                       csvText(moderateSavesText(character)), csvText(skillPointsText(character)),
+                       csvText(classSkillsText(character)
+                                   .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)
+                                   .join(QStringLiteral("; ")))}
+        .join(u',');
+}
+
+template <typename ClassFields>
+QString characterCsvRowWith(const Character& character, ClassFields classFields)
 {
     const PickedRace& race = character.race;
     const PickedClass& characterClass = character.characterClass;
@@ -586,16 +577,25 @@ QString characterCsvRow(const Character& character)
         fields.append(csvField(scoreNumberText(character.scores.score(i))));
     for (int i = 0; i < 6; ++i)
         fields.append(csvField(modifierText(character.scores.score(i))));
-    fields << csvText(hitDieText(character)) << csvText(goodSavesText(character))
-           << csvText(moderateSavesText(character)) << csvText(skillPointsText(character))
-           << csvText(classSkillsText(character)
-                          .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)
-                          .join(QStringLiteral("; ")));
+    fields << classFields(characterClass);
     QStringList traits;
     for (const PickedTrait& trait : character.traits)
         traits.append(trait.label + QStringLiteral(": ") + trait.option);
     fields << csvText(character.name) << csvText(traits.join(QStringLiteral("; ")));
     return fields.join(u',') + QStringLiteral("\r\n");
+}
+} // namespace
+
+QString characterCsvRow(const Character& character)
+{
+    return characterCsvRowWith(character, csvClassFields);
+}
+
+QString characterCsvRow(const Character& character, WrittenParts& parts)
+{
+    return characterCsvRowWith(character, [&](const PickedClass& picked) -> const QString& {
+        return parts.m_csvClasses(picked, csvClassFields);
+    });
 }
 
 QString characterHtml(const Character& character)
@@ -624,10 +624,7 @@ QString characterHtml(const Character& character)
     };
     const QString newline = QStringLiteral("\r\n");
     term(QStringLiteral("Hit die"), one(hitDieText(character)));
-    QStringList attacks;
-    for (const QString& row : attackTableText(character).split(newline, Qt::SkipEmptyParts))
-        attacks.append(QString(row).replace(u'\t', QStringLiteral(": ")));
-    term(QStringLiteral("Base attack bonus by level"), one(attacks.join(QStringLiteral(", "))));
+    term(QStringLiteral("Base attack bonus by level"), one(attackList(character)));
     term(QStringLiteral("Good saves"), one(goodSavesText(character)));
     term(QStringLiteral("Moderate saves"), one(moderateSavesText(character)));
     term(QStringLiteral("Skill points per level"), one(skillPointsText(character)));

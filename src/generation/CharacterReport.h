@@ -2,6 +2,7 @@
 
 #include "generation/Character.h"
 #include "generation/JsonWriter.h"
+#include "generation/KeptParts.h"
 
 #include <QByteArray>
 #include <QString>
@@ -10,11 +11,46 @@
 // command-line tool. No control character of the system file reaches a reader: the stat
 // block, the Markdown, the HTML and the CSV show it as U+FFFD (see printable), the JSON escapes it.
 
+// What a character's scores were rolled with, and in which system: the JSON's first members.
+struct RollSettings {
+    QString systemName;
+    Method method = Method::Average;
+    bool elite = false;
+
+    bool operator==(const RollSettings& other) const = default;
+};
+
+// The parts of a character's written forms that follow from its class, its race or its roll
+// settings alone, kept for the last few written: a batch of characters, which draws from a
+// handful of classes and races, then makes each part once. The caller that writes the batch
+// owns one and passes it to each write (kinsmith npc); a form written without one makes every
+// part anew, byte for byte the same.
+//
+// A part is made from its key alone (a PickedClass, a PickedRace, a RollSettings), never from
+// the rest of the character, and kept under the whole key compared by value, every member (a
+// member added later too): a key that differs in anything is never served a part made for
+// another. What a written form shows beyond its key is written anew each time.
+class WrittenParts {
+private:
+    friend void appendStatBlock(QByteArray& bytes, const Character& character, WrittenParts& parts);
+    friend void writeCharacterJson(JsonWriter& json, const Character& character,
+                                   WrittenParts& parts);
+    friend QString characterCsvRow(const Character& character, WrittenParts& parts);
+
+    KeptParts<PickedClass, QByteArray> m_statBlockClasses;
+    KeptParts<PickedRace, QByteArray> m_statBlockRaces;
+    KeptParts<RollSettings, QByteArray> m_jsonOpenings;
+    KeptParts<PickedClass, QByteArray> m_jsonClasses;
+    KeptParts<PickedRace, QByteArray> m_jsonRaces;
+    KeptParts<PickedClass, QString> m_csvClasses;
+};
+
 // A plain-text stat block to paste into notes, ending in a line end: the name (where the
 // character has one), the race and the class first, the traits last as "Label: option" lines.
 QString statBlock(const Character& character);
 // The stat block appended to `bytes` in UTF-8, as statBlock(character).toUtf8() writes it.
 void appendStatBlock(QByteArray& bytes, const Character& character);
+void appendStatBlock(QByteArray& bytes, const Character& character, WrittenParts& parts);
 // One JSON object on one line, without a line end: the data of the character for programs,
 // in the form that share/simple-kinsmith/kinsmith-npc.schema.json describes ("format":
 // "kinsmith-npc", "formatVersion": characterJsonVersion).
@@ -22,6 +58,7 @@ constexpr int characterJsonVersion = 1;
 QByteArray characterJson(const Character& character);
 // The same object written by `json`, after what it wrote before.
 void writeCharacterJson(JsonWriter& json, const Character& character);
+void writeCharacterJson(JsonWriter& json, const Character& character, WrittenParts& parts);
 // A Markdown stat block for a notes program: a heading (with the name), a table of the scores,
 // the summary and the traits as lists. Text from the system file is escaped, so it shows as
 // written.
@@ -36,3 +73,4 @@ QString characterHtml(const Character& character);
 // U+FFFD) gets a "'" in front; the scores and modifiers are written as they are.
 QString characterCsvHeader();
 QString characterCsvRow(const Character& character);
+QString characterCsvRow(const Character& character, WrittenParts& parts);

@@ -1,6 +1,6 @@
 #include "generation/CharacterTexts.h"
 
-#include "generation/LastResults.h"
+#include "generation/AttackBonus.h"
 
 #include <QStringList>
 #include <array>
@@ -26,20 +26,6 @@ QString signedModifier(qint16 score)
 {
     const QString number = QString::number(abilityModifier(score));
     return score >= 10 ? u'+' + number : number;
-}
-
-QString buildAttackTable(int numerator, int denominator)
-{
-    QString table;
-    for (int level = 1; level <= 20; ++level) {
-        const int base = level * numerator / denominator;
-        if (level > 1)
-            table += QStringLiteral("\r\n");
-        table += QString::number(level) + u'\t' + u'+' + QString::number(base);
-        for (int extra = base - 5; extra >= 1 && extra >= base - 15; extra -= 5)
-            table += QStringLiteral("/+") + QString::number(extra);
-    }
-    return table;
 }
 
 // The record whose texts a picked class shows.
@@ -100,15 +86,6 @@ QString joinedSkills(const QList<Skill>& skills)
     return text;
 }
 
-// Two skill lists are the same one when they share their data, as the lists of one class
-// picked from the generator's cache do. A list kept among the last results holds on to its
-// data, so no other list can take its place in memory while it is kept.
-struct SharedList {
-    bool operator()(const QList<Skill>& one, const QList<Skill>& other) const
-    {
-        return one.size() == other.size() && one.constData() == other.constData();
-    }
-};
 } // namespace
 
 QString scoreText(const AbilityScores& scores)
@@ -165,7 +142,7 @@ QString attackTableText(const Character& character)
 {
     if (character.characterClass.index < 0)
         return {};
-    return attackTable(shownRecord(character.characterClass).attackProgressionText());
+    return attackTable(shownRecord(character.characterClass).attackProgression());
 }
 
 QString goodSavesText(const Character& character)
@@ -193,26 +170,5 @@ QString classSkillsText(const Character& character)
     const QList<Skill>& skills = character.characterClass.skills;
     if (skills.isEmpty())
         return {};
-    static LastResults<QList<Skill>, QString, SharedList> texts(joinedSkills);
-    // A text longer than a few pages, which only a hostile file holds, is kept only while it
-    // is the last one made, so that memory stays bounded.
-    constexpr qsizetype longestKept = 64 * 1024;
-    if (joinedLength(skills) <= longestKept)
-        return texts(skills);
-    static std::pair<QList<Skill>, QString> lastLong;
-    if (!SharedList()(lastLong.first, skills))
-        lastLong = {skills, joinedSkills(skills)};
-    return lastLong.second;
-}
-
-const QString& attackTable(const QString& progression)
-{
-    static const QString full = buildAttackTable(1, 1);
-    static const QString threeQuarter = buildAttackTable(3, 4);
-    static const QString half = buildAttackTable(1, 2);
-    if (progression == u"1:1")
-        return full;
-    if (progression == u"3:4")
-        return threeQuarter;
-    return half;
+    return joinedSkills(skills);
 }

@@ -32,7 +32,3 @@ QString goodSavesText(const Character& character);     // "Fortitude, Will"
 QString moderateSavesText(const Character& character); // "Reflex"
 QString skillPointsText(const Character& character);   // "4 + Int modifier"
 QString classSkillsText(const Character& character);   // "Climb (Str)\r\nLore (Int)"
-
-// The attack bonus table of a progression: full for "1:1", three-quarter for "3:4", half for
-// anything else.
-const QString& attackTable(const QString& progression);

@@ -3,6 +3,7 @@
 #include "data/LoadError.h"
 #include "data/Race.h"
 #include "data/SystemFileReader.h"
+#include "generation/AttackBonus.h"
 
 #include <QJsonObject>
 #include <QSet>
@@ -406,7 +407,9 @@ QJsonValue SystemDocument::hover(int line, int character) const
         QStringLiteral("Class ") + shown(record.name()) + QStringLiteral("\nHit die: ") +
         record.hitDie() + QStringLiteral("\nAttack progression: ") +
         record.attackProgressionText() + QStringLiteral(" (") +
-        attackProgressionName(record.attackProgression()) + QStringLiteral(")\nSaves: Fortitude ") +
+        attackProgressionName(record.attackProgression()) + QStringLiteral(", ") +
+        attackBonusText(record.attackProgression(), highestLevel) +
+        QStringLiteral(" at level %1)\nSaves: Fortitude ").arg(highestLevel) +
         saveGradeName(record.fortitude()) + QStringLiteral(", Reflex ") +
         saveGradeName(record.reflex()) + QStringLiteral(", Will ") + saveGradeName(record.will()) +
         QStringLiteral("\nSkill points: %1 + Int modifier per level").arg(record.skillPoints()) +

@@ -78,7 +78,8 @@ MainWindow::MainWindow(const WindowServices& services, QWidget* parent)
 
 MainWindow::MainWindow(const WindowServices& services, Widgets widgets, QWidget* parent)
     : QWidget(parent), m_dialogs(services, [this] { reloadIfWaiting(); }),
-      m_services(m_dialogs.services()), m_generator(m_system, services.random)
+      m_services(m_dialogs.services()), m_system(std::make_shared<const GameSystem>()),
+      m_generator(m_system, services.random)
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Simple Kinsmith"));
@@ -124,7 +125,7 @@ void MainWindow::start(const QString& systemFile)
         versionedTitle(KINSMITH_VERSION_MAJOR, KINSMITH_VERSION_MINOR, KINSMITH_VERSION_PATCH));
     const QString path =
         systemFile.isEmpty() ? defaultSystemPath(m_services.programDirectory) : systemFile;
-    LoadResult read = loadSystemFile(path, std::move(m_system));
+    LoadResult read = loadSystemFile(path, tablesOf(*m_system));
     const PersonBandRows band = personBandRows(read.system);
     fitWindowToBand(personBandHeight(band.name, band.traitLines));
     if (QScreen* screen = this->screen())
@@ -178,7 +179,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 // and class, Reroll Scores is enabled and the scores are shown once a character is on screen
 // (the scores also after a race picked by hand), and Generate is enabled when the system loaded.
 struct MainWindow::Shown {
-    GameSystem system;
+    std::shared_ptr<const GameSystem> system;
     bool loaded = false;
     Character character;
     CharacterHistory history;
@@ -186,25 +187,27 @@ struct MainWindow::Shown {
     QString linkFolder;
 };
 
-// The system is moved aside whole and the load starts from a copy of its tables alone: vectors
-// of records whose texts are shared, not copied, so even the largest system costs a few
-// megabytes and no text.
+// The system is kept by sharing it, not copied.
 MainWindow::Shown MainWindow::keepShown()
 {
-    Shown kept{std::move(m_system), m_loaded, m_character, m_history, m_link, m_linkFolder};
-    m_system = tablesOf(kept.system);
-    return kept;
+    return {m_system, m_loaded, m_character, m_history, m_link, m_linkFolder};
+}
+
+void MainWindow::useSystem(std::shared_ptr<const GameSystem> system)
+{
+    m_system = std::move(system);
+    m_generator.setSystem(m_system);
 }
 
 void MainWindow::showAgain(Shown&& kept)
 {
-    m_system = std::move(kept.system);
+    useSystem(std::move(kept.system));
     m_loaded = kept.loaded;
     m_character = std::move(kept.character);
     m_history = std::move(kept.history);
     showLoad(kept.linkFolder);
     // A hidden link keeps the caption and the tooltip of the one shown before.
-    if (kept.link && !m_system.link) {
+    if (kept.link && !m_system->link) {
         showLink(*kept.link, kept.linkFolder);
         m_layout.linkLabel->setVisible(false);
     }
@@ -247,9 +250,9 @@ std::optional<LoadFailure> MainWindow::loadSystem(const QString& path,
     for (;;) {
         shown = m_systemFile;
         LoadResult load =
-            read ? std::move(*read) : loadSystemFile(m_systemFile, std::move(m_system));
+            read ? std::move(*read) : loadSystemFile(m_systemFile, tablesOf(*m_system));
         read.reset();
-        m_system = std::move(load.system);
+        useSystem(std::make_shared<const GameSystem>(std::move(load.system)));
         m_loaded = !load.failure;
         showLoad(QFileInfo(m_systemFile).absolutePath());
         if (m_loaded)
@@ -265,7 +268,6 @@ std::optional<LoadFailure> MainWindow::loadSystem(const QString& path,
         if (m_systemFile.isEmpty())
             break;
     }
-    m_generator.systemChanged();
     if (!m_loaded && before) {
         showAgain(std::move(*before));
         return first;
@@ -321,10 +323,10 @@ void MainWindow::reloadSystem()
         return;
     const QString path = m_shownFile;
     Shown kept = keepShown();
-    LoadResult load = loadSystemFile(path, std::move(m_system));
+    LoadResult load = loadSystemFile(path, tablesOf(*m_system));
     const bool emptied = !load.failure && load.system.raceNames.isEmpty() &&
                          load.system.classNames.isEmpty() &&
-                         !(kept.system.raceNames.isEmpty() && kept.system.classNames.isEmpty());
+                         !(kept.system->raceNames.isEmpty() && kept.system->classNames.isEmpty());
     if (load.failure || emptied) {
         showAgain(std::move(kept));
         const QString problem = load.failure
@@ -339,10 +341,9 @@ void MainWindow::reloadSystem()
         return;
     }
     m_history.clear();
-    m_system = std::move(load.system);
+    useSystem(std::make_shared<const GameSystem>(std::move(load.system)));
     m_loaded = true;
     m_systemFile = path;
-    m_generator.systemChanged();
     showLoad(QFileInfo(path).absolutePath());
     showCharacterAgain(kept.character, !kept.history.isEmpty());
 }
@@ -365,10 +366,10 @@ void MainWindow::showCharacterAgain(const Character& before, bool recorded)
     m_character.scores = before.baseScores;
     {
         const QScopedValueRollback showAtTheEnd(m_scoresDeferred, true);
-        if (const int race = indexOf(m_system.raceNames, before.race.index, before.race.name);
+        if (const int race = indexOf(m_system->raceNames, before.race.index, before.race.name);
             race >= 0)
             selectRace(race);
-        if (const int characterClass = indexOf(m_system.classNames, before.characterClass.index,
+        if (const int characterClass = indexOf(m_system->classNames, before.characterClass.index,
                                                before.characterClass.name);
             characterClass >= 0)
             selectClass(characterClass);
@@ -506,14 +507,14 @@ void MainWindow::showLoad(const QString& linkFolder)
 {
     m_layout.raceList->clear();
     m_layout.classList->clear();
-    m_layout.systemNameCaption->setCaption(m_system.name);
+    m_layout.systemNameCaption->setCaption(m_system->name);
     for (AccessKeyLabel* caption : {m_layout.hitDieCaption, m_layout.skillPointsCaption,
                                     m_layout.goodSavesCaption, m_layout.moderateSavesCaption})
         caption->setCaption(QString());
     showInBox(m_layout.attackTableBox, m_boxTexts[AttackTableBox], QString());
     showInBox(m_layout.racialAbilitiesBox, m_boxTexts[RacialAbilitiesBox], QString());
     showInBox(m_layout.classSkillsBox, m_boxTexts[ClassSkillsBox], QString());
-    m_layout.notesCaption->setCaption(m_system.notes);
+    m_layout.notesCaption->setCaption(m_system->notes);
     m_layout.rerollButton->setEnabled(false);
     for (int i = 0; i < 6; ++i) {
         m_layout.scoreBoxes.at(size_t(i))->clear();
@@ -521,18 +522,18 @@ void MainWindow::showLoad(const QString& linkFolder)
     }
     m_layout.linkLabel->setVisible(false);
     showLists();
-    if (m_system.link)
-        showLink(*m_system.link, linkFolder);
+    if (m_system->link)
+        showLink(*m_system->link, linkFolder);
     showPersonBand();
     m_layout.generateButton->setEnabled(m_loaded);
 }
 
 void MainWindow::showLists()
 {
-    if (!m_system.raceNames.isEmpty())
-        fillList(m_layout.raceList, m_system.raceNames);
-    if (!m_system.classNames.isEmpty())
-        fillList(m_layout.classList, m_system.classNames);
+    if (!m_system->raceNames.isEmpty())
+        fillList(m_layout.raceList, m_system->raceNames);
+    if (!m_system->classNames.isEmpty())
+        fillList(m_layout.classList, m_system->classNames);
 }
 
 // A hidden link keeps its caption and tooltip until a system with a link is loaded.
@@ -580,7 +581,7 @@ void MainWindow::showPersonBand()
 {
     m_layout.nameCaption->setCaption(QString());
     m_layout.traitsCaption->setCaption(QString());
-    const PersonBandRows rows = personBandRows(m_system);
+    const PersonBandRows rows = personBandRows(*m_system);
     const int height = placePersonBand(m_layout, rows.name, rows.traitLines);
     // A failed load shows what it read only until the next file or a cancel: the window keeps
     // its size meanwhile.

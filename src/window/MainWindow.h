@@ -72,7 +72,7 @@ public:
     const QString& shownSystemFile() const { return m_shownFile; }
     SystemFileWatch& systemFileWatch() { return m_watch; }
 
-    const GameSystem& system() const { return m_system; }
+    const GameSystem& system() const { return *m_system; }
     // The file loaded last, or "" after a chooser was cancelled (also when the window shows
     // again the system it showed before a failed load).
     const QString& systemFile() const { return m_systemFile; }
@@ -119,6 +119,8 @@ private:
     struct Shown;
     Shown keepShown();
     void showAgain(Shown&& kept);
+    // The system shown from now on, which the generator generates from.
+    void useSystem(std::shared_ptr<const GameSystem> system);
 
     // What is shown.
     void showLoad(const QString& linkFolder);
@@ -143,7 +145,9 @@ private:
 
     QString m_systemFile;
     bool m_loadedBefore = false; // whether the window has shown a load
-    GameSystem m_system;
+    // The system shown, shared with the generator; never empty, a system without a line before
+    // the first load.
+    std::shared_ptr<const GameSystem> m_system;
     bool m_loaded = false; // whether the system's file loaded whole
     CharacterGenerator m_generator;
     Character m_character;

@@ -26,7 +26,8 @@ private Q_SLOTS:
     void rerollLeavesTheRaceOut();
     void pickedClassBringsItsSkills_data();
     void pickedClassBringsItsSkills();
-    void classSkillsKeptUntilTheSystemChanges();
+    void classSkillsKeptWithTheirSystem();
+    void holdsItsSystem();
     void nameAndTraitsDrawnAfterTheClass();
     void everyEntryCanBeDrawn_data();
     void everyEntryCanBeDrawn();
@@ -97,7 +98,7 @@ void TestCharacterGenerator::generatePicksTheDrawnRaceAndClass()
     const GameSystem system = sampleSystem();
     FeedRandom random(FeedRandom::roll({4, 5, 3, 6, 2, 4}) +
                       QList<double>{sampleDraw(1), sampleDraw(0)});
-    CharacterGenerator generator(system, random);
+    CharacterGenerator generator(std::make_shared<const GameSystem>(system), random);
     const Character character = generator.generate(Method::Average, false);
 
     QCOMPARE(random.draws, 20);
@@ -155,7 +156,7 @@ void TestCharacterGenerator::drawTakesTheEntrysShare()
         system.classNames.append(QString::number(i));
     }
     FeedRandom random(FeedRandom::roll({3, 3, 3, 3, 3, 3}) + QList<double>{draw, draw});
-    CharacterGenerator generator(system, random);
+    CharacterGenerator generator(std::make_shared<const GameSystem>(system), random);
     const Character character = generator.generate(Method::Average, false);
     QCOMPARE(character.race.index, index);
     QCOMPARE(character.characterClass.index, index);
@@ -175,7 +176,7 @@ void TestCharacterGenerator::longListDrawnFairly()
         system.raceNames.append(QString::number(i));
     system.classNames = {u"Only"_s};
     FeedRandom random(FeedRandom::roll({3, 3, 3, 3, 3, 3}) + QList<double>{0.0, 0.0});
-    CharacterGenerator generator(system, random);
+    CharacterGenerator generator(std::make_shared<const GameSystem>(system), random);
     std::vector<int> drawn(entries);
     Character character;
     for (int k = 0; k < grid; ++k) {
@@ -222,7 +223,7 @@ void TestCharacterGenerator::drawsFromTheEntriesTheListHolds()
         system.classNames.append(u"Class %1"_s.arg(i));
     }
     FeedRandom random(FeedRandom::roll({3, 3, 3, 3, 3, 3}) + QList<double>{0.99, 0.99});
-    CharacterGenerator generator(system, random);
+    CharacterGenerator generator(std::make_shared<const GameSystem>(system), random);
     const Character character = generator.generate(Method::Average, false);
     QCOMPARE(character.race.index, index);
     QCOMPARE(character.characterClass.index, index);
@@ -235,7 +236,7 @@ void TestCharacterGenerator::generateWithoutLists()
     // Organic with Elite: eight draws a score, the first 36 showing a 2 and the rest a 1.
     const GameSystem system;
     FeedRandom random(QList<double>(36, FeedRandom::face(2)));
-    CharacterGenerator generator(system, random);
+    CharacterGenerator generator(std::make_shared<const GameSystem>(system), random);
     const Character character = generator.generate(Method::Organic, true);
     QCOMPARE(random.draws, 48 + 2); // the two draws are made, though nothing is drawn
     QCOMPARE(character.race.index, -1);
@@ -274,7 +275,7 @@ void TestCharacterGenerator::pickedRaceAdjustsTheBaseScores()
     QFETCH(QList<int>, scores);
     const GameSystem system = sampleSystem();
     FeedRandom random;
-    CharacterGenerator generator(system, random);
+    CharacterGenerator generator(std::make_shared<const GameSystem>(system), random);
     Character character;
     for (int i = 0; i < 6; ++i)
         character.baseScores.setScore(i, qint16(10 + i));
@@ -294,7 +295,7 @@ void TestCharacterGenerator::rerollLeavesTheRaceOut()
     FeedRandom random(FeedRandom::roll({4, 4, 4, 4, 4, 4}) +
                       QList<double>{sampleDraw(1), sampleDraw(1)} +
                       FeedRandom::roll({5, 5, 5, 5, 5, 5}));
-    CharacterGenerator generator(system, random);
+    CharacterGenerator generator(std::make_shared<const GameSystem>(system), random);
     const Character generated = generator.generate(Method::Average, false);
     QCOMPARE(scoresOf(generated.scores), (QList<int>{14, 10, 12, 12, 12, 13}));
 
@@ -330,9 +331,8 @@ void TestCharacterGenerator::pickedClassBringsItsSkills()
     QFETCH(QString, name);
     QFETCH(bool, record);
     QFETCH(QStringList, skills);
-    const GameSystem system = sampleSystem();
     FeedRandom random;
-    CharacterGenerator generator(system, random);
+    CharacterGenerator generator(std::make_shared<const GameSystem>(sampleSystem()), random);
     const Character character = generator.withClass(generator.withClass(Character(), 1), index);
     QCOMPARE(character.characterClass.index, name.isEmpty() ? -1 : index);
     QCOMPARE(character.characterClass.name, name);
@@ -341,32 +341,54 @@ void TestCharacterGenerator::pickedClassBringsItsSkills()
     for (const Skill& skill : character.characterClass.skills)
         picked.append(skill.name + u' ' + skill.keyAbility);
     QCOMPARE(picked, skills);
-    QVERIFY(!system.classes[2].has_value()); // a pick reads the system, never fills it
+    QVERIFY(!generator.system().classes[2].has_value()); // a pick reads the system, never fills it
 }
 
-// The skills of a class are looked up once per system: a system read anew, and told so, is
-// looked up again. A skill row that no line filled, or beyond the table, is two empty texts.
-void TestCharacterGenerator::classSkillsKeptUntilTheSystemChanges()
+// The skills of a class are looked up once per system: another system given to the generator is
+// looked up anew, never served what the one before gave. A skill row that no line filled, or
+// beyond the table, is two empty texts.
+void TestCharacterGenerator::classSkillsKeptWithTheirSystem()
 {
     GameSystem system = sampleSystem();
     FeedRandom random;
-    CharacterGenerator generator(system, random);
-    QCOMPARE(generator.withClass(Character(), 1).characterClass.skills[1].name, u"Lore"_s);
+    CharacterGenerator generator(std::make_shared<const GameSystem>(system), random);
+    const QList<Skill> first = generator.withClass(Character(), 1).characterClass.skills;
+    QCOMPARE(first[1].name, u"Lore"_s);
+    // Kept: the same list again, not a new one looked up.
+    QCOMPARE(generator.withClass(Character(), 1).characterClass.skills.constData(),
+             first.constData());
 
     system.skills[1].name = u"History"_s;
-    QCOMPARE(generator.withClass(Character(), 1).characterClass.skills[1].name, u"Lore"_s);
-    generator.systemChanged();
+    generator.setSystem(std::make_shared<const GameSystem>(system));
     QCOMPARE(generator.withClass(Character(), 1).characterClass.skills[1].name, u"History"_s);
 
     system.skillCount = 3;
     system.skills.resize(1);
     system.classAt(1).parseLine(u"Scholar;d4;1:2;MMO;4;OOO"_s, 3);
-    generator.systemChanged();
+    generator.setSystem(std::make_shared<const GameSystem>(system));
     const QList<Skill> skills = generator.withClass(Character(), 1).characterClass.skills;
     QCOMPARE(skills.size(), 3);
     QCOMPARE(skills[0].name, u"Climb"_s);
     QCOMPARE(skills[1].name + skills[1].keyAbility + skills[2].name + skills[2].keyAbility,
              QString());
+}
+
+// The generator holds the system it generates from: the caller may let go of it, and only
+// another system given in its place lets it go.
+void TestCharacterGenerator::holdsItsSystem()
+{
+    FeedRandom random;
+    auto system = std::make_shared<const GameSystem>(namedSystem());
+    const std::weak_ptr<const GameSystem> watched = system;
+    CharacterGenerator generator(std::move(system), random);
+    QVERIFY(!watched.expired());
+    const Character character = generator.generate(Method::Average, false);
+    QCOMPARE(character.systemName, u"Named Rules"_s);
+    QVERIFY(character.race.index >= 0);
+
+    generator.setSystem(std::make_shared<const GameSystem>());
+    QVERIFY(watched.expired());
+    QCOMPARE(generator.generate(Method::Average, false).race.index, -1);
 }
 
 // Generate draws the name after the class, the given name before the family name, then one
@@ -378,7 +400,7 @@ void TestCharacterGenerator::nameAndTraitsDrawnAfterTheClass()
     FeedRandom random(QList<double>(48, FeedRandom::face(3)) +
                       QList<double>{sampleDraw(1), sampleDraw(0), entryDraw(2, 3), entryDraw(0, 2),
                                     entryDraw(3, 4), entryDraw(1, 2)});
-    CharacterGenerator generator(system, random);
+    CharacterGenerator generator(std::make_shared<const GameSystem>(system), random);
     const Character character = generator.generate(Method::Organic, true);
     QCOMPARE(random.draws, 48 + 2 + 4);
     QCOMPARE(character.race.name, u"Strong"_s);
@@ -429,7 +451,7 @@ void TestCharacterGenerator::everyEntryCanBeDrawn()
     system.traits = {{u"Entry"_s, list}};
     FeedRandom random(FeedRandom::roll({3, 3, 3, 3, 3, 3}) +
                       QList<double>{sampleDraw(0), sampleDraw(0), value, value});
-    CharacterGenerator generator(system, random);
+    CharacterGenerator generator(std::make_shared<const GameSystem>(system), random);
     const Character character = generator.generate(Method::Average, false);
     QCOMPARE(random.draws, 18 + 2 + 2);
     QCOMPARE(character.name, QString::number(index));
@@ -472,7 +494,7 @@ void TestCharacterGenerator::namesOfTheRace()
         system.raceNames.clear();
     FeedRandom random(FeedRandom::roll({3, 3, 3, 3, 3, 3}) +
                       QList<double>{sampleDraw(std::max(race, 0)), sampleDraw(0)});
-    CharacterGenerator generator(system, random);
+    CharacterGenerator generator(std::make_shared<const GameSystem>(system), random);
     const Character character = generator.generate(Method::Average, false);
     QCOMPARE(character.race.index, race);
     QCOMPARE(character.name, name);
@@ -487,7 +509,7 @@ void TestCharacterGenerator::picksKeepWhatTheyDoNotDraw()
     const GameSystem system = namedSystem();
     FeedRandom random;
     random.afterwards = 0.0;
-    CharacterGenerator generator(system, random);
+    CharacterGenerator generator(std::make_shared<const GameSystem>(system), random);
     const Character generated = generator.generate(Method::Average, false);
     QCOMPARE(generated.race.name, u"Plain"_s);
     QCOMPARE(generated.name, u"Ann"_s);
@@ -530,7 +552,7 @@ void TestCharacterGenerator::seededRunsRepeatTheirNames()
     const GameSystem system = namedSystem();
     const auto batch = [&](std::uint64_t seed) {
         SystemRandom random(seed);
-        CharacterGenerator generator(system, random);
+        CharacterGenerator generator(std::make_shared<const GameSystem>(system), random);
         QStringList shown;
         for (int i = 0; i < 200; ++i) {
             const Character character = generator.generate(Method::Average, false);
@@ -576,7 +598,7 @@ void TestCharacterGenerator::drawsComeInTheirOrder()
     QFETCH(int, dice);
     const GameSystem system = withNames ? namedSystem() : sampleSystem();
     FeedRandom random;
-    CharacterGenerator generator(system, random);
+    CharacterGenerator generator(std::make_shared<const GameSystem>(system), random);
     const QByteArray roll = 's' + QByteArray(dice, 'd');
     const QByteArray person = withNames ? "d"
                                           "dd"
@@ -615,7 +637,8 @@ void TestCharacterGenerator::generateIntoACharacterMatchesAFreshOne()
     QFETCH(bool, withNames);
     const GameSystem system = withNames ? namedSystem() : sampleSystem();
     SystemRandom freshRandom(5), reusedRandom(5);
-    CharacterGenerator freshGenerator(system, freshRandom), reusedGenerator(system, reusedRandom);
+    const auto shared = std::make_shared<const GameSystem>(system);
+    CharacterGenerator freshGenerator(shared, freshRandom), reusedGenerator(shared, reusedRandom);
     Character reused;
     reused.name = u"Left over"_s;
     reused.traits = {{u"A"_s, u"a"_s}, {u"B"_s, u"b"_s}, {u"C"_s, u"c"_s}};

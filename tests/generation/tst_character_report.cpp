@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QTest>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -26,6 +27,8 @@ private Q_SLOTS:
     void statBlockFollowsEachCharacter();
     void classesAlikeButOneField_data();
     void classesAlikeButOneField();
+    void keptPartsNeverServeAnother_data();
+    void keptPartsNeverServeAnother();
     void formsKeepControlsFromReaders_data();
     void formsKeepControlsFromReaders();
 };
@@ -64,6 +67,21 @@ Character strongSage()
     character.elite = true;
     character.systemName = u"Small Rules"_s;
     return character;
+}
+
+// The three forms that a batch writes, with the parts kept in `parts`.
+QString statBlockWith(WrittenParts& parts, const Character& character)
+{
+    QByteArray bytes;
+    appendStatBlock(bytes, character, parts);
+    return QString::fromUtf8(bytes);
+}
+
+QByteArray jsonWith(WrittenParts& parts, const Character& character)
+{
+    JsonWriter json;
+    writeCharacterJson(json, character, parts);
+    return json.text();
 }
 
 // A character of the race `race` with one ability, a Fighter of the hit die `hitDie`.
@@ -377,9 +395,13 @@ void TestCharacterReport::statBlockFollowsEachCharacter()
         large.characterClass.skills = {{longText(number), u"Int"_s}};
         characters.insert(5, large);
     }
+    WrittenParts parts;
     for (int round = 0; round < 2; ++round) {
         for (const Character& character : characters) {
-            const QString block = statBlock(character);
+            const QString block = statBlockWith(parts, character);
+            QCOMPARE(block, statBlock(character));
+            QCOMPARE(jsonWith(parts, character), characterJson(character));
+            QCOMPARE(characterCsvRow(character, parts), characterCsvRow(character));
             if (!character.characterClass.record) {
                 QVERIFY2(block.contains(u"\nClass skills: none\n"_s), qPrintable(block));
                 QVERIFY2(block.endsWith(u"\nRacial abilities: none\n"_s), qPrintable(block));
@@ -444,10 +466,10 @@ void TestCharacterReport::classesAlikeButOneField()
     if (!otherPicked)
         second.characterClass = PickedClass();
 
-    const QStringList progressions{u"1:1"_s, u"3:4"_s};
+    WrittenParts parts;
     for (int round = 0; round < 3; ++round) {
         for (const Character& character : {first, second}) {
-            const QStringList lines = statBlock(character).split(u'\n');
+            const QStringList lines = statBlockWith(parts, character).split(u'\n');
             const auto line = [&](const QString& label) {
                 return lines.filter(QRegularExpression(u'^' + label + u": "_s)).value(0);
             };
@@ -470,7 +492,7 @@ void TestCharacterReport::classesAlikeButOneField()
                 QVERIFY2(lines.join(u'\n').contains(u" 4: "_s + fourth.section(u'\t', 1)),
                          qPrintable(lines.join(u'\n')));
 
-            const QJsonObject json = QJsonDocument::fromJson(characterJson(character)).object();
+            const QJsonObject json = QJsonDocument::fromJson(jsonWith(parts, character)).object();
             const bool picked = character.characterClass.index >= 0;
             QCOMPARE(json[u"hitDie"_s].toString(), hitDieText(character));
             QCOMPARE(json[u"hitDie"_s].isNull(), !picked);
@@ -491,6 +513,74 @@ void TestCharacterReport::classesAlikeButOneField()
                      picked ? fourth.section(u'\t', 1).section(u'/', 0, 0).toInt() : 0);
         }
     }
+}
+
+// A batch's kept parts serve a character only what its own class, race and roll settings
+// give: characters that differ in one field, written in turn with one WrittenParts, each get
+// the forms written without one, byte for byte.
+void TestCharacterReport::keptPartsNeverServeAnother_data()
+{
+    QTest::addColumn<std::function<void(Character&)>>("change");
+
+    using Change = std::function<void(Character&)>;
+    const auto classLine = [](const QString& line) -> Change {
+        return [line](Character& character) { character.characterClass.record = classFrom(line); };
+    };
+    QTest::newRow("hit die") << classLine(u"Sage;d6;1:2;MMO;4;-O"_s);
+    QTest::newRow("three-quarter for half") << classLine(u"Sage;d4;3:4;MMO;4;-O"_s);
+    QTest::newRow("full for half") << classLine(u"Sage;d4;1:1;MMO;4;-O"_s);
+    QTest::newRow("a save's grade") << classLine(u"Sage;d4;1:2;MOO;4;-O"_s);
+    QTest::newRow("skill points") << classLine(u"Sage;d4;1:2;MMO;5;-O"_s);
+    QTest::newRow("a class skill's name") << Change([](Character& character) {
+        character.characterClass.skills = {{u"Lure"_s, u"Int"_s}};
+    });
+    QTest::newRow("a class skill's key ability") << Change([](Character& character) {
+        character.characterClass.skills = {{u"Lore"_s, u"Wis"_s}};
+    });
+    QTest::newRow("no class record")
+        << Change([](Character& character) { character.characterClass.record.reset(); });
+    QTest::newRow("no class") << Change(
+        [](Character& character) { character.characterClass = PickedClass(); });
+    QTest::newRow("the class entry")
+        << Change([](Character& character) { character.characterClass.name = u"Seer"_s; });
+    QTest::newRow("an ability") << Change([](Character& character) {
+        character.race.record = raceFrom(u"Strong;+2,-2,+0,+0,+0,+1,Big\\Quiet"_s);
+    });
+    QTest::newRow("an empty ability") << Change([](Character& character) {
+        character.race.record = raceFrom(u"Strong;+2,-2,+0,+0,+0,+1,Big\\"_s);
+    });
+    QTest::newRow("no race record")
+        << Change([](Character& character) { character.race.record.reset(); });
+    QTest::newRow("no race") << Change([](Character& character) { character.race = PickedRace(); });
+    QTest::newRow("system name") << Change(
+        [](Character& character) { character.systemName = u"Other Rules"_s; });
+    QTest::newRow("method") << Change(
+        [](Character& character) { character.method = Method::HighPower; });
+    QTest::newRow("elite") << Change([](Character& character) { character.elite = false; });
+    QTest::newRow("scores") << Change([](Character& character) {
+        setScores(character.scores, {3, 4, 5, 6, 7, 8});
+    });
+    QTest::newRow("name and traits") << Change([](Character& character) {
+        character.name = u"Brak"_s;
+        character.traits = {{u"Mood"_s, u"grim"_s}};
+    });
+}
+
+void TestCharacterReport::keptPartsNeverServeAnother()
+{
+    QFETCH(std::function<void(Character&)>, change);
+    const Character one = strongSage();
+    Character other = one;
+    change(other);
+    WrittenParts parts;
+    for (int round = 0; round < 2; ++round) {
+        for (const Character& character : {one, other, one}) {
+            QCOMPARE(statBlockWith(parts, character), statBlock(character));
+            QCOMPARE(jsonWith(parts, character), characterJson(character));
+            QCOMPARE(characterCsvRow(character, parts), characterCsvRow(character));
+        }
+    }
+    QVERIFY(statBlock(one) != statBlock(other) || characterJson(one) != characterJson(other));
 }
 
 // A system's control characters reach no written form: the stat block, the Markdown and the

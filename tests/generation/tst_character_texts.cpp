@@ -1,3 +1,4 @@
+#include "generation/AttackBonus.h"
 #include "generation/CharacterTexts.h"
 
 #include <QTest>
@@ -8,8 +9,6 @@ class TestCharacterTexts final : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void attackTables_data();
-    void attackTables();
     void chosenTable_data();
     void chosenTable();
     void saves_data();
@@ -43,58 +42,27 @@ Character withClassLine(const QString& line, qint16 skillCount = 1)
 }
 } // namespace
 
-void TestCharacterTexts::attackTables_data()
-{
-    QTest::addColumn<QString>("bab");
-    QTest::addColumn<int>("length");
-    QTest::addColumn<QStringList>("rows"); // levels 1, 6, 8, 12, 16 and 20
-
-    QTest::newRow("full") << u"1:1"_s << 237 << QStringList{u"1\t+1"_s,
-                                                            u"6\t+6/+1"_s,
-                                                            u"8\t+8/+3"_s,
-                                                            u"12\t+12/+7/+2"_s,
-                                                            u"16\t+16/+11/+6/+1"_s,
-                                                            u"20\t+20/+15/+10/+5"_s};
-    QTest::newRow("three-quarter")
-        << u"3:4"_s << 194 << QStringList{u"1\t+0"_s,     u"6\t+4"_s,         u"8\t+6/+1"_s,
-                                          u"12\t+9/+4"_s, u"16\t+12/+7/+2"_s, u"20\t+15/+10/+5"_s};
-    QTest::newRow("half") << u"1:2"_s << 157
-                          << QStringList{u"1\t+0"_s,     u"6\t+3"_s,     u"8\t+4"_s,
-                                         u"12\t+6/+1"_s, u"16\t+8/+3"_s, u"20\t+10/+5"_s};
-}
-
-void TestCharacterTexts::attackTables()
-{
-    QFETCH(QString, bab);
-    QFETCH(int, length);
-    QFETCH(QStringList, rows);
-    const QString& table = attackTable(bab);
-    QCOMPARE(table.size(), length);
-    QVERIFY(!table.endsWith(u"\r\n"_s));
-    const QStringList levels = table.split(u"\r\n"_s);
-    QCOMPARE(levels.size(), 20);
-    const int shown[] = {1, 6, 8, 12, 16, 20};
-    for (int i = 0; i < 6; ++i)
-        QCOMPARE(levels[shown[i] - 1], rows[i]);
-}
-
+// The class line's field chooses the table: exactly "1:1" full, exactly "3:4" three-quarter,
+// any other text half.
 void TestCharacterTexts::chosenTable_data()
 {
     QTest::addColumn<QString>("bab");
-    QTest::addColumn<QString>("table");
+    QTest::addColumn<int>("progression");
 
-    QTest::newRow("exact 1:1") << u"1:1"_s << u"1:1"_s;
-    QTest::newRow("exact 3:4") << u"3:4"_s << u"3:4"_s;
-    QTest::newRow("leading blank") << u" 1:1"_s << u"1:2"_s;
-    QTest::newRow("trailing blank") << u"3:4 "_s << u"1:2"_s;
-    QTest::newRow("empty") << QString() << u"1:2"_s;
+    QTest::newRow("exact 1:1") << u"1:1"_s << int(AttackProgression::Full);
+    QTest::newRow("exact 3:4") << u"3:4"_s << int(AttackProgression::ThreeQuarter);
+    QTest::newRow("1:2") << u"1:2"_s << int(AttackProgression::Half);
+    QTest::newRow("leading blank") << u" 1:1"_s << int(AttackProgression::Half);
+    QTest::newRow("trailing blank") << u"3:4 "_s << int(AttackProgression::Half);
+    QTest::newRow("empty") << QString() << int(AttackProgression::Half);
 }
 
 void TestCharacterTexts::chosenTable()
 {
     QFETCH(QString, bab);
-    QFETCH(QString, table);
-    QCOMPARE(attackTable(bab), attackTable(table));
+    QFETCH(int, progression);
+    const Character character = withClassLine(u"C;d6;"_s + bab + u";OOO;0;-"_s);
+    QCOMPARE(attackTableText(character), attackTable(AttackProgression(progression)));
 }
 
 void TestCharacterTexts::saves_data()
@@ -127,7 +95,7 @@ void TestCharacterTexts::classTexts()
     Character character = withClassLine(u"C;d8;3:4;OOO;7;O-O-"_s, 4);
     character.characterClass.skills = {{u"Climb"_s, u"Str"_s}, {u"Hide"_s, u"Dex"_s}};
     QCOMPARE(hitDieText(character), u"d8"_s);
-    QCOMPARE(attackTableText(character), attackTable(u"3:4"_s));
+    QCOMPARE(attackTableText(character), attackTable(AttackProgression::ThreeQuarter));
     QCOMPARE(skillPointsText(character), u"7 + Int modifier"_s);
     QCOMPARE(classSkillsText(character), u"Climb (Str)\r\nHide (Dex)"_s);
     character.characterClass.skills = {{QString(), QString()}}; // a row no line filled
@@ -144,7 +112,7 @@ void TestCharacterTexts::classTextsWithoutARecord_data()
 
     QTest::newRow("no class") << -1 << QString() << QString();
     QTest::newRow("an entry without a record")
-        << 3 << attackTable(u"1:2"_s) << u"0 + Int modifier"_s;
+        << 3 << attackTable(AttackProgression::Half) << u"0 + Int modifier"_s;
 }
 
 void TestCharacterTexts::classTextsWithoutARecord()

@@ -91,7 +91,7 @@ QByteArray generatedObjects(int count)
 {
     const GameSystem system = fullSystem();
     SystemRandom random(5);
-    CharacterGenerator generator(system, random);
+    CharacterGenerator generator(std::make_shared<const GameSystem>(system), random);
     QByteArray lines;
     for (int i = 0; i < count; ++i) {
         const Method method = Method(i % 3);
@@ -99,7 +99,7 @@ QByteArray generatedObjects(int count)
     }
     // No race or class at all, and a system without names or traits.
     const GameSystem empty;
-    CharacterGenerator plain(empty, random);
+    CharacterGenerator plain(std::make_shared<const GameSystem>(empty), random);
     lines += characterJson(plain.generate(Method::HighPower, true)) + '\n';
     return lines;
 }
@@ -138,7 +138,7 @@ QJsonObject validObject()
     FeedRandom random(FeedRandom::roll({3, 4, 5, 6, 5, 4}) +
                       QList<double>{FeedRandom::draw(1, 2), FeedRandom::draw(1, 3)});
     random.afterwards = 0.0;
-    CharacterGenerator generator(system, random);
+    CharacterGenerator generator(std::make_shared<const GameSystem>(system), random);
     return QJsonDocument::fromJson(characterJson(generator.generate(Method::Average, false)))
         .object();
 }
@@ -200,7 +200,7 @@ void TestJsonSchema::savedFileValidates()
     const GameSystem system = fullSystem();
     FeedRandom random;
     random.afterwards = 0.7;
-    CharacterGenerator generator(system, random);
+    CharacterGenerator generator(std::make_shared<const GameSystem>(system), random);
     QTemporaryDir folder;
     const QString path = folder.filePath(u"npc.json"_s);
     QCOMPARE(saveCharacter(generator.generate(Method::Organic, true), path, CharacterFormat::Json),

@@ -381,10 +381,11 @@ void TestLanguageServer::hover_data()
     QTest::addColumn<int>("character");
     QTest::addColumn<QString>("expected");
 
-    const QString soldier = u"Class Soldier\nHit die: d10\nAttack progression: 1:1 (full)\n"
-                            "Saves: Fortitude good, Reflex moderate, Will poor\n"
-                            "Skill points: 2 + Int modifier per level\n"
-                            "Class skills (1 of 3): Climb"_s;
+    const QString soldier =
+        u"Class Soldier\nHit die: d10\nAttack progression: 1:1 (full, +20/+15/+10/+5 at level 20)\n"
+        "Saves: Fortitude good, Reflex moderate, Will poor\n"
+        "Skill points: 2 + Int modifier per level\n"
+        "Class skills (1 of 3): Climb"_s;
     QTest::newRow("header") << 6 << 3
                             << u"//Races: One race a line: its name, six adjustments (Str, Dex, "
                                "Con, Int, Wis, Cha) and its abilities separated by \"\\\"."_s;
@@ -401,7 +402,8 @@ void TestLanguageServer::hover_data()
     QTest::newRow("class skill points separator") << 21 << 21 << soldier;
     QTest::newRow("other class")
         << 22 << 2
-        << u"Class Sage\nHit die: d6\nAttack progression: 3:4 (three-quarter)\n"
+        << u"Class Sage\nHit die: d6\nAttack progression: 3:4 (three-quarter, +15/+10/+5 at level "
+           u"20)\n"
            "Saves: Fortitude poor, Reflex poor, Will good\n"
            "Skill points: 4 + Int modifier per level\nClass skills (1 of 3): Lore"_s;
     QTest::newRow("flag of a class skill")

@@ -84,7 +84,7 @@ Character expectedCharacter(double value)
 {
     FeedRandom random = FeedRandom::always(value);
     const GameSystem system = loadSystemFile(sampleSystem, GameSystem()).system;
-    CharacterGenerator generator(system, random);
+    CharacterGenerator generator(std::make_shared<const GameSystem>(system), random);
     return generator.generate(Method::Average, false);
 }
 
