@@ -201,9 +201,13 @@ void CharacterClass::readFlags(QStringView flags, qint16 skillCount)
 
 AttackProgression attackProgressionOf(QStringView text)
 {
-    if (text == u"1:1")
+    // Compared unit by unit rather than through a call: every class line of a file comes here.
+    const char16_t* units = text.utf16();
+    if (text.size() != 3 || units[1] != u':')
+        return AttackProgression::Half;
+    if (units[0] == u'1' && units[2] == u'1')
         return AttackProgression::Full;
-    if (text == u"3:4")
+    if (units[0] == u'3' && units[2] == u'4')
         return AttackProgression::ThreeQuarter;
     return AttackProgression::Half;
 }
