@@ -1,3 +1,5 @@
+#include "data/SystemFileFormat.h"
+
 #include <QDir>
 #include <QFile>
 #include <QMap>
@@ -19,6 +21,8 @@ private Q_SLOTS:
     void kateNamesEachKindOfText();
     void vimNamesEachKindOfText_data();
     void vimNamesEachKindOfText();
+    void everySectionKeyIsKnown_data();
+    void everySectionKeyIsKnown();
     void vimTakesOnlySystemFilesForOurs_data();
     void vimTakesOnlySystemFilesForOurs();
 };
@@ -204,18 +208,45 @@ void kindsOfEachPiece()
     row("last flag", 21, 25, u"O"_s, u"Class Skill Flag"_s, u"ClassSkillFlag"_s);
     row("good save last", 22, 14, u"O"_s, u"Good Save"_s, u"GoodSave"_s);
     row("skill points that are no digit", 22, 16, u"x"_s, u"Error"_s, u"Error"_s);
-    row("header inside a section", 23, 0, u"//Notes"_s, u"Misplaced Header"_s,
+    row("skill points of two digits", 23, 16, u"12"_s, u"Error"_s, u"Error"_s);
+    row("separator after them", 23, 18, u";"_s, u"Separator"_s, u"ClassSeparator"_s);
+    row("header inside a section", 24, 0, u"//Notes"_s, u"Misplaced Header"_s,
         u"MisplacedHeader"_s);
-    row("end line after it", 24, 0, u"//End"_s, u"End"_s, u"End"_s);
-    row("comment header", 25, 0, u"//Comment"_s, u"Comment"_s, u"Comment"_s);
-    row("comment", 26, 7, u";"_s, u"Comment"_s, u"Comment"_s);
-    row("unknown header", 28, 0, u"//Bogus"_s, u"Unknown Header"_s, u"UnknownHeader"_s);
-    row("skipped section", 29, 8, u"+0"_s, u"Comment"_s, u"Comment"_s);
-    row("line where a header should be", 31, 0, u"Stray line"_s, u"Error"_s, u"Error"_s);
-    row("header after it", 32, 0, u"//NotesLink"_s, u"Header"_s, u"Header"_s);
-    row("link", 33, 0, u"https"_s, u"Link"_s, u"Link"_s);
-    row("end of file in a section", 34, 0, u"//EOF"_s, u"End of File"_s, u"EndOfFile"_s);
-    row("header after the end of file", 35, 0, u"//Races"_s, u"Not Read"_s, u"NotRead"_s);
+    row("end line after it", 25, 0, u"//End"_s, u"End"_s, u"End"_s);
+    row("comment header", 26, 0, u"//Comment"_s, u"Comment"_s, u"Comment"_s);
+    row("comment", 27, 7, u";"_s, u"Comment"_s, u"Comment"_s);
+    row("unknown header", 29, 0, u"//Bogus"_s, u"Unknown Header"_s, u"UnknownHeader"_s);
+    row("skipped section", 30, 8, u"+0"_s, u"Comment"_s, u"Comment"_s);
+    row("names header", 32, 0, u"//Names"_s, u"Header"_s, u"Header"_s);
+    row("race of names", 33, 0, u"Dwarf"_s, u"Race"_s, u"Race"_s);
+    row("separator after the race", 33, 5, u";"_s, u"Separator"_s, u"Separator"_s);
+    row("given name", 33, 6, u"Borin"_s, u"Given Name"_s, u"GivenName"_s);
+    row("between given names", 33, 11, u"\\"_s, u"Separator"_s, u"ListSeparator"_s);
+    row("next given name", 33, 12, u"Dagna"_s, u"Given Name"_s, u"GivenName"_s);
+    row("separator before the family names", 33, 17, u";"_s, u"Separator"_s, u"Separator"_s);
+    row("family name", 33, 18, u"Ironhand"_s, u"Family Name"_s, u"FamilyName"_s);
+    row("between family names", 33, 26, u"\\"_s, u"Separator"_s, u"ListSeparator"_s);
+    row("next family name", 33, 27, u"Stone"_s, u"Family Name"_s, u"FamilyName"_s);
+    row("every other race", 34, 0, u"*"_s, u"Race"_s, u"Race"_s);
+    row("given names alone", 34, 2, u"Ann"_s, u"Given Name"_s, u"GivenName"_s);
+    row("third separator in names", 35, 15, u";Star"_s, u"Error"_s, u"Error"_s);
+    row("names line without a separator", 36, 0, u"Orc"_s, u"Error"_s, u"Error"_s);
+    row("end line of names", 37, 0, u"//End"_s, u"End"_s, u"End"_s);
+    row("traits header", 38, 0, u"//Traits"_s, u"Header"_s, u"Header"_s);
+    row("trait label", 39, 0, u"Demeanour"_s, u"Trait Label"_s, u"TraitLabel"_s);
+    row("separator after the label", 39, 9, u";"_s, u"Separator"_s, u"Separator"_s);
+    row("option", 39, 10, u"Curt"_s, u"Trait Option"_s, u"TraitOption"_s);
+    row("between options", 39, 14, u"\\"_s, u"Separator"_s, u"ListSeparator"_s);
+    row("option holding a separator", 39, 15, u"Cheerful;Wary"_s, u"Trait Option"_s,
+        u"TraitOption"_s);
+    row("traits line without a label", 40, 0, u";Loud"_s, u"Error"_s, u"Error"_s);
+    row("names header inside traits", 41, 0, u"//Names"_s, u"Misplaced Header"_s,
+        u"MisplacedHeader"_s);
+    row("line where a header should be", 43, 0, u"Stray line"_s, u"Error"_s, u"Error"_s);
+    row("header after it", 44, 0, u"//NotesLink"_s, u"Header"_s, u"Header"_s);
+    row("link", 45, 0, u"https"_s, u"Link"_s, u"Link"_s);
+    row("end of file in a section", 46, 0, u"//EOF"_s, u"End of File"_s, u"EndOfFile"_s);
+    row("header after the end of file", 47, 0, u"//Races"_s, u"Not Read"_s, u"NotRead"_s);
 }
 
 bool installed(const QString& program)
@@ -276,6 +307,56 @@ void TestHighlighting::vimNamesEachKindOfText()
     QCOMPARE(vimOfFixture->fileType, u"kinsmith"_s);
     for (int c = column; c < column + text.size(); ++c)
         QCOMPARE(kindAt(vimOfFixture->kinds, line, c), vim);
+}
+
+// Every key of the format's table of sections is a header to both highlighters, also where a
+// missing end line makes it a line of the section before, and the author's guide lists it.
+void TestHighlighting::everySectionKeyIsKnown_data()
+{
+    QTest::addColumn<QString>("key");
+    for (const QString& key : sectionKeys())
+        QTest::newRow(qPrintable(key)) << key;
+}
+
+void TestHighlighting::everySectionKeyIsKnown()
+{
+    QFETCH(QString, key);
+    QFile guide(QStringLiteral(KINSMITH_GUIDE));
+    QVERIFY(guide.open(QIODevice::ReadOnly));
+    QVERIFY2(QString::fromUtf8(guide.readAll()).contains(u"\n| `"_s + key + u"` |"_s),
+             "the guide's table of sections lacks it");
+
+    // Each key as a header with its end line, then each as a line of a section left open.
+    static QTemporaryDir folder;
+    static const QString path = folder.filePath(u"keys.stm"_s);
+    const auto& keys = sectionKeys();
+    if (!QFile::exists(path)) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        for (const QString& each : keys)
+            file.write("//" + each.toUtf8() + "\n//End\n");
+        file.write("//Notes\n");
+        for (const QString& each : keys)
+            file.write("//" + each.toUtf8() + "\n");
+        file.write("//End\n//EOF\n");
+    }
+    const int place = int(std::find(keys.begin(), keys.end(), key) - keys.begin());
+    const int header = 2 * place + 1;
+    const int misplaced = 2 * int(keys.size()) + 2 + place;
+    const int width = int(key.size()) + 2;
+
+    if (!installed(u"kate-syntax-highlighter"_s))
+        QSKIP("kate-syntax-highlighter is not installed (libkf5syntaxhighlighting-tools)");
+    static const Kinds kate = kateTrace(path);
+    if (!installed(u"vim"_s))
+        QSKIP("vim is not installed (vim-nox)");
+    static const VimView vim = vimView(path);
+    for (int c = 0; c < width; ++c) {
+        QCOMPARE(kindAt(kate, header, c), u"Header"_s);
+        QCOMPARE(kindAt(vim.kinds, header, c), u"kinsmithHeader"_s);
+        QCOMPARE(kindAt(kate, misplaced, c), u"Misplaced Header"_s);
+        QCOMPARE(kindAt(vim.kinds, misplaced, c), u"kinsmithMisplacedHeader"_s);
+    }
 }
 
 void TestHighlighting::vimTakesOnlySystemFilesForOurs_data()

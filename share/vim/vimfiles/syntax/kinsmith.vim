@@ -16,7 +16,7 @@ syntax case match
 syntax match kinsmithError /^.\+$/
 
 let s:end = 'matchgroup=kinsmithEnd end=/^\/\/.*End$/ end=/^\ze\/\/EOF$/'
-let s:headers = '\%(System\|RaceCount\|Races\|SkillCount\|Skills\|ClassCount\|Classes\|Notes\|NotesLink\|Comment\)'
+let s:headers = '\%(System\|RaceCount\|Races\|SkillCount\|Skills\|ClassCount\|Classes\|Notes\|NotesLink\|Names\|Traits\|Comment\)'
 
 " A section of another key is skipped; "//Comment" is the one for remarks.
 execute 'syntax region kinsmithComment matchgroup=kinsmithUnknownHeader start=/^\/\/.\+$/' s:end
@@ -26,7 +26,8 @@ execute 'syntax region kinsmithComment matchgroup=kinsmithComment start=/^\/\/Co
 let s:known = 'contains=@kinsmith%s,kinsmithMisplacedHeader'
 for [s:key, s:group] in [['System', 'SystemName'], ['Notes', 'Notes'], ['NotesLink', 'Link'],
       \ ['RaceCount', 'Counts'], ['SkillCount', 'Counts'], ['ClassCount', 'Counts'],
-      \ ['Races', 'Races'], ['Skills', 'Skills'], ['Classes', 'Classes']]
+      \ ['Races', 'Races'], ['Skills', 'Skills'], ['Classes', 'Classes'], ['Names', 'Names'],
+      \ ['Traits', 'Traits']]
   execute 'syntax region kinsmith' . s:group . ' matchgroup=kinsmithHeader start=/^\/\/' . s:key
         \ . '$/' s:end printf(s:known, s:group)
 endfor
@@ -83,13 +84,37 @@ for s:save in range(1, 3)
           \ s:grade, s:save, s:letter, s:next)
   endfor
 endfor
-syntax match kinsmithClassSeparator4 /./ contained nextgroup=kinsmithError7,kinsmithSkillPoints
+syntax match kinsmithClassSeparator4 /./ contained
+      \ nextgroup=kinsmithError7,kinsmithSkillPoints,kinsmithError8
 syntax match kinsmithError7 /./ contained nextgroup=kinsmithClassSeparator5
 syntax match kinsmithSkillPoints /\d/ contained nextgroup=kinsmithClassSeparator5
+" Skill points are one digit: of "12" the program reads 1, and the flags start one early.
+syntax match kinsmithError8 /\d\d\+/ contained nextgroup=kinsmithClassSeparator5
 syntax match kinsmithClassSeparator5 /./ contained nextgroup=kinsmithFlag
 syntax match kinsmithFlag /.*/ contained contains=kinsmithClassSkillFlag
 syntax match kinsmithClassSkillFlag /O/ contained
 syntax cluster kinsmithClasses contains=kinsmithEntryName3
+
+" Race;given\given;family\family: the race (or "*"), the given names and, where the race has
+" them, the family names. A line without a race and its ";", or with a third ";", is skipped.
+syntax match kinsmithError9 /^\%([^;]*\|;.*\)$/ contained
+syntax match kinsmithRace /^[^;]\+\ze;/ contained nextgroup=kinsmithSeparator8
+syntax match kinsmithSeparator8 /;/ contained nextgroup=kinsmithGivenName
+syntax match kinsmithGivenName /[^;]*/ contained contains=kinsmithListSeparator
+      \ nextgroup=kinsmithSeparator9
+syntax match kinsmithSeparator9 /;/ contained nextgroup=kinsmithFamilyName
+syntax match kinsmithFamilyName /[^;]*/ contained contains=kinsmithListSeparator
+      \ nextgroup=kinsmithError10
+syntax match kinsmithError10 /;.*/ contained
+syntax match kinsmithListSeparator /\\/ contained
+syntax cluster kinsmithNames contains=kinsmithError9,kinsmithRace
+
+" Label;option\option: everything after the first ";" is the options, so an option may hold one.
+syntax match kinsmithError11 /^\%([^;]*\|;.*\)$/ contained
+syntax match kinsmithTraitLabel /^[^;]\+\ze;/ contained nextgroup=kinsmithSeparator10
+syntax match kinsmithSeparator10 /;/ contained nextgroup=kinsmithTraitOption
+syntax match kinsmithTraitOption /.*/ contained contains=kinsmithListSeparator
+syntax cluster kinsmithTraits contains=kinsmithError11,kinsmithTraitLabel
 
 " A header inside a section whose end line is missing is read as a line of it.
 execute 'syntax match kinsmithMisplacedHeader /^[ \t]*\/\/' . s:headers . '[ \t]*$/ contained'
@@ -116,7 +141,7 @@ highlight default link kinsmithSystemName String
 highlight default link kinsmithLink Underlined
 highlight default link kinsmithCount Number
 highlight default link kinsmithAbilitySeparator Delimiter
-for s:number in range(0, 7)
+for s:number in range(0, 11)
   for [s:group, s:kind] in [['Separator', 'Delimiter'], ['ClassSeparator', 'Delimiter'],
         \ ['EntryName', 'Identifier'], ['Adjustment', 'Number'], ['Error', 'Error'],
         \ ['GoodSave', 'Special'], ['ModerateSave', 'Character']]
@@ -128,6 +153,12 @@ highlight default link kinsmithHitDie Constant
 highlight default link kinsmithAttackProgression Special
 highlight default link kinsmithSkillPoints Number
 highlight default link kinsmithClassSkillFlag Special
+highlight default link kinsmithRace Identifier
+highlight default link kinsmithGivenName String
+highlight default link kinsmithFamilyName String
+highlight default link kinsmithListSeparator Delimiter
+highlight default link kinsmithTraitLabel Identifier
+highlight default link kinsmithTraitOption String
 highlight default link kinsmithError Error
 
 let b:current_syntax = 'kinsmith'
