@@ -1,6 +1,7 @@
 // Where the kinsmith program is: a name with a "/" (or, on Windows, "\") as it stands, any
-// other name in the folders of PATH, as the system looks it up. Kept apart from the extension,
-// which needs VS Code, so that a plain Node test runs it.
+// other name in the folders of PATH, as the system looks it up, but for an empty entry: it
+// stands for the current folder, which may be a workspace of anyone's. Kept apart from the
+// extension, which needs VS Code, so that a plain Node test runs it.
 'use strict';
 
 const fs = require('fs');

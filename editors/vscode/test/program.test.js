@@ -1,5 +1,5 @@
 // The extension finds the kinsmith program as the system would run it: a path as it stands, a
-// name in the folders of PATH, only a file that may be run.
+// name in the folders of PATH, only a file that may be run; but never in the current folder.
 'use strict';
 
 const assert = require('node:assert/strict');
@@ -31,4 +31,11 @@ test('findProgram', (t) => {
     assert.equal(findProgram(path.join(other, 'kinsmith'), { PATH }), undefined);
     assert.equal(findProgram('plain', { PATH }), undefined, 'a file that may not be run');
     assert.equal(findProgram(path.join(other, 'plain'), { PATH }), undefined);
+
+    // An empty entry of PATH stands for the current folder, which may be a workspace of
+    // anyone's: the extension never runs a program from there.
+    const current = process.cwd();
+    process.chdir(bin);
+    t.after(() => process.chdir(current));
+    assert.equal(findProgram('kinsmith', { PATH: ['', other].join(path.delimiter) }), undefined);
 });
