@@ -16,6 +16,7 @@ const { grammar: generatedGrammar, keys } = require('../syntaxes/generate.js');
 const grammarFile = path.join(__dirname, '..', 'syntaxes', 'kinsmith.tmLanguage.json');
 const defaultSystem = path.join(__dirname, '..', '..', '..', 'systems', 'default.stm');
 const mistakesFile = path.join(__dirname, 'mistakes.stm');
+const guide = path.join(__dirname, '..', '..', '..', 'docs', 'system-files.md');
 
 let loaded;
 function loadGrammar() {
@@ -89,6 +90,15 @@ const end = 'keyword.control.end';
 
 test('the grammar file is what syntaxes/generate.js makes (npm run grammar)', () => {
     assert.deepEqual(JSON.parse(fs.readFileSync(grammarFile, 'utf8')), generatedGrammar());
+});
+
+test('the grammar knows every section key of the author\'s guide, and no other', () => {
+    const text = fs.readFileSync(guide, 'utf8');
+    const table = text.slice(text.indexOf('\n## Section keys\n'));
+    const rows = table.slice(0, table.indexOf('\n\n', table.indexOf('|'))).split('\n');
+    const guideKeys = rows.map((row) => /^\| `(\w+)` \|/.exec(row)?.[1]).filter(Boolean);
+    assert.ok(guideKeys.length > 0, 'the guide has a table of section keys');
+    assert.deepEqual([...keys].sort(), guideKeys.sort());
 });
 
 test('default.stm: every section is read, and nothing is marked as a mistake', async () => {
