@@ -24,7 +24,7 @@ TEST_PACKAGES = libkf5syntaxhighlighting-tools vim-nox vim-ale neovim emacs-nox 
 SEAL ?= $(shell [ "$$(id -u)" = 0 ] && ./tools/run-sealed true 2>/dev/null && echo ./tools/run-sealed)
 
 .PHONY: all deps test-deps configure build run test package sanitize portable fuzz bench \
-        format format-check clean
+        format format-check vscode clean
 
 all: build
 
@@ -33,6 +33,8 @@ deps:
 
 test-deps: deps
 	@./tools/install-packages $(TEST_PACKAGES)
+	@if $(VSCODE)/check-node 2>/dev/null; then \
+	    $(MAKE) --no-print-directory $(VSCODE)/node_modules/.package-lock.json; fi
 
 # Set up every time, so that a program installed since the last time is found.
 configure: deps
@@ -121,6 +123,19 @@ bench: deps
 	    $(CMAKE_OPTIONS)
 	cmake --build $(BENCH_BUILD) --parallel $(JOBS) --target kinsmith window_bench floor_window
 	python3 bench/run.py --build $(BENCH_BUILD)
+
+# The VS Code extension, editors/vscode/simple-kinsmith-VERSION.vsix: the npm packages of its
+# package-lock.json (installed anew when the lock file changes), the client bundled into one file,
+# the grammar's test, then the packager, which checks package.json. Needs Node.js 20.18.1 or newer
+# and npm on PATH (editors/vscode/check-node says so otherwise; Debian 12's nodejs is 18).
+VSCODE = editors/vscode
+vscode: $(VSCODE)/node_modules/.package-lock.json
+	@$(VSCODE)/check-node
+	cd $(VSCODE) && npm run bundle && npm test && npm run package
+
+$(VSCODE)/node_modules/.package-lock.json: $(VSCODE)/package.json $(VSCODE)/package-lock.json
+	@$(VSCODE)/check-node
+	cd $(VSCODE) && npm ci --ignore-scripts --no-audit --no-fund
 
 # Every C++ file but the frozen copies under fuzz/frozen/, which stay as they were taken.
 FORMAT_FILES = git ls-files -- '*.cpp' '*.h' ':!:fuzz/frozen/'
