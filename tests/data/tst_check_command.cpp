@@ -1,5 +1,6 @@
 #include "support/ControlCharacters.h"
 #include "support/KinsmithRun.h"
+#include "support/TestFiles.h"
 
 #include <QJsonArray>
 #include <QRegularExpression>
@@ -43,7 +44,7 @@ private:
     QString write(const QString& name, const QByteArray& lines);
 
     QTemporaryDir folder;
-    const QString sample = QStringLiteral(KINSMITH_FIXTURES "/sample.stm");
+    const QString sample = sampleSystemPath();
     // Loads, with warnings: its race section is misspelt.
     QString misspelt;
     // Fails alone (its races have no count) but loads after sample.stm, on sample's count.
@@ -56,21 +57,16 @@ private:
 
 QString TestCheckCommand::write(const QString& name, const QByteArray& lines)
 {
-    const QString path = folder.filePath(name);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        qFatal("cannot write a fixture");
-    file.write(QByteArray(lines).replace("\n", "\r\n"));
-    return path;
+    return writeFile(folder.filePath(name), QByteArray(lines).replace("\n", "\r\n"));
 }
 
 void TestCheckCommand::initTestCase()
 {
     QVERIFY(folder.isValid());
-    QFile sampleFile(sample);
-    QVERIFY(sampleFile.open(QIODevice::ReadOnly));
-    misspelt = write(u"misspelt.stm"_s,
-                     sampleFile.readAll().replace("\r\n", "\n").replace("//Races\n", "//races\n"));
+    const QByteArray sampleBytes = readInput(sample);
+    misspelt =
+        write(u"misspelt.stm"_s,
+              QByteArray(sampleBytes).replace("\r\n", "\n").replace("//Races\n", "//races\n"));
     racesOnly = write(u"races-only.stm"_s, "//Races\nNew;+1,+1,+1,+1,+1,+1,\n//End\n//EOF\n");
     QByteArray classes = "//SkillCount\n2\n//End\n//Skills\nA;Str\nB;Dex\n//End\n"
                          "//RaceCount\n1\n//End\n//Races\nR;+0,+0,+0,+0,+0,+0,\n//End\n"
@@ -78,9 +74,8 @@ void TestCheckCommand::initTestCase()
     for (int i = 0; i < 800; ++i)
         classes += "Class\x1b" + QByteArray::number(i) + ";d8;1:1;OMM;4;O\n";
     manyWarnings = write(u"many-warnings.stm"_s, classes + "//End\n//EOF\n");
-    QVERIFY(sampleFile.seek(0));
     remarks = write(u"remarks.stm"_s,
-                    sampleFile.readAll()
+                    QByteArray(sampleBytes)
                         .replace("\r\n", "\n")
                         .replace("//EOF\n", "//Names\nNames we like: short ones\n//End\n//EOF\n"));
 }
@@ -525,7 +520,7 @@ void TestCheckCommand::terminalGetsNoControlCharacters()
 // the JSON escapes each, and reads back as the file wrote it.
 void TestCheckCommand::everyKindOfControlKeptFromReaders()
 {
-    const QString controls = QStringLiteral(KINSMITH_FIXTURES "/controls.stm");
+    const QString controls = fixturePath(u"controls.stm"_s);
     const KinsmithRun report = runKinsmith({u"check"_s, controls});
     QCOMPARE(report.status, 0);
     const QString out = QString::fromUtf8(report.out);
@@ -568,7 +563,7 @@ void TestCheckCommand::nameOutsideEncodingLoads()
     // The name's bytes reach kinsmith unchanged through the shell, as they would from a
     // terminal; QProcess would send the arguments as UTF-8.
     QTemporaryDir folder;
-    QVERIFY(QFile::copy(QStringLiteral(KINSMITH_FIXTURES "/sample.stm"), folder.filePath(u"x"_s)));
+    QVERIFY(QFile::copy(sampleSystemPath(), folder.filePath(u"x"_s)));
     QProcess process;
     process.setWorkingDirectory(folder.path());
     process.start(u"/bin/sh"_s, {u"-c"_s,

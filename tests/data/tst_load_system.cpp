@@ -1,5 +1,6 @@
-#include "LoaderFixture.h"
 #include "data/SystemFileWarnings.h"
+#include "support/LoaderFixture.h"
+#include "support/TestFiles.h"
 
 #include <QFile>
 
@@ -104,7 +105,7 @@ private Q_SLOTS:
 void TestLoadSystem::loadsExample()
 {
     LoaderFixture fixture;
-    QVERIFY(!fixture.loadPath(QStringLiteral(KINSMITH_FIXTURES "/sample.stm")));
+    QVERIFY(!fixture.loadPath(sampleSystemPath()));
     const auto& system = fixture.system;
     QCOMPARE(system.name, u"Sample Heroic Rules"_s);
     QCOMPARE(system.raceCount, qint16(2));
@@ -458,7 +459,7 @@ void TestLoadSystem::messageNamesFailureAndFile()
 void TestLoadSystem::failureKeepsWhatWasRead()
 {
     LoaderFixture fixture;
-    QVERIFY(!fixture.loadPath(QStringLiteral(KINSMITH_FIXTURES "/sample.stm")));
+    QVERIFY(!fixture.loadPath(sampleSystemPath()));
     const auto failure = fixture.load(
         "//System\nBroken\n//End\n//NotesLink\nhttp://x\n//End\n//RaceCount\n2\n//End\n"
         "//Races\nA;+1,+0,+0,+0,+0,+0,\nB;+1,+2,+3\n//End\n//EOF\n"_ba);
@@ -479,7 +480,7 @@ void TestLoadSystem::failureKeepsWhatWasRead()
 void TestLoadSystem::countLineKeepsOldTableBelowOne()
 {
     LoaderFixture fixture;
-    QVERIFY(!fixture.loadPath(QStringLiteral(KINSMITH_FIXTURES "/sample.stm")));
+    QVERIFY(!fixture.loadPath(sampleSystemPath()));
     QVERIFY(fixture.load("//RaceCount\n0\n//End\n//EOF\n"_ba));
     QCOMPARE(fixture.system.raceCount, qint16(0));
     QCOMPARE(fixture.system.races.size(), size_t(2));
@@ -488,7 +489,7 @@ void TestLoadSystem::countLineKeepsOldTableBelowOne()
 void TestLoadSystem::listFillsEarlierTable()
 {
     LoaderFixture fixture;
-    QVERIFY(!fixture.loadPath(QStringLiteral(KINSMITH_FIXTURES "/sample.stm")));
+    QVERIFY(!fixture.loadPath(sampleSystemPath()));
     QVERIFY(!fixture.load("//Races\nNew;+0,+0,+0,+0,+0,+0,\n//End\n//EOF\n"_ba));
     QCOMPARE(fixture.system.raceCount, qint16(2));
     QCOMPARE(fixture.system.raceNames, QStringList{u"New"_s});
@@ -550,7 +551,7 @@ void TestLoadSystem::countsCarryOverButListsStartEmpty()
     QFETCH(QByteArray, file);
     QFETCH(bool, fails);
     LoaderFixture fixture;
-    QVERIFY(!fixture.loadPath(QStringLiteral(KINSMITH_FIXTURES "/sample.stm")));
+    QVERIFY(!fixture.loadPath(sampleSystemPath()));
     const std::optional<LoadFailure> failure =
         file.isEmpty() ? fixture.loadPath(fixture.folder.filePath(u"none.stm"_s))
                        : fixture.load(file);
@@ -675,12 +676,11 @@ void TestLoadSystem::namesAndTraitsChangeNothingElse()
 {
     QFETCH(QByteArray, before);
     QFETCH(bool, afterSample);
-    const QString samplePath = QStringLiteral(KINSMITH_FIXTURES "/sample.stm");
-    QFile sample(samplePath);
-    QVERIFY(sample.open(QIODevice::ReadOnly));
+    const QString samplePath = sampleSystemPath();
     const QByteArray sections = "//Names\r\nLowlander;Ann\\Bo;Hill\r\n*;Cy\r\nbroken\r\n//End\r\n"
                                 "//Traits\r\nQuirk;Hums\r\n;\r\n//End\r\n"_ba;
-    const QByteArray withSections = sample.readAll().replace(before, QByteArray(sections + before));
+    const QByteArray withSections =
+        readInput(samplePath).replace(before, QByteArray(sections + before));
     QVERIFY(withSections.contains(sections));
 
     LoaderFixture plain;
@@ -701,7 +701,7 @@ void TestLoadSystem::namesAndTraitsChangeNothingElse()
 void TestLoadSystem::shippedSystemNamesEveryRace()
 {
     LoaderFixture fixture;
-    QVERIFY(!fixture.loadPath(QStringLiteral(KINSMITH_DEFAULT_SYSTEM)));
+    QVERIFY(!fixture.loadPath(shippedSystemPath()));
     const GameSystem& system = fixture.system;
     QCOMPARE(system.raceNames.size(), 7);
     QCOMPARE(system.names.size(), size_t(7));

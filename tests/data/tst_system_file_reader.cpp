@@ -1,6 +1,7 @@
 #include "data/LoadError.h"
 #include "data/LoadSystem.h"
 #include "data/SystemFileReader.h"
+#include "support/TestFiles.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -57,12 +58,7 @@ private:
 
 QString TestSystemFileReader::write(const QByteArray& bytes)
 {
-    const QString path = folder.filePath(QStringLiteral("f%1.stm").arg(++files));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        qFatal("cannot write a fixture");
-    file.write(bytes);
-    return path;
+    return writeFile(folder.filePath(QStringLiteral("f%1.stm").arg(++files)), bytes);
 }
 
 void TestSystemFileReader::splitsAndDecodes_data()

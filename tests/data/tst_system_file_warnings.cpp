@@ -1,5 +1,6 @@
-#include "LoaderFixture.h"
 #include "data/SystemFileWarnings.h"
+#include "support/LoaderFixture.h"
+#include "support/TestFiles.h"
 
 #include <QRegularExpression>
 #include <limits>
@@ -869,8 +870,7 @@ void TestSystemFileWarnings::agreesWithLoad()
 
 void TestSystemFileWarnings::shippedSystemHasNone()
 {
-    const SystemFileReview review =
-        reviewSystemFile(QStringLiteral(KINSMITH_DEFAULT_SYSTEM), GameSystem());
+    const SystemFileReview review = reviewSystemFile(shippedSystemPath(), GameSystem());
     QCOMPARE(codesAndLines(review), QStringList{});
     QVERIFY(review.readsUtf8);
 }

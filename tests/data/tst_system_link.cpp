@@ -1,4 +1,5 @@
 #include "data/SystemLink.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,13 +31,9 @@ QString TestSystemLink::write(const QString& name, bool executable)
 {
     const QString path = QDir(systems).filePath(name);
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        qFatal("cannot write %s", qPrintable(path));
-    file.write("#!/bin/sh\n");
-    file.close();
+    writeFile(path, "#!/bin/sh\n");
     if (executable)
-        QFile::setPermissions(path, file.permissions() | QFile::ExeOwner | QFile::ExeGroup |
+        QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner | QFile::ExeGroup |
                                         QFile::ExeOther);
     return path;
 }

@@ -1,5 +1,6 @@
 #include "generation/CharacterFile.h"
 #include "generation/CharacterReport.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -144,19 +145,6 @@ QByteArray contentOfSize(bool large)
 QByteArray nativeName(const QString& path)
 {
     return QFile::encodeName(path);
-}
-
-void writeFile(const QString& path, const QByteArray& content)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
-        qFatal("cannot write %s", qPrintable(path));
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
 }
 
 QStringList entries(const QString& folder)

@@ -2,6 +2,7 @@
 #include "generation/CharacterGenerator.h"
 #include "generation/CharacterReport.h"
 #include "support/FeedRandom.h"
+#include "support/TestFiles.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -152,15 +153,13 @@ void TestJsonSchema::npcObjectsValidate()
         QStringList arguments;
         int count;
     } runs[] = {
-        {{u"--seed"_s, u"1"_s, QStringLiteral(KINSMITH_DEFAULT_SYSTEM)}, 10000},
-        {{u"--seed"_s, u"2"_s, QStringLiteral(KINSMITH_FIXTURES "/names-traits.stm")}, 10000},
-        {{u"--method"_s, u"organic"_s, u"--elite"_s,
-          QStringLiteral(KINSMITH_FIXTURES "/sample.stm")},
-         1000},
+        {{u"--seed"_s, u"1"_s, shippedSystemPath()}, 10000},
+        {{u"--seed"_s, u"2"_s, fixturePath(u"names-traits.stm"_s)}, 10000},
+        {{u"--method"_s, u"organic"_s, u"--elite"_s, sampleSystemPath()}, 1000},
         {{u"--race"_s, u"Gnome"_s, u"--class"_s, u"Wizard"_s, u"--method"_s, u"high-power"_s,
-          QStringLiteral(KINSMITH_DEFAULT_SYSTEM)},
+          shippedSystemPath()},
          1000},
-        {{QStringLiteral(KINSMITH_FIXTURES "/controls.stm")}, 100},
+        {{fixturePath(u"controls.stm"_s)}, 100},
     };
     QList<QProcess*> validators;
     for (const auto& run : runs) {

@@ -1,5 +1,6 @@
 #include "support/ControlCharacters.h"
 #include "support/KinsmithRun.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -55,7 +56,7 @@ private:
     const QString defaultSystem = QStringLiteral(KINSMITH_BINARY_DIR "/default.stm");
     // Escape sequences, C1 controls, DEL and bidirectional controls in its names, abilities
     // and skills.
-    const QString controls = QStringLiteral(KINSMITH_FIXTURES "/controls.stm");
+    const QString controls = fixturePath(u"controls.stm"_s);
     // Two races whose names differ only in letter case.
     QString twoElves;
 };
@@ -100,12 +101,11 @@ void TestNpcCommand::initTestCase()
 {
     QVERIFY(folder.isValid());
     twoElves = folder.filePath(u"elves.stm"_s);
-    QFile file(twoElves);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("//RaceCount\r\n2\r\n//End\r\n//Races\r\nElf;+0,+2,+0,+0,+0,+0,\r\n"
-               "elf;+0,+0,+0,+0,+0,+4,\r\n//End\r\n//SkillCount\r\n1\r\n//End\r\n//Skills\r\n"
-               "Climb;Str\r\n//End\r\n//ClassCount\r\n1\r\n//End\r\n//Classes\r\n"
-               "Scout;d8;3:4;MOM;6;O\r\n//End\r\n//EOF\r\n");
+    writeFile(twoElves,
+              "//RaceCount\r\n2\r\n//End\r\n//Races\r\nElf;+0,+2,+0,+0,+0,+0,\r\n"
+              "elf;+0,+0,+0,+0,+0,+4,\r\n//End\r\n//SkillCount\r\n1\r\n//End\r\n//Skills\r\n"
+              "Climb;Str\r\n//End\r\n//ClassCount\r\n1\r\n//End\r\n//Classes\r\n"
+              "Scout;d8;3:4;MOM;6;O\r\n//End\r\n//EOF\r\n");
 }
 
 void TestNpcCommand::exitStatus_data()
@@ -208,10 +208,8 @@ void TestNpcCommand::picksByName_data()
     // without names.
     QTest::addColumn<QStringList>("givenNames");
 
-    QFile system(defaultSystem);
-    QVERIFY(system.open(QIODevice::ReadOnly));
     QStringList dwarfNames;
-    for (const QByteArray& line : system.readAll().split('\n'))
+    for (const QByteArray& line : readInput(defaultSystem).split('\n'))
         if (line.startsWith("Dwarf;") && !line.contains(','))
             dwarfNames = QString::fromUtf8(line.trimmed()).section(u';', 1, 1).split(u'\\');
     QVERIFY(dwarfNames.size() >= 24);
@@ -251,8 +249,7 @@ void TestNpcCommand::seedRepeatsBatch_data()
     QTest::addColumn<QString>("file");
     QTest::newRow("the default system") << defaultSystem;
     // The names and traits repeat with the seed too.
-    QTest::newRow("a system with names and traits")
-        << QStringLiteral(KINSMITH_FIXTURES "/names-traits.stm");
+    QTest::newRow("a system with names and traits") << fixturePath(u"names-traits.stm"_s);
 }
 
 void TestNpcCommand::seedRepeatsBatch()
@@ -505,10 +502,7 @@ void TestNpcCommand::jsonEscapesControls()
 void TestNpcCommand::loadFailureShownReplaced()
 {
     const QString path = folder.filePath(u"bad-count.stm"_s);
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("//RaceCount\r\nmany\x1b[6n\xE2\x80\xAE\r\n//End\r\n//EOF\r\n");
-    file.close();
+    writeFile(path, "//RaceCount\r\nmany\x1b[6n\xE2\x80\xAE\r\n//End\r\n//EOF\r\n");
     const Run result = run({path});
     QCOMPARE(result.status, 1);
     const QString err = QString::fromUtf8(result.err);
@@ -538,10 +532,7 @@ void TestNpcCommand::loadFailureInOneLine()
     QFETCH(QString, name);
     QFETCH(QString, expected);
     const QString path = folder.filePath(name);
-    QFile file(folder.filePath(u"one-line.stm"_s));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("//RaceCount\r\ntwo\r\n//End\r\n//EOF\r\n");
-    file.close();
+    writeFile(folder.filePath(u"one-line.stm"_s), "//RaceCount\r\ntwo\r\n//End\r\n//EOF\r\n");
     QVERIFY(QDir(folder.path()).mkpath(u"folder.stm"_s));
     const Run result = run({path});
     QCOMPARE(result.status, 1);

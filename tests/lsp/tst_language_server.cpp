@@ -1,5 +1,6 @@
 #include "lsp/LanguageServer.h"
 #include "support/KinsmithRun.h"
+#include "support/TestFiles.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -25,10 +26,7 @@ const QByteArray systemText = "//System\nTest\n//End\n"                         
 
 QByteArray defaultSystem()
 {
-    QFile file(QStringLiteral(KINSMITH_DEFAULT_SYSTEM));
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("no default system");
-    return file.readAll();
+    return readInput(shippedSystemPath());
 }
 
 // A server and what it has sent.

@@ -1,4 +1,5 @@
 #include "data/SystemFileFormat.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,7 +30,7 @@ private Q_SLOTS:
 
 namespace {
 const QString share = QStringLiteral(KINSMITH_SHARE);
-const QString fixture = QStringLiteral(KINSMITH_FIXTURES "/highlighting.stm");
+const QString fixture = fixturePath(u"highlighting.stm"_s);
 
 // What a highlighter calls each column of each line, from line 1 and column 0.
 using Kinds = QList<QStringList>;
@@ -110,9 +111,7 @@ Kinds kateTrace(const QString& path)
         run(u"kate-syntax-highlighter"_s,
             {u"-b"_s, u"-f"_s, u"ansi"_s, u"--syntax-trace"_s, u"format"_s, path},
             {u"XDG_DATA_HOME="_s + home.path(), u"XDG_DATA_DIRS=/nonexistent"_s});
-    QFile file(path);
-    file.open(QIODevice::ReadOnly);
-    const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+    const QStringList lines = QString::fromUtf8(readInput(path)).split(u'\n');
     return kateKinds(output, lines);
 }
 
@@ -127,26 +126,20 @@ VimView vimView(const QString& path)
     QTemporaryDir scratch;
     const QString dump = scratch.filePath(u"dump.vim"_s);
     const QString out = scratch.filePath(u"out.txt"_s);
-    QFile script(dump);
-    script.open(QIODevice::WriteOnly);
-    script.write("let s:out = [&filetype]\n"
-                 "for s:l in range(1, line('$'))\n"
-                 "  let s:names = []\n"
-                 "  for s:c in range(1, max([1, col([s:l, '$']) - 1]))\n"
-                 "    call add(s:names, synIDattr(synID(s:l, s:c, 1), 'name'))\n"
-                 "  endfor\n"
-                 "  call add(s:out, join(s:names, ' '))\n"
-                 "endfor\n"
-                 "call writefile(s:out, '" +
-                 out.toUtf8() + "')\nqall!\n");
-    script.close();
+    writeFile(dump, "let s:out = [&filetype]\n"
+                    "for s:l in range(1, line('$'))\n"
+                    "  let s:names = []\n"
+                    "  for s:c in range(1, max([1, col([s:l, '$']) - 1]))\n"
+                    "    call add(s:names, synIDattr(synID(s:l, s:c, 1), 'name'))\n"
+                    "  endfor\n"
+                    "  call add(s:out, join(s:names, ' '))\n"
+                    "endfor\n"
+                    "call writefile(s:out, '" +
+                        out.toUtf8() + "')\nqall!\n");
     run(u"vim"_s, {u"-es"_s, u"-N"_s, u"-u"_s, u"NONE"_s, u"-i"_s, u"NONE"_s, u"--cmd"_s,
                    u"set rtp^="_s + share + u"/vim/vimfiles"_s, u"-c"_s, u"filetype on"_s, u"-c"_s,
                    u"syntax on"_s, u"-c"_s, u"edit "_s + path, u"-c"_s, u"source "_s + dump});
-    QFile result(out);
-    if (!result.open(QIODevice::ReadOnly))
-        qFatal("vim wrote nothing");
-    QStringList rows = QString::fromUtf8(result.readAll()).split(u'\n');
+    QStringList rows = QString::fromUtf8(readInput(out)).split(u'\n');
     VimView view{rows.takeFirst(), {}};
     // A group numbered by its place in the line is of the kind its name says.
     static const QRegularExpression place(u"[0-9]+$"_s);
@@ -256,9 +249,7 @@ bool installed(const QString& program)
 
 void checkText(int line, int column, const QString& text)
 {
-    QFile file(fixture);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+    const QStringList lines = QString::fromUtf8(readInput(fixture)).split(u'\n');
     QCOMPARE(lines.value(line - 1).mid(column, text.size()), text);
 }
 
@@ -378,11 +369,8 @@ void TestHighlighting::vimTakesOnlySystemFilesForOurs()
         QSKIP("vim is not installed (vim-nox)");
     QTemporaryDir folder;
     const QString path = folder.filePath(u"rules.stm"_s);
-    if (!content.isEmpty()) {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(content);
-    }
+    if (!content.isEmpty())
+        writeFile(path, content);
     QCOMPARE(vimView(path).fileType, fileType);
 }
 

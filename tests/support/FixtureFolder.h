@@ -1,7 +1,8 @@
 #pragma once
 
+#include "support/TestFiles.h"
+
 #include <QByteArray>
-#include <QFile>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -13,12 +14,8 @@ public:
     // name is given, and returns its path.
     QString write(const QByteArray& bytes, const QString& name = QString())
     {
-        const QString path =
-            folder.filePath(name.isEmpty() ? QStringLiteral("f%1.stm").arg(++files) : name);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-            qFatal("cannot write a fixture");
-        return path;
+        return writeFile(
+            folder.filePath(name.isEmpty() ? QStringLiteral("f%1.stm").arg(++files) : name), bytes);
     }
 
     QString path() const { return folder.path(); }
@@ -28,9 +25,3 @@ private:
     QTemporaryDir folder;
     int files = 0;
 };
-
-// The sample system of the tests, and the shipped default system.
-inline QString sampleSystemPath()
-{
-    return QStringLiteral(KINSMITH_FIXTURES "/sample.stm");
-}

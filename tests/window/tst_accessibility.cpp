@@ -1,4 +1,5 @@
-#include "FakeServices.h"
+#include "support/FakeServices.h"
+#include "support/TestFiles.h"
 #include "window/AccessKeyLabel.h"
 #include "window/LabelAccessibility.h"
 #include "window/MainWindow.h"
@@ -52,20 +53,15 @@ private:
 };
 
 namespace {
-bool writeFile(const QString& path, const QByteArray& content)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
-}
-
 // The sample system (or the one given) as default.stm, the fake services and the window, started;
 // one Generate fills every control. The fixed draws pick Lowlander and Soldier.
 struct StartedWindow {
     explicit StartedWindow(const QByteArray& system = QByteArray())
     {
         const QString path = folder.filePath(QStringLiteral("default.stm"));
-        if (system.isEmpty() ? !QFile::copy(QStringLiteral(KINSMITH_FIXTURES "/sample.stm"), path)
-                             : !writeFile(path, system))
+        if (!system.isEmpty())
+            writeFile(path, system);
+        else if (!QFile::copy(sampleSystemPath(), path))
             qFatal("cannot write the default system");
         window.start();
         window.findChild<QPushButton*>(QStringLiteral("cmdGenerate"))->click();
@@ -366,7 +362,7 @@ void TestAccessibility::linkCanBePressed()
     // The sample's link opens only a document that is there.
     QVERIFY(QDir(started.folder.path()).mkdir(u"rules"_s));
     const QString document = started.folder.filePath(u"rules/sample-heroic-rules-reference.html"_s);
-    QVERIFY(writeFile(document, "<p>Rules</p>"));
+    writeFile(document, "<p>Rules</p>");
     QAccessibleActionInterface* actions = started.accessible(u"lblLink"_s)->actionInterface();
     QVERIFY(actions);
     QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));

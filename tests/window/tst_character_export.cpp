@@ -1,8 +1,9 @@
-#include "FakeServices.h"
 #include "generation/CharacterFile.h"
 #include "generation/CharacterGenerator.h"
 #include "generation/CharacterReport.h"
 #include "support/ControlCharacters.h"
+#include "support/FakeServices.h"
+#include "support/TestFiles.h"
 #include "window/MainWindow.h"
 
 #include <QAction>
@@ -50,7 +51,7 @@ private Q_SLOTS:
 };
 
 namespace {
-const QString sampleSystem = QStringLiteral(KINSMITH_FIXTURES "/sample.stm");
+const QString sampleSystem = sampleSystemPath();
 const QString jsonType = QStringLiteral("application/vnd.kinsmith.npc+json");
 const QByteArray otherSystem = "//System\r\nOther Rules\r\n//End\r\n//RaceCount\r\n1\r\n//End\r\n"
                                "//Races\r\nGnome;+0,+0,+0,+0,+0,+0,Small\r\n//End\r\n//EOF\r\n";
@@ -58,25 +59,6 @@ const QByteArray brokenSystem = "//RaceCount\r\nmany\r\n//End\r\n//EOF\r\n";
 
 // What stands where a save is to go.
 enum class Blocker { File, Folder, Fifo };
-
-QString writeFile(const QString& path, const QByteArray& content)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
-        qFatal("cannot write %s", qPrintable(path));
-    return path;
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
-}
-
-QByteArray sampleContent()
-{
-    return readFile(sampleSystem);
-}
 
 // What a Generate with every draw at value gives from the sample system, computed by the
 // generator in memory.
@@ -91,7 +73,7 @@ Character expectedCharacter(double value)
 // The window, started on a program folder that holds the system (the sample's, unless told)
 // as default.stm.
 struct Program {
-    explicit Program(const QByteArray& system = sampleContent())
+    explicit Program(const QByteArray& system = sampleSystemContent())
     {
         writeFile(folder.filePath(u"default.stm"_s), system);
         window = std::make_unique<MainWindow>(fakes.forProgramIn(folder.path()));
@@ -318,7 +300,7 @@ void TestCharacterExport::saveWritesTheFormatChosen()
     QVERIFY(program.fakes.messages.shown.isEmpty());
     QCOMPARE(readFile(path), characterFileContent(expectedCharacter(0.4), written));
     QCOMPARE(QDir(target.path()).entryList(QDir::Files), QStringList{name});
-    QCOMPARE(readFile(program.folder.filePath(u"default.stm"_s)), sampleContent());
+    QCOMPARE(readFile(program.folder.filePath(u"default.stm"_s)), sampleSystemContent());
 }
 
 void TestCharacterExport::saveReportsAFailedWrite_data()
@@ -417,7 +399,7 @@ void TestCharacterExport::copyAndSaveKeepControlsFromReaders()
     QFETCH(QString, type);
     QFETCH(bool, json);
 
-    Program program(readFile(QStringLiteral(KINSMITH_FIXTURES "/controls.stm")));
+    Program program(readInput(fixturePath(u"controls.stm"_s)));
     program.generate(0.4);
     const QString race = u"Elf\x1b[6n\x07\u202Eflip\u202C"_s;
     QCOMPARE(program.find<QComboBox>("cmbRace")->currentText(), race);

@@ -1,3 +1,4 @@
+#include "support/TestFiles.h"
 #include "window/DesktopServices.h"
 
 #include <QAbstractButton>
@@ -72,12 +73,6 @@ void lookWhileOpen(FileDialogKind which, const QString& folder,
     QDir::setCurrent(previous);
 }
 
-bool writeFile(const QString& path, const QByteArray& content)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
-}
-
 bool setLastRead(const QString& path, const QDateTime& time)
 {
     QFile file(path);
@@ -90,9 +85,9 @@ const QDateTime longAgo(QDate(2001, 2, 3), QTime(4, 5, 6), Qt::UTC);
 bool readsAreRecorded(const QString& folder)
 {
     const QString control = QDir(folder).filePath(QStringLiteral("control"));
+    writeFile(control, "read me\n");
     QFile file(control);
-    if (!writeFile(control, "read me\n") || !setLastRead(control, longAgo) ||
-        !file.open(QIODevice::ReadOnly))
+    if (!setLastRead(control, longAgo) || !file.open(QIODevice::ReadOnly))
         return false;
     file.readAll();
     file.close();
@@ -302,7 +297,7 @@ void TestDesktopServices::dialogsJudgeAFileByItsName()
         if (content.isNull())
             QVERIFY(QDir(folder.path()).mkdir(name));
         else
-            QVERIFY(writeFile(path, content));
+            writeFile(path, content);
     }
     if (name == QLatin1String("report")) // what a look at the content would say
         QCOMPARE(QMimeDatabase().mimeTypeForFile(path).name(), QStringLiteral("application/pdf"));
@@ -349,9 +344,10 @@ void TestDesktopServices::dialogsListAFolderWithoutReadingItsFiles()
         QStringLiteral("notes"),        QStringLiteral("Makefile"), QStringLiteral("rules.stm"),
         QStringLiteral("homebrew.stm"), QStringLiteral("npc.txt"),  QStringLiteral("npc.md"),
         QStringLiteral("npc.json"),     QStringLiteral("blob.bin"), QStringLiteral(".hidden")};
-    for (const QString& name : names)
-        QVERIFY(writeFile(folder.filePath(name), "%PDF-1.4\n" + name.toUtf8() + "\n") &&
-                setLastRead(folder.filePath(name), longAgo));
+    for (const QString& name : names) {
+        writeFile(folder.filePath(name), "%PDF-1.4\n" + name.toUtf8() + "\n");
+        QVERIFY(setLastRead(folder.filePath(name), longAgo));
+    }
     QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("maps")));
 
     bool loaded = false;
@@ -395,7 +391,7 @@ void TestDesktopServices::chooserReopensOnTheLastChoiceWithoutReadingIt()
     if (!readsAreRecorded(folder.path()))
         QSKIP("This file system does not record reads (noatime).");
     const QString chosen = folder.filePath(QStringLiteral("homebrew")); // a guess would read it
-    QVERIFY(writeFile(chosen, "%PDF-1.4\n"));
+    writeFile(chosen, "%PDF-1.4\n");
     QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("maps"))); // a row once the folder is listed
     SystemFileDialog chooser;
     chooser.prepare();
@@ -442,7 +438,7 @@ void TestDesktopServices::chooserReopensInTheFolderOfTheLastChoice()
     const QString path = elsewhere.filePath(chosen);
     QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
     if (exists)
-        QVERIFY(writeFile(path, "//EOF\r\n"));
+        writeFile(path, "//EOF\r\n");
     const QString previous = QDir::currentPath();
     QVERIFY(QDir::setCurrent(start.path()));
     SystemFileDialog chooser;

@@ -1,5 +1,6 @@
-#include "FakeServices.h"
 #include "generation/CharacterTexts.h"
+#include "support/FakeServices.h"
+#include "support/TestFiles.h"
 #include "window/AccessKeyLabel.h"
 #include "window/MainWindow.h"
 
@@ -68,7 +69,7 @@ private Q_SLOTS:
 using namespace Qt::StringLiterals;
 
 namespace {
-const QString sampleSystem = QStringLiteral(KINSMITH_FIXTURES "/sample.stm");
+const QString sampleSystem = sampleSystemPath();
 
 // A system file with one skill, written with CR LF line ends.
 struct SystemText {
@@ -103,22 +104,6 @@ struct SystemText {
 const QByteArray brokenSystem =
     "//System\r\nBroken\r\n//End\r\n//RaceCount\r\nmany\r\n//End\r\n//EOF";
 
-QString writeFile(const QString& path, const QByteArray& content)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
-        qFatal("cannot write %s", qPrintable(path));
-    return path;
-}
-
-QByteArray sampleContent()
-{
-    QFile file(sampleSystem);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("cannot read the sample system");
-    return file.readAll();
-}
-
 // What a label shows of its text, plain or rich.
 QString shownText(const QLabel* label)
 {
@@ -146,7 +131,7 @@ QString underlinedText(const QLabel* label)
 // A program folder whose default.stm holds the given text (none when it is empty), the fake
 // services and the window, started.
 struct Program {
-    explicit Program(const QByteArray& defaultSystem = sampleContent())
+    explicit Program(const QByteArray& defaultSystem = sampleSystemContent())
     {
         if (!defaultSystem.isEmpty())
             writeFile(folder.filePath(QStringLiteral("default.stm")), defaultSystem);

@@ -1,4 +1,4 @@
-#include "FakeServices.h"
+#include "support/FakeServices.h"
 #include "support/FixtureFolder.h"
 #include "window/AccessKeyLabel.h"
 #include "window/MainWindow.h"

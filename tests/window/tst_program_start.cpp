@@ -1,4 +1,5 @@
-#include "FakeServices.h"
+#include "support/FakeServices.h"
+#include "support/TestFiles.h"
 #include "window/MainWindow.h"
 #include "window/StartOptions.h"
 
@@ -159,11 +160,8 @@ void TestProgramStart::startsWithTheFileGiven()
     QFETCH(int, messages);
 
     QTemporaryDir folder;
-    QFile::copy(QStringLiteral(KINSMITH_FIXTURES "/sample.stm"), folder.filePath(u"default.stm"_s));
-    QFile other(folder.filePath(u"other.stm"_s));
-    QVERIFY(other.open(QIODevice::WriteOnly));
-    other.write("//System\r\nOther Rules\r\n//End\r\n//EOF\r\n");
-    other.close();
+    QFile::copy(sampleSystemPath(), folder.filePath(u"default.stm"_s));
+    writeFile(folder.filePath(u"other.stm"_s), "//System\r\nOther Rules\r\n//End\r\n//EOF\r\n");
     FakeServices fakes;
     MainWindow window(fakes.forProgramIn(folder.path()));
     const QString path = given.isEmpty() ? QString() : folder.filePath(given);
@@ -244,8 +242,7 @@ void TestProgramStart::windowMadeAtItsFirstFrameIsTheSameWindow()
 
     QTemporaryDir folder;
     if (!fixture.isEmpty())
-        QFile::copy(QStringLiteral(KINSMITH_FIXTURES "/") + fixture,
-                    folder.filePath(u"default.stm"_s));
+        QFile::copy(fixturePath(fixture), folder.filePath(u"default.stm"_s));
     // The window made at once, as the tests make it: its looks at the start and after Enter,
     // each while it is the active window.
     FakeServices nowFakes, laterFakes;

@@ -1,4 +1,5 @@
-#include "FakeServices.h"
+#include "support/FakeServices.h"
+#include "support/TestFiles.h"
 #include "window/AccessKeyLabel.h"
 #include "window/MainWindow.h"
 #include "window/SystemFileWatch.h"
@@ -74,13 +75,6 @@ const QString wizard = u"Wizard;d4;1:2;MMO;2;-"_s;
 QByteArray firstSystem(const QString& link = QString())
 {
     return systemText(u"First Rules"_s, {folk, dwarf}, {fighter, wizard}, link);
-}
-
-void writeFile(const QString& path, const QByteArray& content)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
-        qFatal("cannot write %s", qPrintable(path));
 }
 
 // As an editor that writes a new file and renames it over the old one.

@@ -1,5 +1,5 @@
-#include "FakeServices.h"
 #include "generation/CharacterReport.h"
+#include "support/FakeServices.h"
 #include "support/FixtureFolder.h"
 #include "window/AccessKeyLabel.h"
 #include "window/MainWindow.h"

@@ -1,4 +1,5 @@
-#include "FakeServices.h"
+#include "support/FakeServices.h"
+#include "support/TestFiles.h"
 #include "window/AccessKeyLabel.h"
 #include "window/FontWarmUp.h"
 #include "window/MainWindow.h"
@@ -108,10 +109,7 @@ std::pair<int, int> frameLines(const QImage& image)
 
 void TestWindowLayout::init()
 {
-    QFile file(folder.filePath(QStringLiteral("default.stm")));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(layoutSystem), layoutSystem.size());
-    file.close();
+    writeFile(folder.filePath(QStringLiteral("default.stm")), layoutSystem);
     window = std::make_unique<MainWindow>(fakes.forProgramIn(folder.path()));
     window->start();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));

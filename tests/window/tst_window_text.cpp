@@ -1,3 +1,4 @@
+#include "support/TestFiles.h"
 #include "window/AccessKeyLabel.h"
 #include "window/ProgramInfo.h"
 
@@ -148,9 +149,8 @@ void TestWindowText::defaultSystemIsFoundBesideOrInstalled()
     for (const auto& [wanted, path] :
          {std::pair{beside, QStringLiteral("bin/default.stm")},
           {installed, QStringLiteral("share/simple-kinsmith/default.stm")}}) {
-        QFile file(root.filePath(path));
         if (wanted)
-            QVERIFY(file.open(QIODevice::WriteOnly));
+            writeFile(root.filePath(path), QByteArray());
     }
 
     QCOMPARE(defaultSystemPath(root.filePath(QStringLiteral("bin"))), root.filePath(expected));
