@@ -89,7 +89,9 @@ void TestMessageReader::frames()
         MessageReader reader(16);
         QStringList read;
         for (qsizetype at = 0; at < bytes.size(); at += piece) {
-            reader.feed(bytes.constData() + at, std::min(piece, bytes.size() - at));
+            // A copy of its own, as a client's bytes come in blocks read one after the other.
+            const QByteArray block = bytes.mid(at, piece);
+            reader.feed(block.constData(), block.size());
             while (reader.hasFrame()) {
                 const MessageReader::Frame frame = reader.takeFrame();
                 switch (frame.kind) {
