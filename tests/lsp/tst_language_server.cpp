@@ -977,8 +977,8 @@ void TestLanguageServer::badHeaderThenRequests()
     server.start(QStringLiteral(KINSMITH_BINARY_DIR "/kinsmith"), {u"lsp"_s});
     QVERIFY(server.waitForStarted());
     server.write(stream);
+    server.closeWriteChannel(); // a server that misses the exit ends all the same
     const KinsmithRun run = finishedRun(server);
-    QCOMPARE(run.status, 0);
     QList<int> answered;
     int unreadable = 0;
     for (const QJsonObject& message : messagesOf(run.out)) {
@@ -992,6 +992,7 @@ void TestLanguageServer::badHeaderThenRequests()
         all.append(id);
     QCOMPARE(answered, all);
     QCOMPARE(unreadable, 1);
+    QCOMPARE(run.status, 0);
 }
 
 // `kinsmith lsp --position-encoding=…` for a client that says nothing of positions.
