@@ -14,11 +14,21 @@ const char* const help =
     "It checks each open system file as it changes, with the errors and warnings of 'kinsmith\n"
     "check', and tells what a line means on hover (a class's hit die, attack progression, saves,\n"
     "skill points and class skills; a flag's skill; a race's adjustments; a count's entries;\n"
-    "a section), completes section headers after '//' and key abilities in Skills, outlines\n"
-    "the sections with their races, skills and classes, folds sections, and goes from a class's\n"
+    "a names line's race and names; a traits line's options; a section), completes section\n"
+    "headers after '//', key abilities in Skills and races in Names, outlines the sections with\n"
+    "their races, skills, classes, names and traits, folds sections, and goes from a class's\n"
     "flag to its skill. A file larger than 64 MB is not checked while typing.\n"
     "\n"
+    "Positions count a line's characters in UTF-16 code units, the protocol's default, unless\n"
+    "the editor says that it takes UTF-8 (and then in bytes of UTF-8). For an editor that\n"
+    "counts in bytes but does not say so (such as Vim's ALE), choose UTF-8 with\n"
+    "--position-encoding=utf-8, or with \"positionEncoding\": \"utf-8\" in the editor's\n"
+    "initialization options.\n"
+    "\n"
     "Options:\n"
+    "      --position-encoding=ENCODING\n"
+    "                  count a position's characters in 'utf-16' code units (the default) or\n"
+    "                  in 'utf-8' bytes, where the editor does not say which it takes\n"
     "      --stdio     talk on standard input and output (the only way, and the default)\n"
     "  -h, --help      show this help and exit\n"
     "      --version   show the version and exit\n"
@@ -55,15 +65,33 @@ int runLsp(const QStringList& arguments, Output& out, Output& err)
 {
     if (writesHelpOrVersion(arguments, help, out))
         return 0;
-    for (const QString& argument : arguments)
-        if (argument != u"--stdio")
-            return usageError(err, command, QStringLiteral("unknown option '") + argument + u'\'');
+    std::optional<PositionEncoding> encoding;
+    for (const QString& argument : arguments) {
+        if (argument == u"--stdio")
+            continue;
+        if (argument.startsWith(u"--position-encoding=")) {
+            const QStringView name = QStringView(argument).mid(20);
+            if (name == u"utf-8")
+                encoding = PositionEncoding::Utf8;
+            else if (name == u"utf-16")
+                encoding = PositionEncoding::Utf16;
+            else
+                return usageError(err, command,
+                                  QStringLiteral("--position-encoding is 'utf-8' or 'utf-16', "
+                                                 "not '") +
+                                      name + u'\'');
+            continue;
+        }
+        return usageError(err, command, QStringLiteral("unknown option '") + argument + u'\'');
+    }
 
     bool written = true;
-    LanguageServer server([&](const QByteArray& body) {
-        written = written && writeAll("Content-Length: " + QByteArray::number(body.size()) +
-                                      "\r\n\r\n" + body);
-    });
+    LanguageServer server(
+        [&](const QByteArray& body) {
+            written = written && writeAll("Content-Length: " + QByteArray::number(body.size()) +
+                                          "\r\n\r\n" + body);
+        },
+        encoding);
     MessageReader reader;
     QByteArray block(64 * 1024, Qt::Uninitialized);
     while (written && !server.exited()) {
@@ -81,7 +109,8 @@ int runLsp(const QStringList& arguments, Output& out, Output& err)
                 break;
             case MessageReader::Frame::Kind::BadHeader:
                 server.handleUnreadable(
-                    QStringLiteral("a message header without a Content-Length was skipped"));
+                    QStringLiteral("a message header without a Content-Length that reads as one "
+                                   "was skipped, up to the next Content-Length"));
                 break;
             case MessageReader::Frame::Kind::TooLarge:
                 server.handleUnreadable(QStringLiteral("a message of %1 bytes is too large and "

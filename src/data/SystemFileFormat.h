@@ -31,11 +31,17 @@ const std::array<QString, 11>& sectionKeys();
 // are compared whole and case-sensitively.
 Section sectionOf(QStringView key);
 
-// Whether `key` is that of the section that authors use for remarks, "Comment": skipped like
-// any unknown one, but meant as a header.
+// The key of the section that authors use for remarks: skipped like any unknown one, but meant
+// as a header.
+inline QString commentKey()
+{
+    return QStringLiteral("Comment");
+}
+
+// Whether `key` is commentKey().
 inline bool isCommentKey(QStringView key)
 {
-    return key == u"Comment";
+    return key == commentKey();
 }
 
 // Whether a line is "//" and the key of a known section, or "//Comment" (the key that the

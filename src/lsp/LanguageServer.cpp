@@ -1,5 +1,6 @@
 #include "lsp/LanguageServer.h"
 
+#include "generation/PrintableText.h"
 #include "lsp/LongString.h"
 
 #include <QJsonArray>
@@ -14,11 +15,25 @@ constexpr int methodNotFound = -32601;
 constexpr int invalidParams = -32602;
 constexpr int serverNotInitialized = -32002;
 
-QJsonObject capabilities()
+QString encodingName(PositionEncoding encoding)
+{
+    return encoding == PositionEncoding::Utf8 ? QStringLiteral("utf-8") : QStringLiteral("utf-16");
+}
+
+std::optional<PositionEncoding> encodingNamed(const QJsonValue& name)
+{
+    if (name == QStringLiteral("utf-8"))
+        return PositionEncoding::Utf8;
+    if (name == QStringLiteral("utf-16"))
+        return PositionEncoding::Utf16;
+    return std::nullopt;
+}
+
+QJsonObject capabilities(PositionEncoding encoding)
 {
     constexpr int fullSync = 1;
     return {
-        {QStringLiteral("positionEncoding"), QStringLiteral("utf-16")},
+        {QStringLiteral("positionEncoding"), encodingName(encoding)},
         {QStringLiteral("textDocumentSync"),
          QJsonObject{{QStringLiteral("openClose"), true}, {QStringLiteral("change"), fullSync}}},
         {QStringLiteral("hoverProvider"), true},
@@ -39,8 +54,9 @@ int count(const QJsonValue& value)
 }
 } // namespace
 
-LanguageServer::LanguageServer(std::function<void(const QByteArray&)> send)
-    : m_send(std::move(send))
+LanguageServer::LanguageServer(std::function<void(const QByteArray&)> send,
+                               std::optional<PositionEncoding> encoding)
+    : m_send(std::move(send)), m_chosenEncoding(encoding)
 {
 }
 
@@ -102,22 +118,47 @@ void LanguageServer::handleUnreadable(const QString& problem)
     fail(QJsonValue::Null, parseError, problem);
 }
 
+void LanguageServer::initialize(const QJsonValue& id, const QJsonObject& params)
+{
+    if (m_initialized) {
+        fail(id, invalidRequest, QStringLiteral("the server is initialized already"));
+        return;
+    }
+    m_initialized = true;
+    // A client that lists the encodings it takes gets UTF-8 where it lists it, else UTF-16,
+    // which every client takes; for one that lists none the user's choice holds: its
+    // initialization options' "positionEncoding", else the server's option.
+    const QJsonArray offers = params.value(QStringLiteral("capabilities"))
+                                  .toObject()
+                                  .value(QStringLiteral("general"))
+                                  .toObject()
+                                  .value(QStringLiteral("positionEncodings"))
+                                  .toArray();
+    std::optional<PositionEncoding> chosen;
+    if (!offers.isEmpty())
+        chosen = offers.contains(QStringLiteral("utf-8")) ? PositionEncoding::Utf8
+                                                          : PositionEncoding::Utf16;
+    if (!chosen)
+        chosen = encodingNamed(params.value(QStringLiteral("initializationOptions"))
+                                   .toObject()
+                                   .value(QStringLiteral("positionEncoding")));
+    if (!chosen)
+        chosen = m_chosenEncoding;
+    m_encoding = chosen.value_or(PositionEncoding::Utf16);
+    answer(id, QJsonObject{
+                   {QStringLiteral("capabilities"), capabilities(m_encoding)},
+                   {QStringLiteral("serverInfo"),
+                    QJsonObject{{QStringLiteral("name"), QStringLiteral("kinsmith")},
+                                {QStringLiteral("version"), QStringLiteral("%1.%2.%3")
+                                                                .arg(KINSMITH_VERSION_MAJOR)
+                                                                .arg(KINSMITH_VERSION_MINOR)
+                                                                .arg(KINSMITH_VERSION_PATCH)}}}});
+}
+
 void LanguageServer::request(const QJsonValue& id, const QString& method, const QJsonObject& params)
 {
     if (method == u"initialize") {
-        if (m_initialized) {
-            fail(id, invalidRequest, QStringLiteral("the server is initialized already"));
-            return;
-        }
-        m_initialized = true;
-        answer(id, QJsonObject{{QStringLiteral("capabilities"), capabilities()},
-                               {QStringLiteral("serverInfo"),
-                                QJsonObject{{QStringLiteral("name"), QStringLiteral("kinsmith")},
-                                            {QStringLiteral("version"),
-                                             QStringLiteral("%1.%2.%3")
-                                                 .arg(KINSMITH_VERSION_MAJOR)
-                                                 .arg(KINSMITH_VERSION_MINOR)
-                                                 .arg(KINSMITH_VERSION_PATCH)}}}});
+        initialize(id, params);
         return;
     }
     if (!m_initialized) {
@@ -272,7 +313,7 @@ void LanguageServer::check(const QString& uri, std::optional<QByteArray> text)
     }
     const QUrl url(uri);
     const QString path = url.isLocalFile() ? url.toLocalFile() : QString();
-    auto document = std::make_shared<SystemDocument>(std::move(*text), path);
+    auto document = std::make_shared<SystemDocument>(std::move(*text), path, m_encoding);
     publish(uri, document->diagnostics());
     m_documents.insert(uri, std::move(document));
 }
@@ -295,12 +336,13 @@ void LanguageServer::answer(const QJsonValue& id, const QJsonValue& result)
 
 void LanguageServer::fail(const QJsonValue& id, int code, const QString& message)
 {
-    m_send(QJsonDocument(QJsonObject{{QStringLiteral("jsonrpc"), QStringLiteral("2.0")},
-                                     {QStringLiteral("id"), id},
-                                     {QStringLiteral("error"),
-                                      QJsonObject{{QStringLiteral("code"), code},
-                                                  {QStringLiteral("message"), message}}}})
-               .toJson(QJsonDocument::Compact));
+    m_send(
+        QJsonDocument(QJsonObject{{QStringLiteral("jsonrpc"), QStringLiteral("2.0")},
+                                  {QStringLiteral("id"), id},
+                                  {QStringLiteral("error"),
+                                   QJsonObject{{QStringLiteral("code"), code},
+                                               {QStringLiteral("message"), printable(message)}}}})
+            .toJson(QJsonDocument::Compact));
 }
 
 void LanguageServer::notify(const QString& method, const QJsonObject& params)

@@ -20,7 +20,12 @@ public:
     // A document larger than this is not checked while it is typed.
     static constexpr qint64 largestChecked = qint64(64) << 20;
 
-    explicit LanguageServer(std::function<void(const QByteArray&)> send);
+    // `encoding`: how positions are counted for a client that does not list the encodings it
+    // takes, as the user chose it (none: UTF-16, the protocol's default). A client that lists
+    // them gets UTF-8 where it lists it, else UTF-16; one that lists none and gives
+    // "positionEncoding" in its initialization options gets that.
+    explicit LanguageServer(std::function<void(const QByteArray&)> send,
+                            std::optional<PositionEncoding> encoding = std::nullopt);
 
     // One message's body, taken (its memory is let go as soon as it is read).
     void handle(QByteArray body);
@@ -33,6 +38,7 @@ public:
     int exitStatus() const { return m_shutdown ? 0 : 1; }
 
 private:
+    void initialize(const QJsonValue& id, const QJsonObject& params);
     void request(const QJsonValue& id, const QString& method, const QJsonObject& params);
     void notification(const QString& method, QJsonObject params);
     void answer(const QJsonValue& id, const QJsonValue& result);
@@ -46,6 +52,8 @@ private:
 
     std::function<void(const QByteArray&)> m_send;
     QByteArray m_longString; // the long string of the message being handled, taken out of it
+    std::optional<PositionEncoding> m_chosenEncoding;
+    PositionEncoding m_encoding = PositionEncoding::Utf16; // as agreed on by "initialize"
     bool m_initialized = false;
     bool m_shutdown = false;
     bool m_exited = false;

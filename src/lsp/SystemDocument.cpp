@@ -1,9 +1,11 @@
 #include "lsp/SystemDocument.h"
 
 #include "data/LoadError.h"
+#include "data/PersonLines.h"
 #include "data/Race.h"
 #include "data/SystemFileReader.h"
 #include "generation/AttackBonus.h"
+#include "generation/PrintableText.h"
 
 #include <QJsonObject>
 #include <QSet>
@@ -17,12 +19,6 @@ const std::array<QString, 6> abilityNames = {QStringLiteral("Str"), QStringLiter
 QJsonObject position(int line, qsizetype character)
 {
     return {{QStringLiteral("line"), line}, {QStringLiteral("character"), qint64(character)}};
-}
-
-QJsonObject range(int line, qsizetype from, qsizetype to)
-{
-    return {{QStringLiteral("start"), position(line, from)},
-            {QStringLiteral("end"), position(line, to)}};
 }
 
 QJsonObject range(int fromLine, qsizetype from, int toLine, qsizetype to)
@@ -105,20 +101,34 @@ QString sectionDescription(Section section)
     return QStringLiteral("A section that is not known: its lines are skipped.");
 }
 
-QJsonObject hoverOf(const QString& text, int line, qsizetype from, qsizetype to)
+// The UTF-8 bytes of UTF-16 units; a surrogate without its partner counts as U+FFFD does.
+qsizetype utf8Size(QStringView text)
 {
-    return {{QStringLiteral("contents"),
-             QJsonObject{{QStringLiteral("kind"), QStringLiteral("plaintext")},
-                         {QStringLiteral("value"), text}}},
-            {QStringLiteral("range"), range(line, from, to)}};
+    qsizetype size = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t unit = text[i].unicode();
+        if (unit < 0x80) {
+            size += 1;
+        } else if (unit < 0x800) {
+            size += 2;
+        } else if (QChar::isHighSurrogate(unit) && i + 1 < text.size() &&
+                   QChar::isLowSurrogate(text[i + 1].unicode())) {
+            size += 4;
+            ++i;
+        } else {
+            size += 3;
+        }
+    }
+    return size;
 }
 
-// Text as a JSON string: UTF-8, with the quote, the backslash and the control characters
-// escaped.
+// Text as a JSON string: printable UTF-8, with the quote, the backslash and the control
+// characters escaped.
 void appendJsonString(QByteArray& out, const QString& text)
 {
     static const char hex[] = "0123456789abcdef";
-    const QByteArray bytes = text.toUtf8();
+    QByteArray bytes;
+    appendPrintableUtf8(bytes, text);
     out += '"';
     for (const char c : bytes) {
         const auto byte = static_cast<unsigned char>(c);
@@ -191,8 +201,18 @@ public:
     void systemNameRead(QString& /*text*/, int line) override { read(line); }
     void noteRead(QString& /*text*/, int line) override { read(line); }
     void linkRead(QString& /*text*/, int line) override { read(line); }
-    void namesRead(const QString& /*text*/, int line) override { read(line); }
-    void traitsRead(const QString& /*text*/, int line) override { read(line); }
+    void namesRead(const QString& text, int line) override
+    {
+        const PersonLine<NameList> names = readNamesLine(text);
+        m_document.m_people.push_back({line, false, names.kept ? names.kept->race : QString()});
+        read(line);
+    }
+    void traitsRead(const QString& text, int line) override
+    {
+        const PersonLine<TraitTable> traits = readTraitsLine(text);
+        m_document.m_people.push_back({line, true, traits.kept ? traits.kept->label : QString()});
+        read(line);
+    }
     void lineSkipped(const QString& /*text*/, int line) override { read(line); }
 
 private:
@@ -218,7 +238,9 @@ private:
     CharacterClass m_class;
 };
 
-SystemDocument::SystemDocument(const QByteArray& text, const QString& path)
+SystemDocument::SystemDocument(const QByteArray& text, const QString& path,
+                               PositionEncoding encoding)
+    : m_encoding(encoding)
 {
     Outline outline(*this);
     m_review = reviewSystemText(text, path, GameSystem(), &outline);
@@ -232,6 +254,46 @@ SystemDocument::SystemDocument(const QByteArray& text, const QString& path)
 QString SystemDocument::lineText(int line) const
 {
     return line >= 0 && size_t(line) < m_lines.size() ? m_lines[size_t(line)] : QString();
+}
+
+int SystemDocument::unitsOf(int line, int character) const
+{
+    if (m_encoding == PositionEncoding::Utf16)
+        return character;
+    const QString text = lineText(line);
+    qsizetype bytes = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const bool pair = QChar::isHighSurrogate(text[i].unicode()) && i + 1 < text.size() &&
+                          QChar::isLowSurrogate(text[i + 1].unicode());
+        bytes += utf8Size(QStringView(text).mid(i, pair ? 2 : 1));
+        if (bytes > character)
+            return int(i); // a byte inside a character stands for the character
+        i += pair;
+    }
+    return int(std::min<qint64>(text.size() + (character - bytes), 1000000000));
+}
+
+qsizetype SystemDocument::clientCount(int line, qsizetype units) const
+{
+    if (m_encoding == PositionEncoding::Utf16)
+        return units;
+    const QString text = lineText(line);
+    const qsizetype within = std::min(units, text.size());
+    return utf8Size(QStringView(text).left(within)) + (units - within);
+}
+
+QJsonObject SystemDocument::clientRange(int line, qsizetype from, qsizetype to) const
+{
+    return range(line, clientCount(line, from), line, clientCount(line, to));
+}
+
+QJsonObject SystemDocument::hoverOf(const QString& text, int line, qsizetype from,
+                                    qsizetype to) const
+{
+    return {{QStringLiteral("contents"),
+             QJsonObject{{QStringLiteral("kind"), QStringLiteral("plaintext")},
+                         {QStringLiteral("value"), printable(text)}}},
+            {QStringLiteral("range"), clientRange(line, from, to)}};
 }
 
 qsizetype SystemDocument::lineLength(int line) const
@@ -269,8 +331,9 @@ QByteArray SystemDocument::diagnostics() const
         if (diagnostics.size() > 1)
             diagnostics += ',';
         diagnostics += "{\"range\":{\"start\":{\"line\":" + line +
-                       ",\"character\":" + QByteArray::number(from) +
-                       "},\"end\":{\"line\":" + line + ",\"character\":" + QByteArray::number(to) +
+                       ",\"character\":" + QByteArray::number(clientCount(diagnostic.line, from)) +
+                       "},\"end\":{\"line\":" + line +
+                       ",\"character\":" + QByteArray::number(clientCount(diagnostic.line, to)) +
                        "}},\"severity\":" + QByteArray::number(diagnostic.severity) + ",\"code\":";
         appendJsonString(diagnostics, diagnostic.code);
         diagnostics += ",\"source\":\"kinsmith\",\"message\":";
@@ -323,8 +386,9 @@ int SystemDocument::flagSkill(const ListEntry& entry, const CharacterClass& reco
     return character - start < entry.skillCount ? character - start : -2;
 }
 
-QJsonValue SystemDocument::hover(int line, int character) const
+QJsonValue SystemDocument::hover(int line, int clientCharacter) const
 {
+    const int character = unitsOf(line, clientCharacter);
     const int fileLine = line + 1;
     const QString text = lineText(line);
     const int sectionIndex = sectionIndexAt(fileLine);
@@ -341,6 +405,10 @@ QJsonValue SystemDocument::hover(int line, int character) const
                               QStringLiteral("\" after it lists ") + QString::number(count->listed);
         return hoverOf(value, line, 0, text.size());
     }
+    const auto person = std::lower_bound(m_people.begin(), m_people.end(), fileLine,
+                                         [](const PersonEntry& e, int l) { return e.line < l; });
+    if (person != m_people.end() && person->line == fileLine)
+        return personHover(*person, text, line);
     const ListEntry* entry = listEntryAt(fileLine);
     if (!entry)
         return QJsonValue::Null;
@@ -420,22 +488,77 @@ QJsonValue SystemDocument::hover(int line, int character) const
     return hoverOf(value, line, 0, text.size());
 }
 
-QJsonArray SystemDocument::completion(int line, int character) const
+// A Names line: its race, whether the race list has it, how many names it gives; a Traits line:
+// its label and how many options it has. A line that is skipped says why.
+QJsonValue SystemDocument::personHover(const PersonEntry& entry, const QString& text,
+                                       int line) const
 {
+    const auto many = [](qsizetype n, const QString& one, const QString& more) -> QString {
+        return QString::number(n) + u' ' + (n == 1 ? one : more);
+    };
+    QString value;
+    if (entry.traits) {
+        const PersonLine<TraitTable> read = readTraitsLine(text);
+        if (read.kept)
+            value = QStringLiteral("Trait ") + read.kept->label + QStringLiteral("\n") +
+                    many(read.kept->options.size(), QStringLiteral("option"),
+                         QStringLiteral("options")) +
+                    QStringLiteral("; every character gets one of them");
+        else
+            value = QStringLiteral("A traits line that is skipped: ") +
+                    (read.misfit.isEmpty() ? QStringLiteral("it has no ") + read.emptyList
+                                           : read.misfit);
+        return hoverOf(value, line, 0, text.size());
+    }
+    const PersonLine<NameList> read = readNamesLine(text);
+    if (!read.kept) {
+        value =
+            QStringLiteral("A names line that is skipped: ") +
+            (read.misfit.isEmpty() ? QStringLiteral("it has no ") + read.emptyList : read.misfit);
+        return hoverOf(value, line, 0, text.size());
+    }
+    const NameList& names = *read.kept;
+    if (names.race == u"*") {
+        value = QStringLiteral("Names of every race without a names line of its own");
+    } else {
+        const bool listed =
+            std::any_of(m_entries.begin(), m_entries.end(), [&](const ListEntry& race) {
+                return race.table == Table::Races && race.name == names.race;
+            });
+        value = QStringLiteral("Names of the race ") + names.race +
+                (listed ? QStringLiteral(", which the race list has")
+                        : QStringLiteral(", which the race list does not have: no character "
+                                         "gets these names"));
+    }
+    value += u'\n' +
+             many(names.given.size(), QStringLiteral("given name"), QStringLiteral("given names")) +
+             QStringLiteral(", ") +
+             (names.family.isEmpty() ? QStringLiteral("no family names")
+                                     : many(names.family.size(), QStringLiteral("family name"),
+                                            QStringLiteral("family names")));
+    return hoverOf(value, line, 0, text.size());
+}
+
+QJsonArray SystemDocument::completion(int line, int clientCharacter) const
+{
+    const int character = unitsOf(line, clientCharacter);
     const QString text = lineText(line);
     const QStringView typed = QStringView(text).left(character);
     const auto item = [&](const QString& label, qsizetype from, int kind) {
-        return QJsonObject{{QStringLiteral("label"), label},
-                           {QStringLiteral("kind"), kind},
-                           {QStringLiteral("textEdit"),
-                            QJsonObject{{QStringLiteral("range"), range(line, from, character)},
-                                        {QStringLiteral("newText"), label}}}};
+        const QString shownLabel = printable(label);
+        return QJsonObject{
+            {QStringLiteral("label"), shownLabel},
+            {QStringLiteral("kind"), kind},
+            {QStringLiteral("textEdit"),
+             QJsonObject{{QStringLiteral("range"), clientRange(line, from, character)},
+                         {QStringLiteral("newText"), shownLabel}}}};
     };
     QJsonArray items;
     if (typed.startsWith(u"//") && !typed.contains(u' ')) {
         constexpr int keyword = 14;
         for (const QString& key : sectionKeys())
             items.append(item(QString(u"//" + key), 0, keyword));
+        items.append(item(QString(u"//" + commentKey()), 0, keyword));
         items.append(item(QStringLiteral("//End"), 0, keyword));
         items.append(item(QStringLiteral("//EOF"), 0, keyword));
         return items;
@@ -473,6 +596,7 @@ QJsonArray SystemDocument::symbols() const
 {
     QJsonArray sections;
     auto entry = m_entries.begin();
+    auto person = m_people.begin();
     for (size_t index = 0; index < m_sections.size(); ++index) {
         const SectionEntry& section = m_sections[index];
         const int end = std::max(sectionEnd(index), section.header);
@@ -485,20 +609,34 @@ QJsonArray SystemDocument::symbols() const
                                                              : classKind;
             const qsizetype length = lineLength(entry->line - 1);
             children.append(QJsonObject{
-                {QStringLiteral("name"), shown(entry->name)},
+                {QStringLiteral("name"), printable(shown(entry->name))},
                 {QStringLiteral("kind"), kind},
-                {QStringLiteral("range"), range(entry->line - 1, 0, length)},
+                {QStringLiteral("range"), clientRange(entry->line - 1, 0, length)},
                 {QStringLiteral("selectionRange"),
-                 range(entry->line - 1, 0, std::min(entry->name.size(), length))},
+                 clientRange(entry->line - 1, 0, std::min(entry->name.size(), length))},
+            });
+        }
+        for (; person != m_people.end() && person->line <= end; ++person) {
+            if (person->name.isEmpty())
+                continue;
+            constexpr int arrayKind = 18, enumKind = 10;
+            const qsizetype length = lineLength(person->line - 1);
+            children.append(QJsonObject{
+                {QStringLiteral("name"), printable(person->name)},
+                {QStringLiteral("kind"), person->traits ? enumKind : arrayKind},
+                {QStringLiteral("range"), clientRange(person->line - 1, 0, length)},
+                {QStringLiteral("selectionRange"),
+                 clientRange(person->line - 1, 0, std::min(person->name.size(), length))},
             });
         }
         constexpr int namespaceKind = 3;
         const qsizetype endLength = lineLength(end - 1);
         QJsonObject symbol{
-            {QStringLiteral("name"), QString(u"//" + section.key)},
+            {QStringLiteral("name"), printable(QString(u"//" + section.key))},
             {QStringLiteral("kind"), namespaceKind},
-            {QStringLiteral("range"), range(section.header - 1, 0, end - 1, endLength)},
-            {QStringLiteral("selectionRange"), range(section.header - 1, 0, headerLength)},
+            {QStringLiteral("range"),
+             range(section.header - 1, 0, end - 1, clientCount(end - 1, endLength))},
+            {QStringLiteral("selectionRange"), clientRange(section.header - 1, 0, headerLength)},
         };
         if (!children.isEmpty())
             symbol.insert(QStringLiteral("children"), children);
@@ -519,8 +657,9 @@ QJsonArray SystemDocument::foldingRanges() const
     return ranges;
 }
 
-QJsonValue SystemDocument::definition(int line, int character) const
+QJsonValue SystemDocument::definition(int line, int clientCharacter) const
 {
+    const int character = unitsOf(line, clientCharacter);
     const ListEntry* entry = listEntryAt(line + 1);
     if (!entry || entry->table != Table::Classes || entry->skillTable < 0)
         return QJsonValue::Null;
@@ -537,5 +676,5 @@ QJsonValue SystemDocument::definition(int line, int character) const
         return QJsonValue::Null;
     const int skillLine = skills[size_t(flag)].line - 1;
     return QJsonObject{
-        {QStringLiteral("range"), range(skillLine, 0, skills[size_t(flag)].name.size())}};
+        {QStringLiteral("range"), clientRange(skillLine, 0, skills[size_t(flag)].name.size())}};
 }

@@ -6,18 +6,25 @@
 
 #include <QByteArray>
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
 #include <vector>
 
+// How a client counts the characters of a position: in UTF-16 code units (the protocol's
+// default) or in UTF-8 bytes.
+enum class PositionEncoding { Utf16, Utf8 };
+
 // One system file as an editor holds it, read once by the review (which finds the load's
 // failure too) and kept as an outline of its sections and lines, which the editor's requests
-// are answered from. Lines and characters count from 0, characters in UTF-16 code units, as
-// the protocol's positions do.
+// are answered from. Lines and characters count from 0, characters as the client counts them
+// (UTF-16 code units or UTF-8 bytes). Every text it gives is printable(): a control or bidi
+// character of the file is U+FFFD, as "kinsmith check" shows it.
 class SystemDocument {
 public:
     // Reads `text` (UTF-8) as the content of the file at path; the path places a relative link.
-    SystemDocument(const QByteArray& text, const QString& path);
+    SystemDocument(const QByteArray& text, const QString& path,
+                   PositionEncoding encoding = PositionEncoding::Utf16);
 
     // The load's failure and every warning, as a JSON array of the protocol's Diagnostic
     // objects, written directly: a file may warn on each of its tens of thousands of lines.
@@ -25,7 +32,8 @@ public:
     // A Hover object, or null where there is nothing to tell.
     QJsonValue hover(int line, int character) const;
     QJsonArray completion(int line, int character) const;
-    // DocumentSymbol objects: the sections, with their races, skills and classes.
+    // DocumentSymbol objects: the sections, with their races, skills and classes, the races of
+    // Names and the labels of Traits.
     QJsonArray symbols() const;
     QJsonArray foldingRanges() const;
     // The range of a Location in this document (without its address), or null.
@@ -57,8 +65,19 @@ private:
         QString keyAbility;
         int line = 0; // 0 while the slot holds no skill
     };
+    struct PersonEntry {
+        int line;
+        bool traits;  // a Traits line, else a Names line
+        QString name; // the race or the label; empty for a line that is skipped
+    };
     class Outline;
 
+    // A position's character from the client's count to UTF-16 units of the line, and back.
+    int unitsOf(int line, int character) const;
+    qsizetype clientCount(int line, qsizetype units) const;
+    QJsonObject clientRange(int line, qsizetype from, qsizetype to) const;
+    QJsonObject hoverOf(const QString& text, int line, qsizetype from, qsizetype to) const;
+    QJsonValue personHover(const PersonEntry& entry, const QString& text, int line) const;
     QString lineText(int line) const;
     qsizetype lineLength(int line) const; // in UTF-16 code units
     int sectionIndexAt(int line) const;   // -1 outside every section
@@ -68,10 +87,12 @@ private:
     static int flagSkill(const ListEntry& entry, const CharacterClass& record, const QString& text,
                          int character);
 
+    PositionEncoding m_encoding;
     std::vector<QString> m_lines; // as the reader splits and decodes them
     SystemFileReview m_review;
     std::vector<SectionEntry> m_sections;
     std::vector<ListEntry> m_entries;
     std::vector<CountEntry> m_counts;
+    std::vector<PersonEntry> m_people; // the lines of Names and Traits
     std::vector<std::vector<SkillEntry>> m_skillTables;
 };

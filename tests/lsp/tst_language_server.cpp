@@ -1,3 +1,5 @@
+#include "data/SystemFileFormat.h"
+#include "generation/PrintableText.h"
 #include "lsp/LanguageServer.h"
 #include "support/KinsmithRun.h"
 #include "support/TestFiles.h"
@@ -24,6 +26,35 @@ const QByteArray systemText = "//System\nTest\n//End\n"                         
                               "Sage;d6;3:4;--O;4;-O-OX\n"  // 22: flags from column 18
                               "//End\n//EOF\n"_ba;         // 23-24
 
+// systemText with a Names and a Traits section; lines 24-33.
+const QByteArray peopleText = QByteArray(systemText)
+                                  .replace("//EOF\n", "//Names\n"                        // 24
+                                                      "Dwarf;Borin\\Dagna;Ironhand\n"    // 25
+                                                      "Dw;Ann\\Bo\n"                     // 26
+                                                      "*;Kim\n"                          // 27
+                                                      ";x\n"                             // 28
+                                                      "//End\n//Traits\n"                // 29-30
+                                                      "Demeanour;Curt\\Cheerful\\Wary\n" // 31
+                                                      "Quirk;\n"                         // 32
+                                                      "//End\n//EOF\n");                 // 33-34
+
+// Every string in a JSON value, keys and all.
+void collectStrings(const QJsonValue& value, QStringList& strings)
+{
+    if (value.isString()) {
+        strings.append(value.toString());
+    } else if (value.isArray()) {
+        for (const QJsonValue& item : value.toArray())
+            collectStrings(item, strings);
+    } else if (value.isObject()) {
+        const QJsonObject object = value.toObject();
+        for (auto at = object.begin(); at != object.end(); ++at) {
+            strings.append(at.key());
+            collectStrings(at.value(), strings);
+        }
+    }
+}
+
 QByteArray defaultSystem()
 {
     return readInput(shippedSystemPath());
@@ -32,13 +63,21 @@ QByteArray defaultSystem()
 // A server and what it has sent.
 class Session {
 public:
-    Session()
-        : server([this](const QByteArray& body) {
-              sent.append(QJsonDocument::fromJson(body).object());
-              // Strict JSON, which Qt's reader does not insist on: no raw control character.
-              if (std::any_of(body.begin(), body.end(), [](char c) { return uchar(c) < 0x20; }))
-                  qFatal("a control character in %s", body.constData());
-          })
+    explicit Session(std::optional<PositionEncoding> encoding = std::nullopt)
+        : server(
+              [this](const QByteArray& body) {
+                  sent.append(QJsonDocument::fromJson(body).object());
+                  // Strict JSON, which Qt's reader does not insist on: no raw control character.
+                  if (std::any_of(body.begin(), body.end(), [](char c) { return uchar(c) < 0x20; }))
+                      qFatal("a control character in %s", body.constData());
+                  // And no text that "kinsmith check" would not print as it stands.
+                  QStringList strings;
+                  collectStrings(sent.last(), strings);
+                  for (const QString& text : std::as_const(strings))
+                      if (printable(text) != text)
+                          qFatal("a control or bidi character in %s", body.constData());
+              },
+              encoding)
     {
     }
 
@@ -62,7 +101,10 @@ public:
         send({{u"jsonrpc"_s, u"2.0"_s}, {u"method"_s, method}, {u"params"_s, params}});
     }
 
-    void initialize() { request(u"initialize"_s, {{u"capabilities"_s, QJsonObject()}}); }
+    QJsonObject initialize(const QJsonObject& params = {{u"capabilities"_s, QJsonObject()}})
+    {
+        return request(u"initialize"_s, params);
+    }
 
     // The diagnostics published last.
     QJsonArray diagnostics() const
@@ -147,6 +189,8 @@ private Q_SLOTS:
     void protocolErrors_data();
     void protocolErrors();
     void notificationsGetNoAnswer();
+    void notificationsBeforeInitialize();
+    void lastFullTextOfAChange();
     void exitStatus_data();
     void exitStatus();
     void diagnostics_data();
@@ -155,13 +199,23 @@ private Q_SLOTS:
     void tooLargeToCheck();
     void hover_data();
     void hover();
+    void hoverOfPeople_data();
+    void hoverOfPeople();
+    void printableText();
+    void positionEncoding_data();
+    void positionEncoding();
+    void positionsInUtf8();
     void completion_data();
     void completion();
+    void symbols_data();
     void symbols();
     void foldingRanges();
     void definition_data();
     void definition();
     void process();
+    void badHeaderThenRequests_data();
+    void badHeaderThenRequests();
+    void positionEncodingOption();
 };
 
 // Each row: the bodies sent, the error code of the answer to the last, and that answer's id.
@@ -199,6 +253,17 @@ void TestLanguageServer::protocolErrors_data()
         << QByteArrayList{initialize, R"({"jsonrpc":"2.0","id":4,"method":"textDocument/hover",)"
                                       R"("params":{"textDocument":{"uri":"file:///a.stm"},)"
                                       R"("position":{"line":-1,"character":0}}})"}
+        << -32602 << QJsonValue(4);
+    QTest::newRow("fractional position")
+        << QByteArrayList{initialize, R"({"jsonrpc":"2.0","id":4,"method":"textDocument/hover",)"
+                                      R"("params":{"textDocument":{"uri":"file:///a.stm"},)"
+                                      R"("position":{"line":0,"character":1.5}}})"}
+        << -32602 << QJsonValue(4);
+    QTest::newRow("fractional line")
+        << QByteArrayList{initialize,
+                          R"({"jsonrpc":"2.0","id":4,"method":"textDocument/definition",)"
+                          R"("params":{"textDocument":{"uri":"file:///a.stm"},)"
+                          R"("position":{"line":0.5,"character":1}}})"}
         << -32602 << QJsonValue(4);
     QTest::newRow("initialize twice")
         << QByteArrayList{initialize, initialize} << -32600 << QJsonValue(1);
@@ -244,6 +309,49 @@ void TestLanguageServer::notificationsGetNoAnswer()
     QCOMPARE(session.sent.size(), answered);
     // The document opened before initialize was not kept.
     QCOMPARE(session.ask(u"textDocument/hover"_s, 0, 0), QJsonValue(QJsonValue::Null));
+}
+
+// Before "initialize" a notification but "exit" is dropped: neither answered nor acted on.
+void TestLanguageServer::notificationsBeforeInitialize()
+{
+    Session session;
+    const QJsonObject document{{u"uri"_s, documentUri}, {u"text"_s, QString::fromUtf8(systemText)}};
+    session.notify(u"textDocument/didOpen"_s, {{u"textDocument"_s, document}});
+    session.notify(u"textDocument/didChange"_s,
+                   {{u"textDocument"_s, QJsonObject{{u"uri"_s, documentUri}}},
+                    {u"contentChanges"_s,
+                     QJsonArray{QJsonObject{{u"text"_s, QString::fromUtf8(systemText)}}}}});
+    session.notify(u"textDocument/didClose"_s,
+                   {{u"textDocument"_s, QJsonObject{{u"uri"_s, documentUri}}}});
+    session.notify(u"textDocument/didOpen"_s, {{u"textDocument"_s, document}});
+    QCOMPARE(session.sent.size(), 0);
+    session.initialize();
+    QCOMPARE(session.sent.size(), 1);
+    QCOMPARE(session.ask(u"textDocument/hover"_s, 6, 0), QJsonValue(QJsonValue::Null));
+    QCOMPARE(session
+                 .request(u"textDocument/documentSymbol"_s,
+                          {{u"textDocument"_s, QJsonObject{{u"uri"_s, documentUri}}}})
+                 .value(u"result"_s),
+             QJsonArray());
+}
+
+// Of the changes of one message, each with the whole text, the last one is the text.
+void TestLanguageServer::lastFullTextOfAChange()
+{
+    Session session;
+    session.open("//RaceCount\nmany\n//End\n//EOF\n"_ba);
+    session.notify(u"textDocument/didChange"_s,
+                   {{u"textDocument"_s, QJsonObject{{u"uri"_s, documentUri}, {u"version"_s, 2}}},
+                    {u"contentChanges"_s,
+                     QJsonArray{QJsonObject{{u"text"_s, u"//RaceCount\nfew\n//End\n//EOF\n"_s}},
+                                QJsonObject{{u"text"_s, QString::fromUtf8(systemText)}},
+                                QJsonObject{{u"range"_s, QJsonObject()}, {u"text"_s, u"x"_s}}}}});
+    QStringList codes;
+    for (const QJsonValue& diagnostic : session.diagnostics())
+        codes.append(diagnostic[u"code"_s].toString());
+    QCOMPARE(codes, (QStringList{u"flags-short"_s, u"flags-long"_s}));
+    QCOMPARE(session.ask(u"textDocument/hover"_s, 14, 0).toObject()[u"contents"_s][u"value"_s],
+             u"Skill 2 of 3, key ability Int"_s);
 }
 
 void TestLanguageServer::exitStatus_data()
@@ -443,16 +551,18 @@ void TestLanguageServer::hover()
 // Each row: a document, a position, the labels offered there and the range they replace.
 void TestLanguageServer::completion_data()
 {
+    // (the header keys are the format's own)
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<int>("line");
     QTest::addColumn<int>("character");
     QTest::addColumn<QStringList>("labels");
     QTest::addColumn<QString>("range");
 
-    const QStringList headers{
-        u"//System"_s,     u"//RaceCount"_s, u"//Races"_s, u"//SkillCount"_s, u"//Skills"_s,
-        u"//ClassCount"_s, u"//Classes"_s,   u"//Notes"_s, u"//NotesLink"_s,  u"//Names"_s,
-        u"//Traits"_s,     u"//End"_s,       u"//EOF"_s};
+    QStringList headers;
+    for (const QString& key : sectionKeys())
+        headers.append(u"//"_s + key);
+    QVERIFY(headers.contains(u"//Names"_s) && headers.contains(u"//Traits"_s));
+    headers << u"//Comment"_s << u"//End"_s << u"//EOF"_s;
     const QStringList abilities{u"Str"_s, u"Dex"_s, u"Con"_s, u"Int"_s,
                                 u"Wis"_s, u"Cha"_s, u"None"_s};
     QTest::newRow("header after //") << "//Ra"_ba << 0 << 4 << headers << u"0:0-0:4"_s;
@@ -501,8 +611,10 @@ void TestLanguageServer::completion()
 
 void TestLanguageServer::symbols()
 {
+    QFETCH(QByteArray, text);
+    QFETCH(QStringList, expected);
     Session session;
-    session.open(systemText);
+    session.open(text);
     QStringList found;
     for (const QJsonValue& value :
          session
@@ -525,11 +637,27 @@ void TestLanguageServer::symbols()
         found.append(section.value(u"name"_s).toString() + u' ' + rangeText(range) +
                      (children.isEmpty() ? QString() : u' ' + children.join(u',')));
     }
-    QCOMPARE(
-        found,
-        (QStringList{u"//System 0:0-2:5"_s, u"//RaceCount 3:0-5:5"_s, u"//Races 6:0-8:5 Dwarf@23"_s,
-                     u"//SkillCount 9:0-11:5"_s, u"//Skills 12:0-16:5 Climb@8,Lore@8,Swim@8"_s,
-                     u"//ClassCount 17:0-19:5"_s, u"//Classes 20:0-23:5 Soldier@5,Sage@5"_s}));
+    QCOMPARE(found, expected);
+}
+
+// Each row: a document and its outline, each section with its range and its children.
+void TestLanguageServer::symbols_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QStringList>("expected");
+    const QStringList sections{u"//System 0:0-2:5"_s,
+                               u"//RaceCount 3:0-5:5"_s,
+                               u"//Races 6:0-8:5 Dwarf@23"_s,
+                               u"//SkillCount 9:0-11:5"_s,
+                               u"//Skills 12:0-16:5 Climb@8,Lore@8,Swim@8"_s,
+                               u"//ClassCount 17:0-19:5"_s,
+                               u"//Classes 20:0-23:5 Soldier@5,Sage@5"_s};
+    QTest::newRow("lists") << systemText << sections;
+    // The races of Names and the labels of Traits; a line that is skipped has none.
+    QTest::newRow("names and traits")
+        << peopleText
+        << (QStringList(sections) << u"//Names 24:0-29:5 Dwarf@18,Dw@18,*@18"_s
+                                  << u"//Traits 30:0-33:5 Demeanour@10"_s);
 }
 
 void TestLanguageServer::foldingRanges()
@@ -548,6 +676,17 @@ void TestLanguageServer::foldingRanges()
                      QString::number(value[u"endLine"_s].toInt()));
     QCOMPARE(found, (QStringList{u"0-2"_s, u"3-5"_s, u"6-8"_s, u"9-11"_s, u"12-16"_s, u"17-19"_s,
                                  u"20-22"_s}));
+    // A section of one line, its header at the file's end, does not fold.
+    Session oneLine;
+    oneLine.open("//System\nX\n//End\n//Notes"_ba);
+    const QJsonArray ranges =
+        oneLine
+            .request(u"textDocument/foldingRange"_s,
+                     {{u"textDocument"_s, QJsonObject{{u"uri"_s, documentUri}}}})
+            .value(u"result"_s)
+            .toArray();
+    QCOMPARE(ranges.size(), 1);
+    QCOMPARE(ranges.first()[u"endLine"_s].toInt(), 2);
 }
 
 // Each row: a position of systemText and the line it leads to, -1 for none.
@@ -579,6 +718,191 @@ void TestLanguageServer::definition()
     }
     QCOMPARE(location[u"uri"_s], documentUri);
     QCOMPARE(location[u"range"_s][u"start"_s][u"line"_s].toInt(), target);
+}
+
+// Each row: a document, a position and the hover's text there; a text that ends in "…" is the
+// start of the hover's.
+void TestLanguageServer::hoverOfPeople_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<int>("character");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("names of a listed race")
+        << peopleText << 25 << 3
+        << u"Names of the race Dwarf, which the race list has\n2 given names, 1 family name"_s;
+    QTest::newRow("names of a race not listed")
+        << peopleText << 26 << 0
+        << u"Names of the race Dw, which the race list does not have: no character gets these "
+           "names\n2 given names, no family names"_s;
+    QTest::newRow("names of every other race")
+        << peopleText << 27 << 4
+        << u"Names of every race without a names line of its own\n1 given name, no family names"_s;
+    QTest::newRow("names line skipped")
+        << peopleText << 28 << 0
+        << u"A names line that is skipped: it names no race before its ';'; …"_s;
+    QTest::newRow("names header") << peopleText << 24 << 0
+                                  << u"//Names: The names of one race a line: …"_s;
+    QTest::newRow("traits line")
+        << peopleText << 31 << 12
+        << u"Trait Demeanour\n3 options; every character gets one of them"_s;
+    QTest::newRow("traits line without options")
+        << peopleText << 32 << 0 << u"A traits line that is skipped: it has no options"_s;
+    // A class line with as many flags as skills: its last flag stands for no others.
+    QTest::newRow("last flag at the skill count")
+        << QByteArray(systemText).replace("-O-OX", "-O-") << 22 << 20
+        << u"Flag 3: Swim, not a class skill of Sage"_s;
+    QTest::newRow("last flag one short of the skill count")
+        << QByteArray(systemText).replace("-O-OX", "-O") << 22 << 19
+        << u"Flag 2: Lore, a class skill of Sage; the last flag, it stands for the remaining "
+           "skills too"_s;
+}
+
+void TestLanguageServer::hoverOfPeople()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(int, line);
+    QFETCH(int, character);
+    QFETCH(QString, expected);
+    Session session;
+    session.open(text);
+    const QJsonValue hover = session.ask(u"textDocument/hover"_s, line, character);
+    const QString value = hover[u"contents"_s][u"value"_s].toString();
+    if (expected.endsWith(u'…'))
+        QCOMPARE(value.left(expected.size() - 1), expected.chopped(1));
+    else
+        QCOMPARE(value, expected);
+    QCOMPARE(hover[u"range"_s][u"start"_s][u"line"_s].toInt(), line);
+}
+
+// Control and bidi characters of the file reach the editor as U+FFFD, in every text the server
+// sends (the session fails on any other), as "kinsmith check" prints them.
+void TestLanguageServer::printableText()
+{
+    const QString marked = u"\u001b[31m\u0007\u009b\u202e"_s;
+    const QString shown = u"\ufffd[31m\ufffd\ufffd\ufffd"_s;
+    const QByteArray bytes = marked.toUtf8();
+    const QByteArray text =
+        QByteArray(peopleText)
+            .replace("Dwarf;+0", QByteArray("Dw" + bytes + ";+0"))
+            .replace("Dwarf;Borin", QByteArray("Dw" + bytes + ";Borin"))
+            .replace("Demeanour;", QByteArray("Dem" + bytes + ";"))
+            .replace("//End\n//EOF", QByteArray("//End\n//Sys" + bytes + "\n//EOF"));
+    Session session;
+    bool warned = false;
+    for (const QJsonValue& diagnostic : session.open(text))
+        warned = warned || diagnostic[u"message"_s].toString().contains(shown);
+    QVERIFY(warned);
+    QVERIFY(
+        session.ask(u"textDocument/hover"_s, 7, 0)[u"contents"_s][u"value"_s].toString().contains(
+            u"Race Dw"_s + shown));
+    QVERIFY(
+        session.ask(u"textDocument/hover"_s, 25, 0)[u"contents"_s][u"value"_s].toString().contains(
+            u"Names of the race Dw"_s + shown + u", which the race list has"_s));
+    QStringList names;
+    for (const QJsonValue& section :
+         session
+             .request(u"textDocument/documentSymbol"_s,
+                      {{u"textDocument"_s, QJsonObject{{u"uri"_s, documentUri}}}})
+             .value(u"result"_s)
+             .toArray()) {
+        names.append(section[u"name"_s].toString());
+        for (const QJsonValue& child : section[u"children"_s].toArray())
+            names.append(child[u"name"_s].toString());
+    }
+    QVERIFY(names.contains(u"Dw"_s + shown));
+    QVERIFY(names.contains(u"Dem"_s + shown));
+    const QJsonArray items = session.ask(u"textDocument/completion"_s, 27, 0).toArray();
+    const QString race = u"Dw"_s + shown;
+    QVERIFY(std::any_of(items.begin(), items.end(), [&](const QJsonValue& item) {
+        return item[u"label"_s] == race && item[u"textEdit"_s][u"newText"_s] == race;
+    }));
+}
+
+// Each row: what the client says of positions and the server's option; the encoding agreed on.
+void TestLanguageServer::positionEncoding_data()
+{
+    QTest::addColumn<QJsonObject>("params");
+    QTest::addColumn<int>("option"); // -1 none, else a PositionEncoding
+    QTest::addColumn<QString>("agreed");
+
+    const auto offering = [](const QJsonArray& encodings) {
+        return QJsonObject{
+            {u"capabilities"_s,
+             QJsonObject{{u"general"_s, QJsonObject{{u"positionEncodings"_s, encodings}}}}}};
+    };
+    const int utf8 = int(PositionEncoding::Utf8), utf16 = int(PositionEncoding::Utf16);
+    QTest::newRow("nothing said") << QJsonObject() << -1 << u"utf-16"_s;
+    QTest::newRow("UTF-8 offered")
+        << offering({u"utf-32"_s, u"utf-8"_s, u"utf-16"_s}) << -1 << u"utf-8"_s;
+    QTest::newRow("UTF-16 only offered") << offering({u"utf-16"_s}) << utf8 << u"utf-16"_s;
+    QTest::newRow("the option where nothing is said") << QJsonObject() << utf8 << u"utf-8"_s;
+    QTest::newRow("the offer over the option") << offering({u"utf-8"_s}) << utf16 << u"utf-8"_s;
+    QTest::newRow("initialization options")
+        << QJsonObject{{u"initializationOptions"_s,
+                        QJsonObject{{u"positionEncoding"_s, u"utf-8"_s}}}}
+        << utf16 << u"utf-8"_s;
+    QTest::newRow("initialization options of no known encoding")
+        << QJsonObject{{u"initializationOptions"_s,
+                        QJsonObject{{u"positionEncoding"_s, u"utf-32"_s}}}}
+        << -1 << u"utf-16"_s;
+}
+
+void TestLanguageServer::positionEncoding()
+{
+    QFETCH(QJsonObject, params);
+    QFETCH(int, option);
+    QFETCH(QString, agreed);
+    Session session(option < 0 ? std::nullopt
+                               : std::optional<PositionEncoding>(PositionEncoding(option)));
+    QCOMPARE(session.initialize(params)[u"result"_s][u"capabilities"_s][u"positionEncoding"_s],
+             agreed);
+}
+
+// With UTF-8 agreed on, a character after an emoji (four bytes, two UTF-16 units) and one after
+// an "é" (two bytes, one unit) are counted in bytes, both ways.
+void TestLanguageServer::positionsInUtf8()
+{
+    // The Sage line: "Sé😀ge;d6;3:4;--O;4;-O-OX", flags from unit 20, byte 23.
+    const QByteArray text = QByteArray(systemText).replace("Sage;", "S\u00e9\U0001F600ge;");
+    Session session(PositionEncoding::Utf8);
+    QCOMPARE(session.initialize()[u"result"_s][u"capabilities"_s][u"positionEncoding"_s],
+             u"utf-8"_s);
+    QStringList warnings;
+    for (const QJsonValue& diagnostic : session.open(text))
+        warnings.append(rangeText(diagnostic[u"range"_s].toObject()) + u' ' +
+                        diagnostic[u"code"_s].toString());
+    QCOMPARE(warnings, (QStringList{u"21:22-21:24 flags-short"_s, u"22:26-22:28 flags-long"_s}));
+    const QJsonValue flag = session.ask(u"textDocument/hover"_s, 22, 25);
+    QCOMPARE(flag[u"contents"_s][u"value"_s],
+             u"Flag 3: Swim, not a class skill of S\u00e9\U0001F600ge"_s);
+    QCOMPARE(rangeText(flag[u"range"_s].toObject()), u"22:25-22:26"_s);
+    // Inside the emoji's bytes: the emoji, in the class name.
+    QVERIFY(session.ask(u"textDocument/hover"_s, 22, 5)[u"contents"_s][u"value"_s]
+                .toString()
+                .startsWith(u"Class S"_s));
+    QCOMPARE(session.ask(u"textDocument/definition"_s, 22, 23)[u"range"_s][u"start"_s][u"line"_s],
+             13);
+    for (const QJsonValue& section :
+         session
+             .request(u"textDocument/documentSymbol"_s,
+                      {{u"textDocument"_s, QJsonObject{{u"uri"_s, documentUri}}}})
+             .value(u"result"_s)
+             .toArray())
+        if (section[u"name"_s] == u"//Classes"_s)
+            QCOMPARE(rangeText(section[u"children"_s][1][u"range"_s].toObject()), u"22:0-22:28"_s);
+    // Completion in Skills, after the ";" of a line with an emoji.
+    session.notify(
+        u"textDocument/didChange"_s,
+        {{u"textDocument"_s, QJsonObject{{u"uri"_s, documentUri}}},
+         {u"contentChanges"_s,
+          QJsonArray{QJsonObject{
+              {u"text"_s,
+               QString::fromUtf8(QByteArray(systemText).replace("Lore;", "L\U0001F600re;"))}}}}});
+    const QJsonArray items = session.ask(u"textDocument/completion"_s, 14, 8).toArray();
+    QVERIFY(!items.isEmpty());
+    QCOMPARE(rangeText(items.first()[u"textEdit"_s][u"range"_s].toObject()), u"14:8-14:8"_s);
 }
 
 // The real program: framed messages in pieces, one header it cannot read, and the exit.
@@ -621,6 +945,76 @@ void TestLanguageServer::process()
     QVERIFY(
         messages[3][u"result"_s][u"contents"_s][u"value"_s].toString().startsWith(u"//RaceCount"));
     QCOMPARE(messages[4][u"id"_s], 3);
+}
+
+// Each row: a message header that cannot be read, as the stream has it; after it, twenty
+// requests written as a client writes them (no line end after a body) are each answered.
+void TestLanguageServer::badHeaderThenRequests_data()
+{
+    QTest::addColumn<QByteArray>("bad");
+    QTest::newRow("no length, then an empty line and a body") << "Content-Type: x\r\n\r\n{}"_ba;
+    QTest::newRow("length with a sign") << "Content-Length: +2\r\n\r\n{}"_ba;
+    QTest::newRow("two lengths") << "Content-Length: 2\r\nContent-Length: 2\r\n\r\n{}"_ba;
+    QTest::newRow("negative length") << "Content-Length: -2\r\n\r\n{}"_ba;
+    QTest::newRow("bare line feeds") << "Content-Length: 2\n\n{}"_ba;
+    QTest::newRow("over 64 KB") << "X-Padding: " + QByteArray(70000, 'x') + "\r\n\r\n{}";
+}
+
+void TestLanguageServer::badHeaderThenRequests()
+{
+    QFETCH(QByteArray, bad);
+    QByteArray stream = framed(R"({"jsonrpc":"2.0","id":0,"method":"initialize","params":{}})") +
+                        framed(R"({"jsonrpc":"2.0","method":"initialized","params":{}})") + bad;
+    for (int id = 1; id <= 20; ++id)
+        stream += framed(R"({"jsonrpc":"2.0","id":)" + QByteArray::number(id) +
+                         R"(,"method":"textDocument/foldingRange","params":{"textDocument":)"
+                         R"({"uri":"file:///tmp/none.stm"}}})");
+    stream += framed(R"({"jsonrpc":"2.0","id":21,"method":"shutdown"})") +
+              framed(R"({"jsonrpc":"2.0","method":"exit"})");
+    QProcess server;
+    server.start(QStringLiteral(KINSMITH_BINARY_DIR "/kinsmith"), {u"lsp"_s});
+    QVERIFY(server.waitForStarted());
+    server.write(stream);
+    server.closeWriteChannel(); // a server that misses the exit ends all the same
+    const KinsmithRun run = finishedRun(server);
+    QList<int> answered;
+    int unreadable = 0;
+    for (const QJsonObject& message : messagesOf(run.out)) {
+        if (message.contains(u"result"_s))
+            answered.append(message[u"id"_s].toInt());
+        else if (message[u"error"_s][u"code"_s] == -32700)
+            ++unreadable;
+    }
+    QList<int> all;
+    for (int id = 0; id <= 21; ++id)
+        all.append(id);
+    QCOMPARE(answered, all);
+    QCOMPARE(unreadable, 1);
+    QCOMPARE(run.status, 0);
+}
+
+// `kinsmith lsp --position-encoding=…` for a client that says nothing of positions.
+void TestLanguageServer::positionEncodingOption()
+{
+    const QByteArray stream =
+        framed(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"capabilities":{}}})") +
+        framed(R"({"jsonrpc":"2.0","method":"exit"})");
+    for (const auto& [option, agreed] : {std::pair(u"--position-encoding=utf-8"_s, u"utf-8"_s),
+                                         std::pair(u"--position-encoding=utf-16"_s, u"utf-16"_s)}) {
+        QProcess server;
+        server.start(QStringLiteral(KINSMITH_BINARY_DIR "/kinsmith"), {u"lsp"_s, option});
+        QVERIFY(server.waitForStarted());
+        server.write(stream);
+        const KinsmithRun run = finishedRun(server);
+        QCOMPARE(run.status, 1);
+        QCOMPARE(messagesOf(run.out).first()[u"result"_s][u"capabilities"_s][u"positionEncoding"_s],
+                 agreed);
+    }
+    const KinsmithRun wrong = runKinsmith({u"lsp"_s, u"--position-encoding=utf-32"_s});
+    QCOMPARE(wrong.status, 2);
+    QVERIFY(wrong.err.contains("'utf-32'"));
+    const KinsmithRun help = runKinsmith({u"lsp"_s, u"--help"_s});
+    QVERIFY(help.out.contains("\n      --position-encoding=ENCODING\n"));
 }
 
 QTEST_APPLESS_MAIN(TestLanguageServer)

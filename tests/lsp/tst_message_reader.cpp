@@ -49,7 +49,35 @@ void TestMessageReader::frames_data()
         << QStringList{u"body:0123456789abcdef"_s};
     QTest::newRow("header too long is dropped, the next one read")
         << QByteArray(70000, 'x') + "\r\n\r\nContent-Length: 1\r\n\r\nz"
-        << QStringList{u"bad"_s, u"bad"_s, u"body:z"_s};
+        << QStringList{u"bad"_s, u"body:z"_s};
+    // After a bad header the reader goes on at the next "Content-Length:" wherever it stands:
+    // a client sends no line end after a body, so it follows the bad message's body.
+    QTest::newRow("no length, a body, the next message on its line")
+        << "Content-Type: x\r\n\r\n{}Content-Length: 1\r\n\r\n1"_ba
+        << QStringList{u"bad"_s, u"body:1"_s};
+    QTest::newRow("length with a sign, then the next")
+        << "Content-Length: +2\r\n\r\n{}content-length: 1\r\n\r\n1"_ba
+        << QStringList{u"bad"_s, u"body:1"_s};
+    QTest::newRow("negative length, then the next")
+        << "Content-Length: -2\r\n\r\n{}Content-Length: 1\r\n\r\n1Content-Length: 1\r\n\r\n2"_ba
+        << QStringList{u"bad"_s, u"body:1"_s, u"body:2"_s};
+    QTest::newRow("length twice: read again from the second")
+        << "Content-Length: 2\r\nContent-Length: 2\r\n\r\n{}Content-Length: 1\r\n\r\n1"_ba
+        << QStringList{u"bad"_s, u"body:{}"_s, u"body:1"_s};
+    QTest::newRow("bare line feeds: the next header is inside it")
+        << "Content-Length: 2\n\n{}Content-Length: 1\r\n\r\n1"_ba
+        << QStringList{u"bad"_s, u"body:1"_s};
+    QTest::newRow("a line without its CR")
+        << "Content-Type: x\nContent-Length: 1\r\n\r\n1"_ba << QStringList{u"bad"_s, u"body:1"_s};
+    QTest::newRow("header too long, the next one right after it")
+        << QByteArray(70000, 'x') + "Content-Length: 1\r\n\r\nz"
+        << QStringList{u"bad"_s, u"body:z"_s};
+    QTest::newRow("header too long, the field cut at the limit")
+        << QByteArray(64 * 1024 - 5, 'x') + "Content-Length: 1\r\n\r\nz"
+        << QStringList{u"bad"_s, u"body:z"_s};
+    QTest::newRow("passed over to the end of a long run without a field")
+        << "Content-Length: x\r\n\r\n"_ba + QByteArray(200000, 'C') + "Content-Length: 1\r\n\r\nz"
+        << QStringList{u"bad"_s, u"body:z"_s};
 }
 
 void TestMessageReader::frames()
@@ -61,7 +89,9 @@ void TestMessageReader::frames()
         MessageReader reader(16);
         QStringList read;
         for (qsizetype at = 0; at < bytes.size(); at += piece) {
-            reader.feed(bytes.constData() + at, std::min(piece, bytes.size() - at));
+            // A copy of its own, as a client's bytes come in blocks read one after the other.
+            const QByteArray block = bytes.mid(at, piece);
+            reader.feed(block.constData(), block.size());
             while (reader.hasFrame()) {
                 const MessageReader::Frame frame = reader.takeFrame();
                 switch (frame.kind) {
