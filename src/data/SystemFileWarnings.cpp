@@ -21,6 +21,20 @@ QString named(QStringView text)
     return namedInMessage(text);
 }
 
+// When a key is a known one with blanks at its edges, which the header shows no more than its
+// end, the sentence that says so; else empty.
+QString blankAtEdges(QStringView key, QStringView known)
+{
+    const QStringView trimmed = key.trimmed();
+    if (trimmed.size() == key.size() || trimmed.compare(known, Qt::CaseInsensitive) != 0)
+        return {};
+    const bool atStart = key.front().isSpace(), atEnd = key.back().isSpace();
+    return QStringLiteral(" The header has a blank at its ") +
+           (atStart && atEnd ? QStringLiteral("start and one at its end")
+            : atStart        ? QStringLiteral("start")
+                             : QStringLiteral("end"));
+}
+
 // A key without its blanks and letter case, to find the key that was meant.
 QString looseKey(QStringView key)
 {
@@ -241,7 +255,8 @@ private:
         const QString loose = looseKey(m_key);
         for (const QString& known : sectionKeys())
             if (looseKey(known) == loose)
-                hint = QStringLiteral("; did you mean ") + named(known) + u'?';
+                hint = QStringLiteral("; did you mean ") + named(known) + u'?' +
+                       blankAtEdges(m_key, known);
         if (hint.isEmpty() && loose == u"eof")
             hint = QStringLiteral("; did you mean the end-of-file line '//EOF'?");
         else if (hint.isEmpty() && !header.startsWith(QStringLiteral("//")))

@@ -157,6 +157,19 @@ void TestSystemFileWarnings::warnings_data()
         << u"section 'races' is not known and its lines are skipped; did you mean 'Races'?"_s;
     QTest::newRow("header with a trailing blank")
         << fresh << minimal + "//NotesLink \nhttp://x\n//End\n"
+        << QStringList{u"unknown-section:19"_s}
+        << u"section 'NotesLink ' is not known and its lines are skipped; did you mean "
+           "'NotesLink'? The header has a blank at its end"_s;
+    QTest::newRow("header with a blank after its slashes")
+        << fresh << minimal + "// Notes\nx\n//End\n"
+        << QStringList{u"unknown-section:19"_s}
+        << u"did you mean 'Notes'? The header has a blank at its start"_s;
+    QTest::newRow("header with blanks at both edges")
+        << fresh << minimal + "//\tNotes \nx\n//End\n"
+        << QStringList{u"unknown-section:19"_s}
+        << u"did you mean 'Notes'? The header has a blank at its start and one at its end"_s;
+    QTest::newRow("header with a blank inside")
+        << fresh << minimal + "//Notes Link\nx\n//End\n"
         << QStringList{u"unknown-section:19"_s} << u"did you mean 'NotesLink'?"_s;
     QTest::newRow("unknown key") << fresh << minimal + "//Extras\n1\n//End\n"
                                  << QStringList{u"unknown-section:19"_s}
@@ -546,6 +559,16 @@ void TestSystemFileWarnings::flagMessages_data()
         << 3 << u"C"_s << u"O-"_s
         << opening + u"2 class-skill flags for 3 skills: its last flag, '-', stands for the "
                      "remaining 1 skill too, making none of them a class skill"_s;
+    // Only "O" marks a class skill, so a last flag of any other letter makes none of the
+    // remaining skills one, as the loader reads it.
+    QTest::newRow("two flags, the last another letter")
+        << 3 << u"C"_s << u"Ox"_s
+        << opening + u"2 class-skill flags for 3 skills: its last flag, 'x', stands for the "
+                     "remaining 1 skill too, making none of them a class skill"_s;
+    QTest::newRow("one flag, a lower-case o")
+        << 2 << u"C"_s << u"o"_s
+        << opening + u"1 class-skill flag for 2 skills: its last flag, 'o', stands for the "
+                     "remaining 1 skill too, making none of them a class skill"_s;
     QTest::newRow("one flag too many")
         << 1 << u"C"_s << u"OO"_s
         << opening + u"2 class-skill flags for 1 skill: the last one is ignored"_s;
@@ -583,6 +606,12 @@ void TestSystemFileWarnings::flagMessages()
     QCOMPARE(review.warnings.size(), 1);
     QCOMPARE((*review.warnings.begin()).message, message);
     compareOneRead(path, fixture.system, review);
+    // The load makes the remaining skills class skills exactly when the message says so.
+    QVERIFY(!fixture.loadPath(path));
+    const CharacterClass& loaded = *fixture.system.classes.at(0);
+    const bool madeClassSkills = message.endsWith(u"making them class skills"_s);
+    for (qsizetype skill = flags.size(); skill < skills; ++skill)
+        QCOMPARE(loaded.isClassSkill(qint16(skill)), madeClassSkills);
 }
 
 // A section key, a name or a link in a warning is shown whole up to 60 characters, and cut
