@@ -20,6 +20,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSet>
 #include <QStringDecoder>
 #include <array>
@@ -551,10 +552,103 @@ const char* differenceOf(const plain::ReviewedLoad& a, const plain::ReviewedLoad
     return differenceOf(a.review, b.review);
 }
 
-// The live outcome of `call` is the frozen one.
-template <class Outcome>
-void sameAsFrozen(const Outcome& frozenOutcome, const Outcome& liveOutcome, const char* call)
+// ---- What the live code changed on purpose since the copy was frozen, undone in a live outcome
+// where it is all that differs, so that everything else is still held to the frozen outcome.
+
+// The lines of the file being checked, as the model reads them.
+QStringList checkedLines;
+
+bool isBlank(QChar c)
 {
+    return c == u' ' || c == u'\t';
+}
+
+// A failing line that is blank or a header that a blank at its edge makes none now says so.
+void undoChanges(plain::Failure& live, const plain::Failure& frozen)
+{
+    if (live.kind != frozen.kind || live.line != frozen.line || live.problem == frozen.problem)
+        return;
+    const QString line = checkedLines.value(live.line - 1);
+    qsizetype first = 0, end = line.size();
+    while (first < end && isBlank(line[first]))
+        ++first;
+    while (end > first && isBlank(line[end - 1]))
+        --end;
+    static const QRegularExpression blankLine(QStringLiteral(
+        "^the line (is blank|holds nothing but blanks), but each line of the section "
+        "\"(Races|Skills|Classes)\" opened at line [0-9]+ is a (race|skill|class) line up to "
+        "its \"//End\"; remove the blank line$"));
+    if (first == end && blankLine.match(live.problem).hasMatch()) {
+        live.problem = frozen.problem;
+        live.column = frozen.column;
+        live.length = frozen.length;
+        return;
+    }
+    const QString missingEnd =
+        QStringLiteral(", which has no \"//End\"; write \"//End\" on the line before this one");
+    if (end - first == line.size() || !frozen.problem.endsWith(missingEnd))
+        return;
+    const QString withBlank =
+        frozen.problem.chopped(missingEnd.size()) +
+        QStringLiteral(", which has no \"//End\", and is no header because of the blank at its ") +
+        (first > 0 ? QStringLiteral("start") : QStringLiteral("end")) +
+        QStringLiteral("; write \"//End\" on the line before this one and remove the blank");
+    if (live.problem == withBlank)
+        live.problem = frozen.problem;
+}
+
+// The warning of a blank at the edge of a name or a key ability is new; the hint for a known key
+// with a blank at its edge says where it is; a web address that does not parse is told apart
+// by other reasons, and a host part outside ASCII with "-" at its edge is refused.
+void undoChanges(plain::Review& live, const plain::Review& frozen)
+{
+    if (live.failure && frozen.failure)
+        undoChanges(*live.failure, *frozen.failure);
+    static const QRegularExpression blankInKey(
+        QStringLiteral("\\? The header has a blank at its (start|end|start and one at its end)$"));
+    const QString malformed = QStringLiteral(" will not open: it is not a valid web address: ");
+    const auto frozenRefusal = [&](int line) -> const plain::Warning* {
+        for (const plain::Warning& warning : frozen.warnings)
+            if (warning.line == line && warning.code == u"link-refused")
+                return &warning;
+        return nullptr;
+    };
+    QList<plain::Warning> kept;
+    for (plain::Warning warning : std::as_const(live.warnings)) {
+        if (warning.code == u"blank-at-edge")
+            continue;
+        if (warning.code == u"unknown-section")
+            warning.message.replace(blankInKey, QStringLiteral("?"));
+        if (warning.code == u"link-refused" && warning.message.contains(malformed)) {
+            const plain::Warning* before = frozenRefusal(warning.line);
+            if (!before && warning.message.endsWith(
+                               QStringLiteral(" has a part that begins or ends with '-'")))
+                continue;
+            if (before && before->message.contains(malformed))
+                warning.message = before->message;
+        }
+        kept.append(warning);
+    }
+    live.warnings = kept;
+}
+
+void undoChanges(plain::Load& live, const plain::Load& frozen)
+{
+    if (live.failure && frozen.failure)
+        undoChanges(*live.failure, *frozen.failure);
+}
+
+void undoChanges(plain::ReviewedLoad& live, const plain::ReviewedLoad& frozen)
+{
+    undoChanges(live.load, frozen.load);
+    undoChanges(live.review, frozen.review);
+}
+
+// The live outcome of `call` is the frozen one, but for the changes made on purpose since.
+template <class Outcome>
+void sameAsFrozen(const Outcome& frozenOutcome, Outcome liveOutcome, const char* call)
+{
+    undoChanges(liveOutcome, frozenOutcome);
     if (const char* difference = differenceOf(frozenOutcome, liveOutcome)) {
         std::fprintf(stderr, "%s differs from the frozen one: %s\n", call, difference);
         std::abort();
@@ -760,6 +854,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
     frozen::GameSystem oldSystem;
     GameSystem system;
     for (const auto& [path, text] : files) {
+        checkedLines = modelLines(text);
         const plain::Review oldReview = frozenReview(frozen::reviewSystemFile(path, oldSystem));
         const plain::Review oldTextReview =
             frozenReview(frozen::reviewSystemText(text, path, oldSystem));

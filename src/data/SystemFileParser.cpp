@@ -244,21 +244,51 @@ void SystemFileParser::failSlot(Table table) const
 }
 
 // Why a line of a count or list section that fails is likely wrong, when the line itself
-// shows it: a header or an end line written where the open section goes on.
+// shows it: a header or an end line written where the open section goes on, one that a blank
+// at its edge makes no header or end line, or a blank line in a list.
 QString SystemFileParser::likelyCause(const QString& line) const
 {
     const QStringView trimmed = withoutBlanks(line);
-    if (trimmed.size() != line.size() && isEndLine(trimmed))
+    const bool blankAtEdge = trimmed.size() != line.size();
+    const QString edge = !blankAtEdge            ? QString()
+                         : isBlank(line.front()) ? QStringLiteral("start")
+                                                 : QStringLiteral("end");
+    if (blankAtEdge && isEndLine(trimmed))
         return quoted(line) + QStringLiteral(" is no end line, because of the blank at its ") +
-               (isBlank(line.front()) ? QStringLiteral("start") : QStringLiteral("end")) +
-               QStringLiteral("; remove the blank");
-    if (!looksLikeHeader(trimmed) || m_section == Section::None || m_section == Section::Unknown)
+               edge + QStringLiteral("; remove the blank");
+    if (m_section == Section::None || m_section == Section::Unknown)
         return {};
     const QString key = sectionKeys()[size_t(m_section) - 1];
-    return quoted(line) + QStringLiteral(" is read as a line of the section \"") + key +
-           QStringLiteral("\" opened at line %1, which has no \"//End\"; write \"//End\" on "
-                          "the line before this one")
-               .arg(m_headerLine);
+    const QString opened = QStringLiteral("the section \"") + key +
+                           QStringLiteral("\" opened at line %1").arg(m_headerLine);
+    if (trimmed.isEmpty()) {
+        std::optional<Table> table;
+        if (m_section == Section::Races)
+            table = Table::Races;
+        else if (m_section == Section::Skills)
+            table = Table::Skills;
+        else if (m_section == Section::Classes)
+            table = Table::Classes;
+        else
+            return {};
+        return (line.isEmpty() ? QStringLiteral("the line is blank")
+                               : QStringLiteral("the line holds nothing but blanks")) +
+               QStringLiteral(", but each line of ") + opened + QStringLiteral(" is a ") +
+               wordsOf(*table).line +
+               QStringLiteral(" line up to its \"//End\"; remove the blank line");
+    }
+    if (!looksLikeHeader(trimmed))
+        return {};
+    if (blankAtEdge)
+        return quoted(line) + QStringLiteral(" is read as a line of ") + opened +
+               QStringLiteral(", which has no \"//End\", and is no header because of the blank "
+                              "at its ") +
+               edge +
+               QStringLiteral("; write \"//End\" on the line before this one and remove the "
+                              "blank");
+    return quoted(line) + QStringLiteral(" is read as a line of ") + opened +
+           QStringLiteral(", which has no \"//End\"; write \"//End\" on the line before this "
+                          "one");
 }
 
 void ForwardingConsumer::sectionOpened(const QString& header, Section section, int line)

@@ -21,6 +21,35 @@ QString named(QStringView text)
     return namedInMessage(text);
 }
 
+// When a key is a known one with blanks at its edges, which the header shows no more than its
+// end, the sentence that says so; else empty.
+QString blankAtEdges(QStringView key, QStringView known)
+{
+    const QStringView trimmed = key.trimmed();
+    if (trimmed.size() == key.size() || trimmed.compare(known, Qt::CaseInsensitive) != 0)
+        return {};
+    const bool atStart = key.front().isSpace(), atEnd = key.back().isSpace();
+    return QStringLiteral(" The header has a blank at its ") +
+           (atStart && atEnd ? QStringLiteral("start and one at its end")
+            : atStart        ? QStringLiteral("start")
+                             : QStringLiteral("end"));
+}
+
+// Where a name or a key ability has a blank (a space or a tab), which the load keeps as part
+// of it: "start", "end", "start and at the end", or empty when it has none.
+QString blankEdge(QStringView text)
+{
+    const auto isBlank = [](QChar c) { return c == u' ' || c == u'\t'; };
+    if (text.isEmpty())
+        return {};
+    const bool atStart = isBlank(text.front()), atEnd = isBlank(text.back());
+    if (atStart && atEnd && text.size() > 1)
+        return QStringLiteral("start and at the end");
+    if (atStart)
+        return QStringLiteral("start");
+    return atEnd ? QStringLiteral("end") : QString();
+}
+
 // A key without its blanks and letter case, to find the key that was meant.
 QString looseKey(QStringView key)
 {
@@ -119,6 +148,15 @@ public:
     void skillRead(const Skill& skill, qint16 slot, int line) override
     {
         listed(Table::Skills, skill.name, slot, line);
+        if (const QString edge = blankEdge(skill.keyAbility); !edge.isEmpty())
+            warn(line, QStringLiteral("blank-at-edge"),
+                 QStringLiteral("skill ") + named(skill.name) +
+                     QStringLiteral(" has a blank at the ") + edge +
+                     QStringLiteral(" of its key ability ") + named(skill.keyAbility) +
+                     QStringLiteral(", which is kept and shown, as in ") +
+                     named(QString(skill.name + QStringLiteral(" (") + skill.keyAbility + u')')) +
+                     QStringLiteral("; remove the blank"),
+                 skill.name.size() + 1, skill.keyAbility.size());
     }
 
     void classRead(const CharacterClass& record, qint16 slot, const ClassLineParts& parts,
@@ -241,7 +279,8 @@ private:
         const QString loose = looseKey(m_key);
         for (const QString& known : sectionKeys())
             if (looseKey(known) == loose)
-                hint = QStringLiteral("; did you mean ") + named(known) + u'?';
+                hint = QStringLiteral("; did you mean ") + named(known) + u'?' +
+                       blankAtEdges(m_key, known);
         if (hint.isEmpty() && loose == u"eof")
             hint = QStringLiteral("; did you mean the end-of-file line '//EOF'?");
         else if (hint.isEmpty() && !header.startsWith(QStringLiteral("//")))
@@ -294,6 +333,13 @@ private:
                      QStringLiteral(" before it in this file, so it fills the table of the "
                                     "system loaded before, of ") +
                      counted(m_parser.slots(table), listing.entry, listing.entries));
+        if (const QString edge = blankEdge(name); !edge.isEmpty())
+            warn(line, QStringLiteral("blank-at-edge"),
+                 listing.entry + u' ' + named(name) + QStringLiteral(" has a blank at the ") +
+                     edge +
+                     QStringLiteral(" of its name, which is kept as part of the name, so that "
+                                    "the name without it is not found; remove the blank"),
+                 0, name.size());
         // One look-up: a name listed already keeps the line where it came first.
         const NameTable::First first = listing.names.insert(name, line);
         if (first.line != line) {

@@ -62,34 +62,84 @@ QString schemeOf(const QString& link)
     return scheme.match(link).captured(1).toLower();
 }
 
+// The authority of a web address as the link writes it: after "//", up to the path, the query
+// or the fragment; null when no "//" follows the scheme.
+QStringView writtenAuthority(QStringView link)
+{
+    const qsizetype colon = link.indexOf(u':');
+    if (link.mid(colon + 1, 2) != u"//")
+        return {};
+    QStringView authority = link.mid(colon + 3);
+    for (const QChar end : {u'/', u'?', u'#'})
+        if (const qsizetype at = authority.indexOf(end); at >= 0)
+            authority = authority.left(at);
+    return authority;
+}
+
+// The part of an authority after the user name: as Qt reads it, the first "@" ends the name.
+QStringView afterUserName(QStringView authority)
+{
+    const qsizetype at = authority.indexOf(u'@');
+    return at >= 0 ? authority.mid(at + 1) : authority;
+}
+
+// The host of an authority without its user name, as written: up to the port's ":", or a
+// bracketed address up to its "]".
+QStringView writtenHost(QStringView hostAndPort)
+{
+    if (hostAndPort.startsWith(u'[')) {
+        const qsizetype close = hostAndPort.indexOf(u']');
+        return close < 0 ? hostAndPort : hostAndPort.left(close + 1);
+    }
+    const qsizetype colon = hostAndPort.indexOf(u':');
+    return colon < 0 ? hostAndPort : hostAndPort.left(colon);
+}
+
+// A part of a host name between dots may neither begin nor end with "-". Judged as written:
+// Qt refuses such a part in ASCII, but turns one with a letter outside ASCII into its
+// punycode form first ("-\u00fc" into "xn----eha"), where the "-" is inside.
+bool hasHyphenAtEdge(QStringView host)
+{
+    for (const QStringView label : host.split(u'.'))
+        if (label.startsWith(u'-') || label.endsWith(u'-'))
+            return true;
+    return false;
+}
+
+QString hyphenAtEdge(QStringView host)
+{
+    return QStringLiteral("its host ") + named(host.toString()) +
+           QStringLiteral(" has a part that begins or ends with '-'");
+}
+
 // What is wrong with a web address that does not parse, as the end of a sentence.
 QString webAddressProblem(const QString& link)
 {
     const qsizetype colon = link.indexOf(u':');
-    if (QStringView(link).mid(colon + 1, 2) != u"//")
+    const QStringView written = writtenAuthority(link);
+    if (written.isNull())
         return QStringLiteral("it names no host; write \"//\" and the host after ") +
                named(link.left(colon + 1));
-    QStringView authority = QStringView(link).mid(colon + 3);
-    for (const QChar end : {u'/', u'?', u'#'})
-        if (const qsizetype at = authority.indexOf(end); at >= 0)
-            authority = authority.left(at);
-    if (const qsizetype at = authority.lastIndexOf(u'@'); at >= 0)
-        authority = authority.mid(at + 1);
+    const QStringView authority = afterUserName(written);
+    if (authority.contains(u'@'))
+        return QStringLiteral("it holds '@' twice before its host: one '@' ends the user name, "
+                              "and an '@' within the name is written '%40'");
     if (authority.isEmpty())
         return QStringLiteral("it names no host after ") + named(link.left(colon + 3));
-    QStringView host = authority;
+    const QStringView host = writtenHost(authority);
     QStringView port;
-    if (authority.startsWith(u'[')) {
-        const qsizetype close = authority.indexOf(u']');
-        if (close < 0)
+    if (host.startsWith(u'[')) {
+        if (!host.endsWith(u']'))
             return QStringLiteral("its host ") + named(authority.toString()) +
                    QStringLiteral(" opens '[' and never closes it with ']'");
-        host = authority.left(close + 1);
-        if (authority.size() > close + 1 && authority[close + 1] == u':')
-            port = authority.mid(close + 2);
-    } else if (const qsizetype at = authority.indexOf(u':'); at >= 0) {
-        host = authority.left(at);
-        port = authority.mid(at + 1);
+        const QStringView after = authority.mid(host.size());
+        if (!after.isEmpty() && after[0] != u':')
+            return QStringLiteral("after its host ") + named(host.toString()) +
+                   QStringLiteral(" comes ") + named(after.toString()) +
+                   QStringLiteral(", where only ':' and a port may follow ']'");
+        port = after.mid(1);
+    } else if (host.size() < authority.size()) {
+        port = authority.mid(host.size() + 1);
     }
     bool numeric = false;
     if (!port.isEmpty() && (port.toUInt(&numeric) > 65535 || !numeric))
@@ -104,13 +154,11 @@ QString webAddressProblem(const QString& link)
         return QStringLiteral("its host ") + shownHost + QStringLiteral(" holds a blank");
     if (host.size() > 253)
         return QStringLiteral("its host is longer than 253 characters");
-    for (const QStringView label : host.split(u'.')) {
+    for (const QStringView label : host.split(u'.'))
         if (label.size() > 63)
             return QStringLiteral("a part of its host between dots is longer than 63 characters");
-        if (label.startsWith(u'-') || label.endsWith(u'-'))
-            return QStringLiteral("its host ") + shownHost +
-                   QStringLiteral(" has a part that begins or ends with '-'");
-    }
+    if (hasHyphenAtEdge(host))
+        return hyphenAtEdge(host);
     return QStringLiteral("its host ") + shownHost +
            QStringLiteral(" holds a character that a host name cannot have");
 }
@@ -123,6 +171,10 @@ LinkTarget webAddress(const QString& link)
     if (!url.isValid() || host.isEmpty() || host.size() > 253)
         return refused(LinkRefusal::Malformed,
                        QStringLiteral("it is not a valid web address: ") + webAddressProblem(link));
+    if (const QStringView written = writtenHost(afterUserName(writtenAuthority(link)));
+        hasHyphenAtEdge(written))
+        return refused(LinkRefusal::Malformed,
+                       QStringLiteral("it is not a valid web address: ") + hyphenAtEdge(written));
     return opened(url);
 }
 

@@ -2,7 +2,9 @@
 #include "support/KinsmithRun.h"
 #include "support/TestFiles.h"
 
+#include <QFile>
 #include <QJsonArray>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -14,6 +16,10 @@ class TestCheckCommand final : public QObject {
 
 private Q_SLOTS:
     void initTestCase();
+    void cleanup();
+    void schemaRejectsOtherForms_data();
+    void schemaRejectsOtherForms();
+    void schemaCodesAreTheGuides();
     void exitStatus_data();
     void exitStatus();
     void dashIsAFileName_data();
@@ -54,6 +60,131 @@ private:
     // Loads, with warnings: its Names section holds remarks, no names lines.
     QString remarks;
 };
+
+namespace {
+const QString checkSchema =
+    QStringLiteral(KINSMITH_SOURCE_DIR "/share/schema/kinsmith-check.schema.json");
+
+// Runs tools/validate-json on JSON lines against the check's schema: its exit status and what
+// it wrote. Debian's python3, which has the module, whatever python3 comes first on the path.
+KinsmithRun validateCheckJson(const QByteArray& lines, bool verdicts = false)
+{
+    QProcess process;
+    QStringList arguments{QStringLiteral(KINSMITH_SOURCE_DIR "/tools/validate-json")};
+    if (verdicts)
+        arguments << u"--verdicts"_s;
+    process.start(u"/usr/bin/python3"_s, arguments << checkSchema);
+    process.write(lines);
+    process.closeWriteChannel();
+    return finishedRun(process);
+}
+
+// What the JSON of a run failed on against the schema, for cleanup() to report.
+QStringList invalidJson;
+
+// Every check --json that a test here runs writes JSON that the installed schema accepts.
+KinsmithRun runCheck(const QStringList& arguments)
+{
+    KinsmithRun result = runKinsmith(arguments);
+    const qsizetype json = arguments.indexOf(u"--json"_s), filesOnly = arguments.indexOf(u"--"_s);
+    if (arguments.value(0) == u"check" && json > 0 && (filesOnly < 0 || json < filesOnly) &&
+        !result.out.isEmpty())
+        if (const KinsmithRun verdict = validateCheckJson(result.out); verdict.status != 0)
+            invalidJson.append(arguments.join(u' ') + u": "_s +
+                               QString::fromUtf8(verdict.out + verdict.err));
+    return result;
+}
+} // namespace
+
+void TestCheckCommand::cleanup()
+{
+    const QStringList found = std::exchange(invalidJson, {});
+    QVERIFY2(found.isEmpty(), qPrintable(found.join(u'\n')));
+}
+
+// The schema is strict: a key more or less, another kind, code or encoding, or an error that
+// does not go with "ok" fails it.
+void TestCheckCommand::schemaRejectsOtherForms_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<bool>("valid");
+
+    QTest::newRow("as written") << QString() << QString() << true;
+    QTest::newRow("a key more") << u"\"ok\":false,"_s << u"\"ok\":false,\"extra\":1,"_s << false;
+    QTest::newRow("no encoding") << u",\"encoding\":\"utf-8\""_s << QString() << false;
+    QTest::newRow("encoding unknown") << u"\"utf-8\"}"_s << u"\"latin-1\"}"_s << false;
+    QTest::newRow("error kind unknown") << u"\"type-mismatch\""_s << u"\"mismatch\""_s << false;
+    QTest::newRow("error line 0") << u"\"line\":4,\"message\""_s << u"\"line\":0,\"message\""_s
+                                  << false;
+    QTest::newRow("no error though it failed")
+        << u"\"error\":{"_s << u"\"error\":null,\"x\":{"_s << false;
+    QTest::newRow("loaded, yet an error") << u"\"ok\":false"_s << u"\"ok\":true"_s << false;
+    QTest::newRow("warning code unknown") << u"\"unknown-section\""_s << u"\"unknown\""_s << false;
+    QTest::newRow("warning line 0")
+        << u"\"warnings\":[{\"line\":1"_s << u"\"warnings\":[{\"line\":0"_s << false;
+    QTest::newRow("warning of the file as a whole")
+        << u"\"warnings\":[{\"line\":1"_s << u"\"warnings\":[{\"line\":null"_s << true;
+    QTest::newRow("a skill of three parts")
+        << u"[\"Climb\",\"Str\"]"_s << u"[\"Climb\",\"Str\",\"x\"]"_s << false;
+    QTest::newRow("save grade unknown")
+        << u"\"fort\":\"good\""_s << u"\"fort\":\"great\""_s << false;
+    QTest::newRow("two-digit skill points")
+        << u"\"skillPoints\":2"_s << u"\"skillPoints\":12"_s << false;
+}
+
+void TestCheckCommand::schemaRejectsOtherForms()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(bool, valid);
+    // Loads with a misspelt race header, then fails at its race count.
+    const QString broken = write(u"broken.stm"_s, "//races\n//End\n//RaceCount\nx\n//End\n"
+                                                  "//SkillCount\n1\n//End\n//Skills\nClimb;Str\n"
+                                                  "//End\n//EOF\n");
+    QByteArray json = runKinsmith({u"check"_s, u"--json"_s, broken}).out;
+    const QByteArray fromSkills =
+        runKinsmith({u"check"_s, u"--json"_s, u"--sequence"_s, sample, broken}).out;
+    QByteArray classes = fromSkills.left(fromSkills.indexOf('\n'));
+    json = json.trimmed() + '\n' + classes + '\n';
+    if (!from.isEmpty()) {
+        QVERIFY2(json.contains(from.toUtf8()), qPrintable(from));
+        json.replace(from.toUtf8(), to.toUtf8());
+    }
+    const KinsmithRun verdict = validateCheckJson(json, true);
+    QCOMPARE(verdict.out.count('\n'), 2); // a verdict for each object
+    QVERIFY2(verdict.out.contains("invalid") != valid, verdict.out.constData());
+}
+
+// The codes the schema allows are those of the author's guide's table of warnings.
+void TestCheckCommand::schemaCodesAreTheGuides()
+{
+    QFile schemaFile(checkSchema);
+    QVERIFY(schemaFile.open(QIODevice::ReadOnly));
+    const QJsonObject code =
+        QJsonDocument::fromJson(schemaFile.readAll())
+            .object()[u"properties"_s][u"warnings"_s][u"items"_s][u"properties"_s][u"code"_s]
+            .toObject();
+    QStringList allowed;
+    for (const QJsonValue value : code[u"enum"_s].toArray())
+        allowed.append(value.toString());
+    QFile guide(QStringLiteral(KINSMITH_SOURCE_DIR "/docs/system-files.md"));
+    QVERIFY(guide.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QString text = QString::fromUtf8(guide.readAll());
+    const qsizetype start = text.indexOf(u"\n## Warnings\n"_s);
+    QVERIFY(start >= 0);
+    const qsizetype end = text.indexOf(u"\n## "_s, start + 1);
+    const QString warnings = text.mid(start, end < 0 ? -1 : end - start);
+    static const QRegularExpression row(QStringLiteral("^\\| `([a-z0-9-]+)` \\|"),
+                                        QRegularExpression::MultilineOption);
+    QStringList documented;
+    for (const QRegularExpressionMatch& match : row.globalMatch(warnings))
+        documented.append(match.captured(1));
+    QVERIFY(documented.contains(u"blank-at-edge"_s));
+    allowed.sort();
+    documented.sort();
+    QCOMPARE(allowed, documented);
+}
 
 QString TestCheckCommand::write(const QString& name, const QByteArray& lines)
 {
@@ -112,7 +243,7 @@ void TestCheckCommand::exitStatus()
 {
     QFETCH(QStringList, arguments);
     QFETCH(int, status);
-    QCOMPARE(runKinsmith(arguments).status, status);
+    QCOMPARE(runCheck(arguments).status, status);
 }
 
 // "-" names a file of that name in the working folder, as any other name does; standard input
@@ -166,7 +297,7 @@ void TestCheckCommand::usageErrorForm()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QString, problem);
-    const KinsmithRun result = runKinsmith(arguments);
+    const KinsmithRun result = runCheck(arguments);
     QCOMPARE(result.status, 2);
     QVERIFY(result.out.isEmpty());
     const QString command = problem.section(u':', 0, 0);
@@ -207,7 +338,7 @@ void TestCheckCommand::helpAndVersion()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QString, firstLine);
-    const KinsmithRun result = runKinsmith(arguments);
+    const KinsmithRun result = runCheck(arguments);
     QCOMPARE(result.status, 0);
     QVERIFY(result.err.isEmpty());
     const QStringList lines = QString::fromUtf8(result.out).split(u'\n');
@@ -260,7 +391,7 @@ void TestCheckCommand::writeErrorFails()
 
 void TestCheckCommand::jsonOfExample()
 {
-    const KinsmithRun result = runKinsmith({u"check"_s, u"--json"_s, sample});
+    const KinsmithRun result = runCheck({u"check"_s, u"--json"_s, sample});
     QCOMPARE(result.status, 0);
     const QList<QJsonObject> objects = jsonLines(result.out);
     QCOMPARE(objects.size(), 1);
@@ -316,9 +447,9 @@ void TestCheckCommand::jsonOfExample()
 // Each file on its own, or one after another into one state.
 void TestCheckCommand::freshOrInSequence()
 {
-    const KinsmithRun fresh = runKinsmith({u"check"_s, u"--json"_s, sample, racesOnly});
+    const KinsmithRun fresh = runCheck({u"check"_s, u"--json"_s, sample, racesOnly});
     const KinsmithRun sequence =
-        runKinsmith({u"check"_s, u"--json"_s, u"--sequence"_s, sample, racesOnly});
+        runCheck({u"check"_s, u"--json"_s, u"--sequence"_s, sample, racesOnly});
     const QJsonObject alone = jsonLines(fresh.out).value(1);
     QCOMPARE(alone[u"error"_s][u"kind"_s].toString(), u"out-of-range"_s);
     QCOMPARE(alone[u"error"_s][u"line"_s].toInt(), 2);
@@ -341,7 +472,7 @@ void TestCheckCommand::jsonOfFailureInSequence()
 {
     const QString bad = write(u"bad.stm"_s, "//Races\nNew;+1,+1,+1,+1,+1,+1,\nX\n");
     const KinsmithRun result =
-        runKinsmith({u"check"_s, u"--json"_s, u"--sequence"_s, sample, bad, u"/nonexistent.stm"_s});
+        runCheck({u"check"_s, u"--json"_s, u"--sequence"_s, sample, bad, u"/nonexistent.stm"_s});
     QCOMPARE(result.status, 1);
     const QList<QJsonObject> objects = jsonLines(result.out);
     QCOMPARE(objects.size(), 3);
@@ -371,7 +502,7 @@ void TestCheckCommand::compilerForm()
     const QString failing = write(u"failing.stm"_s, "//races\nx\n//End\n//RaceCount\nabc\n");
     const QString latin = write(u"latin.stm"_s, "//System\nCaf\xe9\n//End\n//EOF\n");
     const KinsmithRun result =
-        runKinsmith({u"check"_s, failing, u"/nonexistent.stm"_s, misspelt, latin});
+        runCheck({u"check"_s, failing, u"/nonexistent.stm"_s, misspelt, latin});
     QCOMPARE(result.status, 1);
     const QStringList expected{
         failing +
@@ -402,7 +533,7 @@ void TestCheckCommand::compilerForm()
 // the control characters of the file replaced, then its summary.
 void TestCheckCommand::manyWarningsWholeAndInOrder()
 {
-    const KinsmithRun result = runKinsmith({u"check"_s, manyWarnings});
+    const KinsmithRun result = runCheck({u"check"_s, manyWarnings});
     QCOMPARE(result.status, 0);
     const QStringList lines = QString::fromUtf8(result.out).split(u'\n');
     QCOMPARE_GE(lines.size(), 801);
@@ -434,10 +565,9 @@ void TestCheckCommand::flagWarningsOneAfterAnother()
          {"O", "-", "O", "OO", "-O", "OOOO", "OOOOO", "OOOOO", "-", "--", "OOOO", "O-"})
         lines += names[i++ % 6] + ";d6;1:2;OOO;2;" + flags + '\n';
     const QString file = write(u"flags.stm"_s, lines + "//End\n//EOF\n");
-    const QStringList report = QString::fromUtf8(runKinsmith({u"check"_s, file}).out).split(u'\n');
-    const QJsonArray warnings = jsonLines(runKinsmith({u"check"_s, u"--json"_s, file}).out)
-                                    .value(0)[u"warnings"_s]
-                                    .toArray();
+    const QStringList report = QString::fromUtf8(runCheck({u"check"_s, file}).out).split(u'\n');
+    const QJsonArray warnings =
+        jsonLines(runCheck({u"check"_s, u"--json"_s, file}).out).value(0)[u"warnings"_s].toArray();
     QStringList expected;
     for (const QJsonValue& warning : warnings)
         expected.append(file + u':' + QString::number(warning[u"line"_s].toInt()) +
@@ -480,12 +610,12 @@ void TestCheckCommand::longListsShortened()
         lines += "//End\n";
     }
     const QString file = write(u"many.stm"_s, lines + "//EOF\n");
-    const QString out = QString::fromUtf8(runKinsmith({u"check"_s, file}).out);
+    const QString out = QString::fromUtf8(runCheck({u"check"_s, file}).out);
     QVERIFY2(
         out.contains(u"\n  Races: %1 declared, %2 listed: "_s.arg(races).arg(races * sections) +
                      listed + u'\n'),
         qPrintable(out.left(1000)));
-    const QJsonObject o = jsonLines(runKinsmith({u"check"_s, u"--json"_s, file}).out).value(0);
+    const QJsonObject o = jsonLines(runCheck({u"check"_s, u"--json"_s, file}).out).value(0);
     const QJsonArray names = o[u"raceList"_s].toArray();
     QCOMPARE(names.size(), races * sections);
     QCOMPARE(names.last().toString(), u"R"_s + QString::number(races));
@@ -494,11 +624,11 @@ void TestCheckCommand::longListsShortened()
 void TestCheckCommand::encodingNoteInJsonOnly()
 {
     const QString latin = write(u"latin-only.stm"_s, "//System\nCaf\xe9\n//End\n//EOF\n");
-    const QJsonObject o = jsonLines(runKinsmith({u"check"_s, u"--json"_s, latin}).out).value(0);
+    const QJsonObject o = jsonLines(runCheck({u"check"_s, u"--json"_s, latin}).out).value(0);
     QCOMPARE(o[u"encoding"_s].toString(), u"windows-1252"_s);
     QCOMPARE(o[u"system"_s].toString(), u"Caf\u00e9"_s);
     QCOMPARE(o[u"warnings"_s].toArray().size(), 1); // the system lists nothing
-    QVERIFY(!runKinsmith({u"check"_s, latin}).out.contains("1252"));
+    QVERIFY(!runCheck({u"check"_s, latin}).out.contains("1252"));
 }
 
 // Text of the file reaches a terminal without the control characters of escape sequences; the
@@ -507,12 +637,12 @@ void TestCheckCommand::terminalGetsNoControlCharacters()
 {
     const QString hostile = write(u"hostile.stm"_s, "//System\nBad\x1b[2JName\n//End\n//Ra\x07"
                                                     "ces\n//End\n//EOF\n");
-    const KinsmithRun report = runKinsmith({u"check"_s, hostile});
+    const KinsmithRun report = runCheck({u"check"_s, hostile});
     QVERIFY(!report.out.contains('\x1b') && !report.out.contains('\x07'));
     const QString out = QString::fromUtf8(report.out);
     QVERIFY(out.contains(u"System: Bad\uFFFD[2JName\n"_s));
     QVERIFY(out.contains(u"section 'Ra\uFFFDces'"_s));
-    const QJsonObject o = jsonLines(runKinsmith({u"check"_s, u"--json"_s, hostile}).out).value(0);
+    const QJsonObject o = jsonLines(runCheck({u"check"_s, u"--json"_s, hostile}).out).value(0);
     QCOMPARE(o[u"system"_s].toString(), u"Bad\x1b[2JName"_s);
 }
 
@@ -521,7 +651,7 @@ void TestCheckCommand::terminalGetsNoControlCharacters()
 void TestCheckCommand::everyKindOfControlKeptFromReaders()
 {
     const QString controls = fixturePath(u"controls.stm"_s);
-    const KinsmithRun report = runKinsmith({u"check"_s, controls});
+    const KinsmithRun report = runCheck({u"check"_s, controls});
     QCOMPARE(report.status, 0);
     const QString out = QString::fromUtf8(report.out);
     QVERIFY2(!holdsControl(out), readableText(out).constData());
@@ -529,7 +659,7 @@ void TestCheckCommand::everyKindOfControlKeptFromReaders()
     QVERIFY(out.contains(u"listed: Elf\uFFFD[6n\uFFFD\uFFFDflip\uFFFD\n"_s));
     QVERIFY(out.contains(u"listed: Mage\uFFFD\uFFFD\n"_s));
 
-    const KinsmithRun json = runKinsmith({u"check"_s, u"--json"_s, controls});
+    const KinsmithRun json = runCheck({u"check"_s, u"--json"_s, controls});
     const QByteArrayList escapes{
         R"("system":"Controls\u001b[6n Rules\u202e",)"_ba,
         R"("raceList":["Elf\u001b[6n\u0007\u202eflip\u202c"],)"_ba,
@@ -547,8 +677,8 @@ void TestCheckCommand::everyKindOfControlKeptFromReaders()
 
 void TestCheckCommand::defaultSystemLoads()
 {
-    const KinsmithRun result = runKinsmith({u"check"_s, u"--json"_s, u"--strict"_s,
-                                            QStringLiteral(KINSMITH_BINARY_DIR "/default.stm")});
+    const KinsmithRun result = runCheck({u"check"_s, u"--json"_s, u"--strict"_s,
+                                         QStringLiteral(KINSMITH_BINARY_DIR "/default.stm")});
     QCOMPARE(result.status, 0);
     const QJsonObject o = jsonLines(result.out).value(0);
     QCOMPARE(o[u"raceList"_s].toArray().size(), 7);
@@ -602,7 +732,7 @@ void TestCheckCommand::linkTheWindowRefuses()
                                "//ClassCount\n1\n//End\n//Classes\nC;d6;1:2;OOO;2;O\n//End\n"
                                "//NotesLink\n" +
                                    link + "\n//End\n//EOF\n");
-    const QJsonObject o = jsonLines(runKinsmith({u"check"_s, u"--json"_s, linked}).out).value(0);
+    const QJsonObject o = jsonLines(runCheck({u"check"_s, u"--json"_s, linked}).out).value(0);
     QStringList found;
     for (const QJsonValue warning : o[u"warnings"_s].toArray())
         found.append(warning[u"code"_s].toString());

@@ -416,11 +416,42 @@ void TestLoadSystem::describesTheProblem_data()
         << "//RaceCount\n1\n//Traits\n"_ba << 3
         << u"\"//Traits\" is read as a line of the section \"RaceCount\" opened at line 1, "
            "which has no \"//End\"; write \"//End\" on the line before this one"_s;
+    // Writing "//End" before such a header does not mend the file: the blank makes it none.
     QTest::newRow("header with a blank at its end")
         << races + "//Notes \n"
         << 5
         << u"\"//Notes \" is read as a line of the section \"Races\" opened at line 4, which has "
-           "no \"//End\"; write \"//End\" on the line before this one"_s;
+           "no \"//End\", and is no header because of the blank at its end; write \"//End\" on "
+           "the line before this one and remove the blank"_s;
+    QTest::newRow("list header with a blank at its end after a count")
+        << "//RaceCount\n2\n//Races \n"_ba << 3
+        << u"\"//Races \" is read as a line of the section \"RaceCount\" opened at line 1, which "
+           "has no \"//End\", and is no header because of the blank at its end; write \"//End\" "
+           "on the line before this one and remove the blank"_s;
+    QTest::newRow("header with a tab at its start")
+        << classes + "\t//Notes\n"
+        << 8
+        << u"\"\t//Notes\" is read as a line of the section \"Classes\" opened at line 7, which "
+           "has no \"//End\", and is no header because of the blank at its start; write "
+           "\"//End\" on the line before this one and remove the blank"_s;
+    QTest::newRow("blank line among the races")
+        << "//RaceCount\n2\n//End\n//Races\nA;+0,+0,+0,+0,+0,+0,\n\nB;+0,+0,+0,+0,+0,+0,\n"_ba << 6
+        << u"the line is blank, but each line of the section \"Races\" opened at line 4 is a race "
+           "line up to its \"//End\"; remove the blank line"_s;
+    QTest::newRow("blank line first among the skills")
+        << "//SkillCount\n1\n//End\n//Skills\n\n"_ba << 5
+        << u"the line is blank, but each line of the section \"Skills\" opened at line 4 is a "
+           "skill line up to its \"//End\"; remove the blank line"_s;
+    QTest::newRow("line of blanks among the classes")
+        << classes + " \t \n"
+        << 8
+        << u"the line holds nothing but blanks, but each line of the section \"Classes\" opened "
+           "at line 7 is a class line up to its \"//End\"; remove the blank line"_s;
+    QTest::newRow("blank line past the races the count declares")
+        << races + "A;+0,+0,+0,+0,+0,+0,\n\n"
+        << 6
+        << u"the line is blank, but each line of the section \"Races\" opened at line 4 is a race "
+           "line up to its \"//End\"; remove the blank line"_s;
     QTest::newRow("end line with a blank at its end")
         << "//ClassCount\n2\n//End \n//EOF\n"_ba << 3
         << u"\"//End \" is no end line, because of the blank at its end; remove the blank"_s;

@@ -41,6 +41,8 @@ class TestSystemFileReader final : public QObject {
 private Q_SLOTS:
     void splitsAndDecodes_data();
     void splitsAndDecodes();
+    void endsAndTextInLastBlock_data();
+    void endsAndTextInLastBlock();
     void onlyRegularFilesOpen_data();
     void onlyRegularFilesOpen();
     void readsFileOfUnknownSize();
@@ -160,6 +162,45 @@ void TestSystemFileReader::splitsAndDecodes()
                 reused.append(QString(line.constData(), line.size())); // leaves `line` its own
             }
             QCOMPARE(reused, lines);
+        }
+    }
+}
+
+// A long line's line end, a lone CR or an LF, and a byte outside ASCII are found wherever they
+// lie: in the last of the blocks of sixteen that a long line is looked at in, four at a time,
+// and in the last, partial block before the end of what is read. Each line length from below
+// the reader's block to past twice it.
+void TestSystemFileReader::endsAndTextInLastBlock_data()
+{
+    QTest::addColumn<QByteArray>("tail");   // after the x's
+    QTest::addColumn<QStringList>("lines"); // the lines after the first one's x's
+    QTest::newRow("lone CR") << "\rz"_ba << QStringList{QString(), u"z"_s};
+    QTest::newRow("LF") << "\nz"_ba << QStringList{QString(), u"z"_s};
+    QTest::newRow("UTF-8 at the end") << "\xC3\xA9"_ba << QStringList{u"\u00E9"_s};
+    QTest::newRow("UTF-8 and a lone CR") << "\xE2\x82\xAC\r"_ba << QStringList{u"\u20AC"_s};
+    QTest::newRow("Windows-1252 at the end") << "\xE9"_ba << QStringList{u"\u00E9"_s};
+    QTest::newRow("UTF-8 well before the line end") << "\xC3\xA9"_ba + QByteArray(70, 'y') + "\r\n"
+                                                    << QStringList{u"\u00E9"_s + QString(70, u'y')};
+}
+
+void TestSystemFileReader::endsAndTextInLastBlock()
+{
+    QFETCH(QByteArray, tail);
+    QFETCH(QStringList, lines);
+    for (const qsizetype blockSize : {16, 64, 100, 256}) {
+        for (qsizetype length = blockSize - 20; length <= 2 * blockSize + 20; ++length) {
+            if (length < 0)
+                continue;
+            const QByteArray bytes = QByteArray(length, 'x') + tail;
+            QStringList expected = lines;
+            expected[0].prepend(QString(length, u'x'));
+            SystemFileReader reader(blockSize);
+            reader.openBytes(bytes);
+            QStringList read;
+            while (!reader.atEnd())
+                read.append(reader.readLine());
+            QVERIFY2(read == expected,
+                     qPrintable(u"a line of %1 in blocks of %2"_s.arg(length).arg(blockSize)));
         }
     }
 }

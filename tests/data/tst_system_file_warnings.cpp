@@ -152,12 +152,52 @@ void TestSystemFileWarnings::warnings_data()
     QTest::newRow("comment section, empty flags")
         << fresh << changed(";2;O\n", ";2;\n") + "//Comment\nanything\n//End\n"
         << QStringList{} << QString();
+    // A blank at the edge of a name or a key ability is kept, so that the name without it is
+    // not found; it is warned about, and the file loads.
+    QTest::newRow("race name with a blank at its end")
+        << fresh << changed("\nA;+0", "\nEmberkin ;+0") << QStringList{u"blank-at-edge:5"_s}
+        << u"race 'Emberkin ' has a blank at the end of its name, which is kept as part of the "
+           "name, so that the name without it is not found; remove the blank"_s;
+    QTest::newRow("class name with a tab at its start")
+        << fresh << changed("\nC;d6", "\n\tC;d6") << QStringList{u"blank-at-edge:17"_s}
+        << u"class '\tC' has a blank at the start of its name"_s;
+    QTest::newRow("skill name with blanks at both edges")
+        << fresh << changed("\nClimb;", "\n Climb ;") << QStringList{u"blank-at-edge:11"_s}
+        << u"skill ' Climb ' has a blank at the start and at the end of its name"_s;
+    QTest::newRow("key ability with a blank at its start")
+        << fresh << changed(";Str\n", "; Str\n") << QStringList{u"blank-at-edge:11"_s}
+        << u"skill 'Climb' has a blank at the start of its key ability ' Str', which is kept and "
+           "shown, as in 'Climb ( Str)'; remove the blank"_s;
+    QTest::newRow("key ability with a blank at its end")
+        << fresh << changed(";Str\n", ";Str \n") << QStringList{u"blank-at-edge:11"_s}
+        << u"of its key ability 'Str '"_s;
+    QTest::newRow("repeated name with a blank: each warning once")
+        << fresh
+        << changed("1\n//End\n//Races\nA;+0,+0,+0,+0,+0,+0,\n",
+                   "2\n//End\n//Races\nA ;+0,+0,+0,+0,+0,+0,\nA ;+0,+0,+0,+0,+0,+0,\n")
+        << QStringList{u"blank-at-edge:5"_s, u"blank-at-edge:6"_s, u"duplicate-name:6"_s}
+        << QString();
+    QTest::newRow("blanks inside names and a key ability")
+        << fresh << changed("\nClimb;Str", "\nRope Climb;Str or Dex") << QStringList{} << QString();
     QTest::newRow("header in other letter case")
         << fresh << "//races\nA;+0,+0,+0,+0,+0,+0,\n//End\n"_ba + minimal
         << QStringList{u"unknown-section:1"_s}
         << u"section 'races' is not known and its lines are skipped; did you mean 'Races'?"_s;
     QTest::newRow("header with a trailing blank")
         << fresh << minimal + "//NotesLink \nhttp://x\n//End\n"
+        << QStringList{u"unknown-section:19"_s}
+        << u"section 'NotesLink ' is not known and its lines are skipped; did you mean "
+           "'NotesLink'? The header has a blank at its end"_s;
+    QTest::newRow("header with a blank after its slashes")
+        << fresh << minimal + "// Notes\nx\n//End\n"
+        << QStringList{u"unknown-section:19"_s}
+        << u"did you mean 'Notes'? The header has a blank at its start"_s;
+    QTest::newRow("header with blanks at both edges")
+        << fresh << minimal + "//\tNotes \nx\n//End\n"
+        << QStringList{u"unknown-section:19"_s}
+        << u"did you mean 'Notes'? The header has a blank at its start and one at its end"_s;
+    QTest::newRow("header with a blank inside")
+        << fresh << minimal + "//Notes Link\nx\n//End\n"
         << QStringList{u"unknown-section:19"_s} << u"did you mean 'NotesLink'?"_s;
     QTest::newRow("unknown key") << fresh << minimal + "//Extras\n1\n//End\n"
                                  << QStringList{u"unknown-section:19"_s}
@@ -547,6 +587,16 @@ void TestSystemFileWarnings::flagMessages_data()
         << 3 << u"C"_s << u"O-"_s
         << opening + u"2 class-skill flags for 3 skills: its last flag, '-', stands for the "
                      "remaining 1 skill too, making none of them a class skill"_s;
+    // Only "O" marks a class skill, so a last flag of any other letter makes none of the
+    // remaining skills one, as the loader reads it.
+    QTest::newRow("two flags, the last another letter")
+        << 3 << u"C"_s << u"Ox"_s
+        << opening + u"2 class-skill flags for 3 skills: its last flag, 'x', stands for the "
+                     "remaining 1 skill too, making none of them a class skill"_s;
+    QTest::newRow("one flag, a lower-case o")
+        << 2 << u"C"_s << u"o"_s
+        << opening + u"1 class-skill flag for 2 skills: its last flag, 'o', stands for the "
+                     "remaining 1 skill too, making none of them a class skill"_s;
     QTest::newRow("one flag too many")
         << 1 << u"C"_s << u"OO"_s
         << opening + u"2 class-skill flags for 1 skill: the last one is ignored"_s;
@@ -584,6 +634,12 @@ void TestSystemFileWarnings::flagMessages()
     QCOMPARE(review.warnings.size(), 1);
     QCOMPARE((*review.warnings.begin()).message, message);
     compareOneRead(path, fixture.system, review);
+    // The load makes the remaining skills class skills exactly when the message says so.
+    QVERIFY(!fixture.loadPath(path));
+    const CharacterClass& loaded = *fixture.system.classes.at(0);
+    const bool madeClassSkills = message.endsWith(u"making them class skills"_s);
+    for (qsizetype skill = flags.size(); skill < skills; ++skill)
+        QCOMPARE(loaded.isClassSkill(qint16(skill)), madeClassSkills);
 }
 
 // A section key, a name or a link in a warning is shown whole up to 60 characters, and cut
@@ -717,6 +773,10 @@ void TestSystemFileWarnings::columns_data()
         << u"flags-short"_s << 15 << -1;
     QTest::newRow("flags long: the flags past the count")
         << changed("OOO;2;O", "OOO;2;O--") << u"flags-long"_s << 16 << -1;
+    QTest::newRow("blank at the edge of a name: the name")
+        << changed("\nC;d6", "\nC  ;d6") << u"blank-at-edge"_s << 0 << 3;
+    QTest::newRow("blank at the edge of a key ability: the key ability")
+        << changed(";Str\n", ";Str \n") << u"blank-at-edge"_s << 6 << 4;
     QTest::newRow("missing end: the whole line") << minimal + "//Notes\n//Races\n//End\n"
                                                  << u"missing-end"_s << 0 << -1;
 }

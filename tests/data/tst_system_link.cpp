@@ -129,6 +129,22 @@ void TestSystemLink::linkOpensAddressOrDocument_data()
         << u"https://"_s + longHost + u"/"_s << QUrl() << malformed;
     QTest::newRow("host name with a blank") << "http://a b/" << QUrl() << malformed;
     QTest::newRow("host name beginning with -") << "http://-a.org/" << QUrl() << malformed;
+    // A part with a letter outside ASCII is judged as written, not by its punycode form
+    // ("xn----eha"), whose "-" is inside.
+    QTest::newRow("part with a letter outside ASCII beginning with -")
+        << u"http://-\u00fc.de/"_s << QUrl() << malformed;
+    QTest::newRow("part with a letter outside ASCII ending with -")
+        << u"https://www.\u00fc-.de:8080/"_s << QUrl() << malformed;
+    QTest::newRow("www. and a part outside ASCII ending with -")
+        << u"www.a.\u00fc-"_s << QUrl() << malformed;
+    QTest::newRow("- inside a part with a letter outside ASCII")
+        << u"http://a-\u00fc.de/"_s << QUrl(u"http://a-\u00fc.de/"_s) << opens;
+    QTest::newRow("- in the user name before a host outside ASCII")
+        << u"http://-u-@\u00fc.de/"_s << QUrl(u"http://-u-@\u00fc.de/"_s) << opens;
+    QTest::newRow("IPv6 address and a port")
+        << "http://[::1]:8080/" << url("http://[::1]:8080/") << opens;
+    QTest::newRow("text after an IPv6 address") << "http://[::1]x/" << QUrl() << malformed;
+    QTest::newRow("two @ before the host") << "http://u@a@b/" << QUrl() << malformed;
     QTest::newRow("https: without a host") << "https:example.org" << QUrl() << malformed;
     QTest::newRow("https:// alone") << "https://" << QUrl() << malformed;
     QTest::newRow("port out of range") << "https://example.org:99999/" << QUrl() << malformed;
@@ -205,6 +221,27 @@ void TestSystemLink::refusalSaysWhy_data()
         << "it is not a valid web address: its host '-a.org' has a part that begins or ends "
            "with '-'"
         << false;
+    QTest::newRow("part outside ASCII beginning with -")
+        << u"http://-\u00fc.de/"_s
+        << u"it is not a valid web address: its host '-\u00fc.de' has a part that begins or "
+           "ends with '-'"_s
+        << false;
+    QTest::newRow("text after the bracket")
+        << "http://[::1]x/"
+        << "it is not a valid web address: after its host '[::1]' comes 'x', where only ':' and "
+           "a port may follow ']'"
+        << false;
+    QTest::newRow("port after the bracket")
+        << "http://[::1]:x/"
+        << "it is not a valid web address: its port 'x' is not a number from 0 to 65535" << false;
+    QTest::newRow("two @ before the host")
+        << "http://u@a@b/"
+        << "it is not a valid web address: it holds '@' twice before its host: one '@' ends the "
+           "user name, and an '@' within the name is written '%40'"
+        << false;
+    QTest::newRow("user name before a bad host")
+        << "http://u@-a.org/"
+        << "its host '-a.org' has a part that begins or ends with '-'" << false;
     QTest::newRow("bracket never closed")
         << "http://[x"
         << "it is not a valid web address: its host '[x' opens '[' and never closes it with ']'"

@@ -69,6 +69,10 @@ void TestWarningList::flagMessages_data()
         << u"Fighter"_s << qsizetype(2) << 3 << u"O"_s << u"flags-short"_s
         << u"class 'Fighter' has 2 class-skill flags for 3 skills: its last flag, 'O', stands "
            "for the remaining 1 skill too, making them class skills"_s;
+    QTest::newRow("short, last flag 'x'")
+        << u"Fighter"_s << qsizetype(2) << 4 << u"x"_s << u"flags-short"_s
+        << u"class 'Fighter' has 2 class-skill flags for 4 skills: its last flag, 'x', stands "
+           "for the remaining 2 skills too, making none of them a class skill"_s;
     QTest::newRow("one too many")
         << u"Monk"_s << qsizetype(4) << 3 << u"O"_s << u"flags-long"_s
         << u"class 'Monk' has 4 class-skill flags for 3 skills: the last one is ignored"_s;

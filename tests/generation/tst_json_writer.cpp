@@ -101,6 +101,16 @@ void TestJsonWriter::escapesControls_data()
     QTest::newRow("neighbours of the bidirectional controls")
         << u"\u2029\u202F\u2065\u206A"_s
         << "\"\xE2\x80\xA9\xE2\x80\xAF\xE2\x81\xA5\xE2\x81\xAA\""_ba;
+    QTest::newRow("DEL alone") << u"\x7f"_s << R"("\u007f")"_ba;
+    // Where each block of eight holds nothing else to escape, so only DEL can stop the quick
+    // path: at each place of a run of 40.
+    for (int at = 0; at < 40; ++at) {
+        QString text(40, u'a');
+        text[at] = QChar(0x7F);
+        QByteArray json = '"' + QByteArray(40, 'a') + '"';
+        json.replace(at + 1, 1, "\\u007f");
+        QTest::addRow("DEL at %d of a run of 40", at) << text << json;
+    }
     QTest::newRow("tab and line feed") << u"a\tb\nc"_s << R"("a\tb\nc")"_ba;
     QTest::newRow("in a run of plain ASCII")
         << u"abcdefghijklmno\u009Bpqrstuvwxyz\u202Eabcdefgh"_s

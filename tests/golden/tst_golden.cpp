@@ -5,7 +5,7 @@
 
 // Runs kinsmith on the cases of cases.txt and compares its output byte for byte with the
 // outputs kept in expected/, so that a change meant only to make it faster cannot change what
-// it writes.
+// it writes; its JSON, of npc and of check, is validated against the installed schemas.
 class TestGolden final : public QObject {
     Q_OBJECT
 
@@ -55,6 +55,21 @@ void TestGolden::sameOutput()
     QVERIFY(process.waitForFinished(60000));
     const QByteArray output = process.readAllStandardOutput();
     QCOMPARE(process.exitCode(), status);
+    // The JSON is what the schema the program installs for it describes.
+    if (arguments.contains(QStringLiteral("--json"))) {
+        const QString schema = root + QStringLiteral("/share/schema/kinsmith-") +
+                               arguments.first() + QStringLiteral(".schema.json");
+        QProcess validator;
+        // Debian's python3, which has the module, whatever python3 comes first on the path.
+        validator.start(QStringLiteral("/usr/bin/python3"),
+                        {root + QStringLiteral("/tools/validate-json"), schema});
+        validator.write(output);
+        validator.closeWriteChannel();
+        QVERIFY(validator.waitForFinished(120000));
+        QVERIFY2(validator.exitCode() == 0,
+                 QByteArray(validator.readAllStandardOutput() + validator.readAllStandardError())
+                     .constData());
+    }
     if (output != wanted) {
         // The first line that differs says more than two long texts.
         const QList<QByteArray> got = output.split('\n');
