@@ -402,7 +402,7 @@ void appendStatBlockWith(QByteArray& bytes, const Character& character, int leve
     for (int i = 0; i < AbilityScores::count; ++i)
         appendScorePart(bytes, i, character.scores.score(i));
     bytes += '\n';
-    appendPrintableUtf8(bytes, levelLine(levelFigures(character, level)));
+    appendLevelLine(bytes, levelFigures(character, level, FigureTexts::Skipped));
     classPart(bytes, character.characterClass);
     racePart(bytes, character.race);
     for (const PickedTrait& trait : character.traits) {

@@ -64,8 +64,14 @@ struct LevelFigures {
     int skillPoints = 4;
 };
 
+// Whether levelFigures makes the texts (hitDice, hitDiceText, baseAttackText, meleeText,
+// rangedText), or leaves them empty for a caller that writes the numbers itself
+// (appendLevelLine); hitDieProblem is made either way.
+enum class FigureTexts { Made, Skipped };
+
 // The figures of `character` at `level` (lowestLevel to highestLevel; outside, held to it).
-LevelFigures levelFigures(const Character& character, int level);
+LevelFigures levelFigures(const Character& character, int level,
+                          FigureTexts texts = FigureTexts::Made);
 
 // A bonus with its sign: "+2", "+0", "-1".
 QString signedNumber(int value);
@@ -76,5 +82,9 @@ QString saveText(const std::optional<int>& save, SaveGrade grade);
 QString savesText(const LevelFigures& figures);
 // The stat block's line: "Level 3 · HD 3d8+3 (17 hp) · Init +0 · Base Atk +2 · Melee +1 ·
 // Ranged +2 · Fort +4, Ref +3, Will +6 · Skill points 18". Without hit points the HD part says
-// why: "HD: hit die 'x' is not a die".
+// why: "HD: hit die 'x' is not a die", the hit die's control characters shown as U+FFFD (see
+// printable).
 QString levelLine(const LevelFigures& figures);
+// The same line appended to `bytes` in UTF-8, from the numbers of `figures` alone (their texts
+// may be skipped), as levelLine(figures).toUtf8() writes it.
+void appendLevelLine(QByteArray& bytes, const LevelFigures& figures);

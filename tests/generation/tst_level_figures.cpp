@@ -149,6 +149,11 @@ void TestLevelFigures::figuresAtALevel()
                                 figures.will.value_or(moderateMissing)};
     QCOMPARE(shownSaves, saves);
     QCOMPARE(levelLine(figures), line);
+    // The stat block writes the line from the numbers alone.
+    const Character character = characterOf(classLine, scores, rolls, savesLines);
+    QByteArray bytes = "before ";
+    appendLevelLine(bytes, levelFigures(character, level, FigureTexts::Skipped));
+    QCOMPARE(bytes, "before " + line.toUtf8());
     QCOMPARE(figures.skillPoints, figures.skillPointsPerLevel * (level + 3));
 }
 
