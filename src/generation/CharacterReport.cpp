@@ -371,7 +371,7 @@ void writeLevelMembers(JsonWriter& json, const LevelFigures& figures)
     number("hitPoints", figures.hitPoints);
     json.key("hitDice");
     if (figures.hitPoints)
-        json.value(figures.hitDice);
+        json.value(hitDiceOf(figures));
     else
         json.null();
     json.key("initiative").value(figures.initiative);
@@ -484,7 +484,7 @@ void writeCharacterJsonWith(JsonWriter& json, const Character& character, int le
         json.key("option").value(trait.option).endObject();
     }
     json.endArray();
-    writeLevelMembers(json, levelFigures(character, level));
+    writeLevelMembers(json, levelFigures(character, level, FigureTexts::Skipped));
     json.endObject();
 }
 

@@ -106,7 +106,7 @@ LevelFigures levelFigures(const Character& character, int level, FigureTexts tex
                 std::max(1, character.hitPointRolls[size_t(at - 2)] + figures.constitution);
         figures.hitPoints = hitPoints;
         if (made) {
-            figures.hitDice = textOf([&](char* out) { return writeHitDice(out, figures); });
+            figures.hitDice = hitDiceOf(figures);
             figures.hitDiceText = figures.hitDice + QStringLiteral(" (") +
                                   QString::number(hitPoints) + QStringLiteral(" hp)");
         }
@@ -146,6 +146,11 @@ LevelFigures levelFigures(const Character& character, int level, FigureTexts tex
         std::max(1, record.skillPoints() + modifierOf(character, Intelligence));
     figures.skillPoints = figures.skillPointsPerLevel * (level + 3);
     return figures;
+}
+
+QString hitDiceOf(const LevelFigures& figures)
+{
+    return textOf([&](char* out) { return writeHitDice(out, figures); });
 }
 
 QString signedNumber(int value)

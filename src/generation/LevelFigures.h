@@ -73,6 +73,9 @@ enum class FigureTexts { Made, Skipped };
 LevelFigures levelFigures(const Character& character, int level,
                           FigureTexts texts = FigureTexts::Made);
 
+// The hit dice of figures with hit points, "3d8+3", as hitDice holds them where the texts are
+// made.
+QString hitDiceOf(const LevelFigures& figures);
 // A bonus with its sign: "+2", "+0", "-1".
 QString signedNumber(int value);
 // A save as a stat block writes it: its number with its sign, or the grade's name ("moderate")
