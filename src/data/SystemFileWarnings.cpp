@@ -240,9 +240,9 @@ public:
                 warn(moderate.line, QStringLiteral("moderate-save-undefined"),
                      QStringLiteral("class ") + named(moderate.name) +
                          QStringLiteral(" has a moderate save, but no 'Saves' line gives the "
-                                        "moderate bases: above level 1 the save shows 'moderate' "
-                                        "instead of a number; add a line such as 'Moderate;1\\"
-                                        "1\\2\\...' of 20 bases to a '//Saves' section"));
+                                        "moderate bases: above level 1 it shows 'moderate' "
+                                        "instead of a number; add a 'Moderate' line of 20 bases "
+                                        "to a '//Saves' section"));
         const bool noRaces = m_races.listed == 0;
         const bool noClasses = m_classes.listed == 0;
         if (noRaces || noClasses)
