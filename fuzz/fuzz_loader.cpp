@@ -569,6 +569,14 @@ void undoChanges(plain::Failure& live, const plain::Failure& frozen)
     if (live.kind != frozen.kind || live.line != frozen.line || live.problem == frozen.problem)
         return;
     const QString line = checkedLines.value(live.line - 1);
+    // "//Saves" is a header now, so a section without its "//End" before it is the cause.
+    if (line.trimmed() == QStringLiteral("//Saves") &&
+        live.problem.startsWith(QStringLiteral("\"//Saves\" is read as a line of the section"))) {
+        live.problem = frozen.problem;
+        live.column = frozen.column;
+        live.length = frozen.length;
+        return;
+    }
     qsizetype first = 0, end = line.size();
     while (first < end && isBlank(line[first]))
         ++first;
@@ -613,10 +621,30 @@ void undoChanges(plain::Review& live, const plain::Review& frozen)
                 return &warning;
         return nullptr;
     };
+    // The Saves section and the level's warnings are new: the frozen review reads "//Saves" as
+    // an unknown section (see undoFrozenChanges), names no key of it in a hint, and has no
+    // warning of a Saves line, a hit die or a moderate save.
+    static const QSet<QString> levelCodes = {
+        QStringLiteral("hit-die-unreadable"), QStringLiteral("moderate-save-undefined"),
+        QStringLiteral("saves-line-skipped"), QStringLiteral("saves-repeated")};
+    const auto frozenUnknown = [&](int line) -> const plain::Warning* {
+        for (const plain::Warning& warning : frozen.warnings)
+            if (warning.line == line && warning.code == u"unknown-section")
+                return &warning;
+        return nullptr;
+    };
     QList<plain::Warning> kept;
     for (plain::Warning warning : std::as_const(live.warnings)) {
-        if (warning.code == u"blank-at-edge")
+        if (warning.code == u"blank-at-edge" || levelCodes.contains(warning.code))
             continue;
+        if (warning.code == u"missing-end" &&
+            warning.message.startsWith(QStringLiteral("'//Saves' ")))
+            continue;
+        if (warning.code == u"unknown-section" &&
+            warning.message.endsWith(QStringLiteral("did you mean 'Saves'?"))) {
+            if (const plain::Warning* before = frozenUnknown(warning.line))
+                warning.message = before->message;
+        }
         if (warning.code == u"unknown-section")
             warning.message.replace(blankInKey, QStringLiteral("?"));
         if (warning.code == u"link-refused" && warning.message.contains(malformed)) {
@@ -644,10 +672,28 @@ void undoChanges(plain::ReviewedLoad& live, const plain::ReviewedLoad& frozen)
     undoChanges(live.review, frozen.review);
 }
 
+// What the frozen review says of a section it did not know and the live one knows: "//Saves"
+// is an unknown section to it, whose header it warns about.
+void undoFrozenChanges(plain::Review& frozen)
+{
+    frozen.warnings.removeIf([](const plain::Warning& warning) {
+        return warning.code == u"unknown-section" &&
+               checkedLines.value(warning.line - 1) == QStringLiteral("//Saves");
+    });
+}
+
+void undoFrozenChanges(plain::Load&) {}
+
+void undoFrozenChanges(plain::ReviewedLoad& frozen)
+{
+    undoFrozenChanges(frozen.review);
+}
+
 // The live outcome of `call` is the frozen one, but for the changes made on purpose since.
 template <class Outcome>
-void sameAsFrozen(const Outcome& frozenOutcome, Outcome liveOutcome, const char* call)
+void sameAsFrozen(Outcome frozenOutcome, Outcome liveOutcome, const char* call)
 {
+    undoFrozenChanges(frozenOutcome);
     undoChanges(liveOutcome, frozenOutcome);
     if (const char* difference = differenceOf(frozenOutcome, liveOutcome)) {
         std::fprintf(stderr, "%s differs from the frozen one: %s\n", call, difference);

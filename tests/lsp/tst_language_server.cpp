@@ -349,7 +349,7 @@ void TestLanguageServer::lastFullTextOfAChange()
     QStringList codes;
     for (const QJsonValue& diagnostic : session.diagnostics())
         codes.append(diagnostic[u"code"_s].toString());
-    QCOMPARE(codes, (QStringList{u"flags-short"_s, u"flags-long"_s}));
+    QCOMPARE(codes, (QStringList{u"flags-short"_s, u"moderate-save-undefined"_s, u"flags-long"_s}));
     QCOMPARE(session.ask(u"textDocument/hover"_s, 14, 0).toObject()[u"contents"_s][u"value"_s],
              u"Skill 2 of 3, key ability Int"_s);
 }
@@ -385,14 +385,17 @@ void TestLanguageServer::diagnostics_data()
 
     QTest::newRow("the shipped system") << defaultSystem() << QStringList{};
     QTest::newRow("flags short: all flags; long: those past the count")
-        << systemText << QStringList{u"21:22-21:24 2 flags-short"_s, u"22:21-22:23 2 flags-long"_s};
+        << systemText
+        << QStringList{u"21:22-21:24 2 flags-short"_s, u"21:0-21:24 2 moderate-save-undefined"_s,
+                       u"22:21-22:23 2 flags-long"_s};
     QTest::newRow("duplicate name: the name, unknown section: the key")
         << QByteArray(systemText)
                .replace("//RaceCount\n1", "//RaceCount\n2")
                .replace("Darkvision\n", "Darkvision\ndwarf;+0,+0,+0,+0,+0,+0,\n")
                .replace("//EOF", "//Extra stuff\n//End\n//EOF")
         << QStringList{u"8:0-8:5 2 duplicate-name"_s, u"22:22-22:24 2 flags-short"_s,
-                       u"23:21-23:23 2 flags-long"_s, u"25:2-25:13 2 unknown-section"_s};
+                       u"22:0-22:24 2 moderate-save-undefined"_s, u"23:21-23:23 2 flags-long"_s,
+                       u"25:2-25:13 2 unknown-section"_s};
     QTest::newRow("failure: the whole line, after the warnings before it")
         << "//Extra\n//End\n//RaceCount\nmany\n//End\n//EOF\n"_ba
         << QStringList{u"0:2-0:7 2 unknown-section"_s, u"3:0-3:4 1 type-mismatch"_s};
@@ -407,8 +410,8 @@ void TestLanguageServer::diagnostics_data()
         << QStringList{u"0:2-0:8 2 unknown-section"_s, u"0:0-0:0 2 empty-system"_s};
     QTest::newRow("Names warnings too")
         << QByteArray(systemText).replace("//EOF", "//Names\nGnome;Ann\n//End\n//EOF")
-        << QStringList{u"21:22-21:24 2 flags-short"_s, u"22:21-22:23 2 flags-long"_s,
-                       u"25:0-25:9 2 names-race-unknown"_s};
+        << QStringList{u"21:22-21:24 2 flags-short"_s, u"21:0-21:24 2 moderate-save-undefined"_s,
+                       u"22:21-22:23 2 flags-long"_s, u"25:0-25:9 2 names-race-unknown"_s};
     QTest::newRow("a long document, taken out of its message")
         << "//Notes\n\"" + QByteArray(70000, 'x') +
                "\\\t\n//End\n//RaceCount\n\xC3\xA9\xF0\x9F\x8E\xB2x\n//End\n//EOF\n"
@@ -658,6 +661,9 @@ void TestLanguageServer::symbols_data()
         << peopleText
         << (QStringList(sections) << u"//Names 24:0-29:5 Dwarf@18,Dw@18,*@18"_s
                                   << u"//Traits 30:0-33:5 Demeanour@10"_s);
+    QTest::newRow("saves")
+        << QByteArray(systemText).replace("//EOF\n", "//Saves\nModerate;1\n//End\n//EOF\n")
+        << (QStringList(sections) << u"//Saves 24:0-26:5"_s);
 }
 
 void TestLanguageServer::foldingRanges()
@@ -873,7 +879,9 @@ void TestLanguageServer::positionsInUtf8()
     for (const QJsonValue& diagnostic : session.open(text))
         warnings.append(rangeText(diagnostic[u"range"_s].toObject()) + u' ' +
                         diagnostic[u"code"_s].toString());
-    QCOMPARE(warnings, (QStringList{u"21:22-21:24 flags-short"_s, u"22:26-22:28 flags-long"_s}));
+    QCOMPARE(warnings,
+             (QStringList{u"21:22-21:24 flags-short"_s, u"21:0-21:24 moderate-save-undefined"_s,
+                          u"22:26-22:28 flags-long"_s}));
     const QJsonValue flag = session.ask(u"textDocument/hover"_s, 22, 25);
     QCOMPARE(flag[u"contents"_s][u"value"_s],
              u"Flag 3: Swim, not a class skill of S\u00e9\U0001F600ge"_s);

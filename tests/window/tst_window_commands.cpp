@@ -164,14 +164,14 @@ void TestWindowCommands::generateShowsTheCharacter()
     QCOMPARE(program.box(u"txtClassSkills"_s), u"Climb (Str)"_s);
     QVERIFY(program.box(u"txtBAB"_s).startsWith(u"1\t+1\r\n2\t+2"_s));
     QCOMPARE(program.window->character().baseScores.score(0), qint16(12)); // without the race
-    QCOMPARE(program.fakes.random.draws, 18 + 2);
+    QCOMPARE(program.fakes.random.draws, 18 + 2 + 19);
 }
 
 void TestWindowCommands::rerollLeavesTheRaceOutUntilItIsPickedAgain()
 {
     Program program(FeedRandom::roll({4, 4, 4, 4, 4, 4}) +
                     QList<double>{FeedRandom::draw(1, 2), FeedRandom::draw(1, 2)} +
-                    FeedRandom::roll({5, 5, 5, 5, 5, 5}));
+                    FeedRandom::hitPointRolls() + FeedRandom::roll({5, 5, 5, 5, 5, 5}));
     program.click(u"cmdGenerate"_s);
     const QString classSkills = program.box(u"txtClassSkills"_s);
     program.click(u"cmdReroll"_s);
@@ -567,8 +567,10 @@ void TestWindowCommands::commandsThatRecord()
 void TestWindowCommands::steppingShowsWithoutRolling()
 {
     Program program(rollOf(2) + QList<double>{FeedRandom::draw(0, 2), FeedRandom::draw(1, 2)} +
-                    rollOf(4) + QList<double>{FeedRandom::draw(0, 2), FeedRandom::draw(0, 2)} +
-                    rollOf(6) + QList<double>{FeedRandom::draw(1, 2), FeedRandom::draw(1, 2)});
+                    FeedRandom::hitPointRolls() + rollOf(4) +
+                    QList<double>{FeedRandom::draw(0, 2), FeedRandom::draw(0, 2)} +
+                    FeedRandom::hitPointRolls() + rollOf(6) +
+                    QList<double>{FeedRandom::draw(1, 2), FeedRandom::draw(1, 2)});
     QList<QByteArray> characters;
     QList<QStringList> shown; // the score boxes
     const auto scores = [&] {

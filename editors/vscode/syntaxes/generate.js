@@ -13,7 +13,7 @@ const fs = require('fs');
 const path = require('path');
 
 const keys = ['System', 'RaceCount', 'Races', 'SkillCount', 'Skills', 'ClassCount', 'Classes',
-              'Notes', 'NotesLink', 'Names', 'Traits'];
+              'Notes', 'NotesLink', 'Names', 'Traits', 'Saves'];
 
 function scope(name) {
     return `${name}.kinsmith`;
@@ -91,6 +91,16 @@ const namesLine = line(
 const traitsLine = line(part('([^;]*)', 'entity.name.function.label'), part('(;)', separator),
                         part('(.*)', list('string.unquoted.trait-options')));
 
+// Grade;b1\b2\...\b20: a grade and the twenty bases of levels 1 to 20, each an optional sign
+// and one or two digits. Any other line is skipped with a warning.
+const savesLine = [
+    { match: '^(Good|Moderate|Poor)(;)((?:[+-]?[0-9]{1,2}\\\\){19}[+-]?[0-9]{1,2})$',
+      captures: { 1: { name: scope('constant.language.save-grade') },
+                  2: { name: scope(separator) },
+                  3: { name: scope('constant.numeric.save-bases') } } },
+    { match: '^.+$', name: scope('invalid.illegal.saves-line') },
+];
+
 // A count: a whole number, or one with a fraction that is rounded.
 const count = [
     { match: '^[ \\t]*\\+?(?:[0-9]+(?:\\.[0-9]*)?|\\.[0-9]+)[ \\t]*$',
@@ -130,6 +140,8 @@ function sectionOf(key) {
     default:
         break;
     }
+    if (key === 'Saves')
+        return section('//Saves', header, name, savesLine);
     const lines = { Races: raceLine, Skills: skillLine, Classes: classLine, Names: namesLine,
                     Traits: traitsLine }[key];
     return section(`//${key}`, header, name, [lines]);

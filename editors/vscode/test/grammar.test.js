@@ -110,7 +110,8 @@ test('default.stm: every section is read, and nothing is marked as a mistake', a
         for (const token of tokens)
             assert.doesNotMatch(token.scopes.join(' '), /\b(invalid|comment)\./,
                                 `${JSON.stringify(token.text)} in ${JSON.stringify(line)}`);
-    for (const key of keys)
+    // Every section but Saves, which a system without moderate saves needs not have.
+    for (const key of keys.filter((key) => key !== 'Saves'))
         expectParts(lines, `//${key}`, [[`//${key}`, header]]);
     for (const entry of lines.filter((entry) => entry.line === '//End'))
         assert.deepEqual(parts(entry.tokens), [['//End', end]]);
@@ -267,6 +268,13 @@ test('a file of mistakes: each is marked where the program finds it', async () =
            [['Quirk', 'entity.name.function.label'], [';', separator],
             ['Hums; loudly', options], ['\\', listSeparator], ['Counts coins', options]]);
     expect('Demeanour', [['Demeanour', 'entity.name.function.label']]);
+
+    // Saves: a grade and twenty bases; any other line is skipped by the program.
+    expect('Moderate;+1\\+1\\+2\\+2\\+3\\+3\\+4\\+4\\+5\\+5\\+6\\+6\\+7\\+7\\+8\\+8\\+9\\+9\\+10\\+10',
+           [['Moderate', 'constant.language.save-grade'], [';', separator],
+            ['+1\\+1\\+2\\+2\\+3\\+3\\+4\\+4\\+5\\+5\\+6\\+6\\+7\\+7\\+8\\+8\\+9\\+9\\+10\\+10',
+             'constant.numeric.save-bases']]);
+    expect('moderate;+1\\+1', [['moderate;+1\\+1', 'invalid.illegal.saves-line']]);
 
     // Remarks, a line where a header should be, and what "//EOF" leaves unread.
     expect('//Comment', [['//Comment', 'comment.block.header']]);
