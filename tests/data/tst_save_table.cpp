@@ -1,6 +1,6 @@
-#include "support/LoaderFixture.h"
 #include "data/SaveTable.h"
 #include "data/SystemFileWarnings.h"
+#include "support/LoaderFixture.h"
 
 #include <QTest>
 
