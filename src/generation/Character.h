@@ -41,6 +41,8 @@ struct PickedClass {
 struct PickedTrait {
     QString label;
     QString option;
+
+    bool operator==(const PickedTrait& other) const = default;
 };
 
 // One generated character, in numbers and the records it was made from. It needs no game
@@ -64,11 +66,12 @@ struct Character {
 };
 
 // Whether two are the same character, as the history counts them: the same base scores, race
-// entry and class entry.
+// entry, class entry, name and traits (a new name or new traits make a new character).
 inline bool isSameCharacter(const Character& one, const Character& other)
 {
     return one.baseScores == other.baseScores && one.race.index == other.race.index &&
-           one.characterClass.index == other.characterClass.index;
+           one.characterClass.index == other.characterClass.index && one.name == other.name &&
+           one.traits == other.traits;
 }
 
 // A defaulted comparison that a member cannot take part in is deleted without a word: these
