@@ -35,3 +35,10 @@ QString personTraitsCaption(const Character& character)
         lines.append(trait.label + QStringLiteral(": ") + trait.option);
     return shownAsItIs(lines.join(u'\n'));
 }
+
+QString levelFiguresCaption(const Character& character, int level)
+{
+    if (!character.characterClass.record)
+        return QString();
+    return QStringLiteral("Level %1").arg(level);
+}

@@ -25,3 +25,7 @@ PersonBandRows personBandRows(const GameSystem& system);
 // key there. The traits are "Label: option", one a line, in the order of their lines.
 QString personNameCaption(const Character& character);
 QString personTraitsCaption(const Character& character);
+
+// The caption of the band's figures at `level` (1 to 20), on two lines: none for a character
+// without a class.
+QString levelFiguresCaption(const Character& character, int level);

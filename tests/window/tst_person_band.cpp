@@ -12,6 +12,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTest>
 #include <QTextDocument>
 #include <map>
@@ -301,8 +302,9 @@ void TestPersonBand::rowsStandBelowTheDesignsControls()
     QList<QRect> places;
     for (QWidget* control : design)
         places.append(control->geometry());
-    const QList<QWidget*> band = {layout.nameHeading, layout.nameCaption, layout.traitsHeading,
-                                  layout.traitsCaption};
+    const QList<QWidget*> band = {
+        layout.levelHeading, layout.levelBox,      layout.levelFiguresCaption, layout.nameHeading,
+        layout.nameCaption,  layout.traitsHeading, layout.traitsCaption};
     // The band is placed once for another system first: placing it again leaves nothing of
     // that.
     placePersonBand(layout, !nameRow, PersonBandRows::mostTraitLines - lines);
@@ -312,10 +314,8 @@ void TestPersonBand::rowsStandBelowTheDesignsControls()
     QCOMPARE(!layout.nameCaption->isHidden(), nameRow);
     QCOMPARE(!layout.traitsHeading->isHidden(), lines > 0);
     QCOMPARE(!layout.traitsCaption->isHidden(), lines > 0);
-    if (!nameRow && lines == 0) {
-        QCOMPARE(height, designHeight);
-        return;
-    }
+    for (const QWidget* level : band.first(3))
+        QVERIFY(!level->isHidden()); // for every system
     int lowest = 0;
     for (qsizetype i = 0; i < design.size(); ++i) {
         if (band.contains(design[i]))
@@ -325,7 +325,17 @@ void TestPersonBand::rowsStandBelowTheDesignsControls()
             lowest = std::max(lowest, design[i]->geometry().bottom());
     }
     QCOMPARE(lowest, designHeight - 1);
-    int top = lowest + 1;
+    // The level's row, then its figures under the spin box, then the name and the traits.
+    QVERIFY(layout.levelBox->y() > lowest);
+    QCOMPARE(layout.levelHeading->y(), layout.levelBox->y() + 2);
+    QVERIFY(layout.levelHeading->geometry().right() < layout.levelBox->x());
+    QCOMPARE(layout.levelFiguresCaption->x(), layout.levelBox->x());
+    QVERIFY(layout.levelFiguresCaption->y() > layout.levelBox->geometry().bottom());
+    QCOMPARE(layout.levelFiguresCaption->geometry().right(),
+             layout.notesCaption->geometry().right());
+    QVERIFY(layout.levelFiguresCaption->height() >=
+            2 * layout.levelFiguresCaption->fontMetrics().height());
+    int top = layout.levelFiguresCaption->geometry().bottom();
     for (const auto& [heading, text] : {std::pair(layout.nameHeading, layout.nameCaption),
                                         std::pair(layout.traitsHeading, layout.traitsCaption)}) {
         if (heading->isHidden())
@@ -477,7 +487,7 @@ void TestPersonBand::windowTakesTheBandsRoomBeforeItIsShown_data()
     QTest::addColumn<QByteArray>("names");
     QTest::addColumn<QByteArray>("traits");
 
-    QTest::newRow("neither: the design's window") << QByteArray() << QByteArray();
+    QTest::newRow("neither: the level's rows alone") << QByteArray() << QByteArray();
     QTest::newRow("names") << elfAndDwarfNames << QByteArray();
     QTest::newRow("traits") << QByteArray() << twoTraits;
     QTest::newRow("both") << elfAndDwarfNames << twoTraits;
@@ -506,7 +516,10 @@ void TestPersonBand::windowTakesTheBandsRoomBeforeItIsShown()
     QCOMPARE(size.atShow, program.window->size());
     QCOMPARE(size.resizesAfter, 0);
     QCOMPARE(program.window->width(), 486);
-    QCOMPARE(program.window->height() == designHeight, !band);
+    QCOMPARE(program.window->height() == personBandHeight(false, 0), !band);
+    QVERIFY(program.window->height() > designHeight); // the level's rows, for every system
+    QVERIFY(program.find(u"spnLevel"_s)->isVisible());
+    QVERIFY(program.find(u"lblLevel"_s)->isVisible());
     QCOMPARE(program.find(u"lblName"_s)->isVisible(), !names.isEmpty());
     QCOMPARE(program.find(u"Label24"_s)->isVisible(), !names.isEmpty());
     QCOMPARE(program.find(u"lblTraits"_s)->isVisible(), !traits.isEmpty());
@@ -523,17 +536,19 @@ void TestPersonBand::changeFitsTheWindowToTheBand()
     const QString names = files.write(systemFile(elfAndDwarfNames, QByteArray()));
     Program program(systemFile(QByteArray(), QByteArray()));
     MainWindow& window = program.start();
-    QCOMPARE(window.height(), designHeight);
+    const int levelRows = personBandHeight(false, 0);
+    QVERIFY(levelRows > designHeight);
+    QCOMPARE(window.height(), levelRows);
 
     program.change(both);
     const int withBoth = window.height();
-    QVERIFY(withBoth > designHeight);
+    QVERIFY(withBoth > levelRows);
     QVERIFY(program.find(u"lblTraits"_s)->geometry().bottom() < withBoth);
     program.change(names);
     const int withNames = window.height();
-    QVERIFY(withNames > designHeight && withNames < withBoth);
+    QVERIFY(withNames > levelRows && withNames < withBoth);
     program.change(none);
-    QCOMPARE(window.height(), designHeight);
+    QCOMPARE(window.height(), levelRows);
 
     // A height the user gave the window stays, unless the band needs more.
     window.resize(486, withBoth + 50);
@@ -637,6 +652,10 @@ void TestPersonBand::bandIsReadSelectedAndColouredAsTheWindow()
     // The Tab key reaches the band after the design's controls; the keyboard selects its text.
     QVERIFY(QTest::qWaitForWindowActive(&window));
     program.find(u"cmdReroll"_s)->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), program.find(u"spnLevel"_s));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), program.find(u"lblLevel"_s));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     auto* name = program.find<QLabel>(u"lblName"_s);
     QCOMPARE(QApplication::focusWidget(), name);
