@@ -36,6 +36,26 @@ CharacterActions::CharacterActions(MainWindow& window, const WindowServices& ser
     const auto reload = [&window] { window.reloadSystem(); };
     m_reloadEntry =
         addCommand(QStringLiteral("Reload System"), QKeySequence(Qt::Key_F5), reload, reload);
+    m_menu->addSeparator();
+    // A key toggles its entry, which tells the window; the entry shows whether it keeps.
+    m_keepRaceEntry =
+        addCommand(QStringLiteral("Keep Race"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R), {},
+                   [this] { m_keepRaceEntry->toggle(); });
+    m_keepRaceEntry->setCheckable(true);
+    connect(m_keepRaceEntry, &QAction::toggled, this,
+            [&window](bool keep) { window.setKeepRace(keep); });
+    m_keepClassEntry =
+        addCommand(QStringLiteral("Keep Class"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L), {},
+                   [this] { m_keepClassEntry->toggle(); });
+    m_keepClassEntry->setCheckable(true);
+    connect(m_keepClassEntry, &QAction::toggled, this,
+            [&window](bool keep) { window.setKeepClass(keep); });
+    const auto newName = [&window] { window.drawNewName(); };
+    m_newNameEntry = addCommand(QStringLiteral("New Name"), QKeySequence(Qt::CTRL | Qt::Key_N),
+                                newName, newName);
+    const auto newTraits = [&window] { window.drawNewTraits(); };
+    m_newTraitsEntry = addCommand(QStringLiteral("New Traits"), QKeySequence(Qt::CTRL | Qt::Key_T),
+                                  newTraits, newTraits);
     connect(m_menu, &QMenu::aboutToShow, this, &CharacterActions::enableMenuEntries);
 
     window.setContextMenuPolicy(Qt::CustomContextMenu);
@@ -51,7 +71,7 @@ QAction* CharacterActions::addCommand(const QString& text, const QKeySequence& k
                                       const std::function<void()>& command,
                                       const std::function<void()>& keyCommand)
 {
-    QAction* entry = m_menu->addAction(text, this, command);
+    QAction* entry = command ? m_menu->addAction(text, this, command) : m_menu->addAction(text);
     entry->setShortcut(key);
     entry->setShortcutVisibleInContextMenu(true);
     auto* shortcut = new QShortcut(key, &m_window);
@@ -66,6 +86,8 @@ void CharacterActions::enableMenuEntries()
     m_previousEntry->setEnabled(m_window.history().canStepBack());
     m_nextEntry->setEnabled(m_window.history().canStepForward());
     m_reloadEntry->setEnabled(!m_window.shownSystemFile().isEmpty());
+    m_newNameEntry->setEnabled(m_window.hasCharacter());
+    m_newTraitsEntry->setEnabled(m_window.hasCharacter());
 }
 
 void CharacterActions::copyFromKeyboard()

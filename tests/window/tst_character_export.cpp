@@ -232,10 +232,11 @@ void TestCharacterExport::nothingToTakeOutWithoutACharacter()
     QCOMPARE(program.fakes.characterFiles.calls, 0);
     QCOMPARE(program.find<QComboBox>("cmbRace")->currentIndex(), -1);
 
-    // The system can always be read again.
+    // The system can always be read again, and what a Generate keeps always be set.
     QMenu* menu = program.openContextMenu();
+    const QStringList always = {u"Reload System"_s, u"Keep Race"_s, u"Keep Class"_s};
     for (QAction* entry : menu->actions())
-        QVERIFY2(entry->isSeparator() || !entry->isEnabled() || entry->text() == u"Reload System"_s,
+        QVERIFY2(entry->isSeparator() || !entry->isEnabled() || always.contains(entry->text()),
                  qPrintable(entry->text()));
     menu->close();
 }
@@ -248,20 +249,24 @@ void TestCharacterExport::contextMenuOffersTheCommandsWithTheirKeys()
 
     QMenu* menu = program.openContextMenu();
     QStringList entries, keys;
-    QList<bool> enabled;
+    QList<bool> enabled, checkable;
     for (QAction* entry : menu->actions()) {
         if (entry->isSeparator())
             continue;
         entries.append(entry->text());
         keys.append(entry->shortcut().toString());
         enabled.append(entry->isEnabled());
+        checkable.append(entry->isCheckable());
         QVERIFY(entry->isShortcutVisibleInContextMenu());
     }
     QCOMPARE(entries,
              (QStringList{u"Copy Character"_s, u"Save Character..."_s, u"Previous Character"_s,
-                          u"Next Character"_s, u"Reload System"_s}));
-    QCOMPARE(keys, (QStringList{u"Ctrl+C"_s, u"Ctrl+S"_s, u"Alt+Left"_s, u"Alt+Right"_s, u"F5"_s}));
-    QCOMPARE(enabled, (QList<bool>{true, true, true, false, true}));
+                          u"Next Character"_s, u"Reload System"_s, u"Keep Race"_s, u"Keep Class"_s,
+                          u"New Name"_s, u"New Traits"_s}));
+    QCOMPARE(keys, (QStringList{u"Ctrl+C"_s, u"Ctrl+S"_s, u"Alt+Left"_s, u"Alt+Right"_s, u"F5"_s,
+                                u"Ctrl+Shift+R"_s, u"Ctrl+Shift+L"_s, u"Ctrl+N"_s, u"Ctrl+T"_s}));
+    QCOMPARE(enabled, (QList<bool>{true, true, true, false, true, true, true, true, true}));
+    QCOMPARE(checkable, (QList<bool>{false, false, false, false, false, true, true, false, false}));
 
     menu->close();
     program.menuEntry(u"Previous Character"_s)->trigger();

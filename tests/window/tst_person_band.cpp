@@ -36,6 +36,8 @@ private Q_SLOTS:
     void picksAfterGenerate_data();
     void picksAfterGenerate();
     void historyKeepsNamesAndTraits();
+    void newNameAndNewTraitsDrawOnlyThemselves_data();
+    void newNameAndNewTraitsDrawOnlyThemselves();
     void windowTakesTheBandsRoomBeforeItIsShown_data();
     void windowTakesTheBandsRoomBeforeItIsShown();
     void changeFitsTheWindowToTheBand();
@@ -451,6 +453,76 @@ void TestPersonBand::picksAfterGenerate()
     QCOMPARE(history.entries().size(), recorded);
     QCOMPARE(history.entries().last().name, name);
     QCOMPARE(history.entries().last().traits.size(), 2);
+}
+
+void TestPersonBand::newNameAndNewTraitsDrawOnlyThemselves_data()
+{
+    QTest::addColumn<int>("key"); // with Ctrl
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<QList<double>>("draws"); // fed after the Generate
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("traits");
+
+    const QString gruffWhistles = u"Demeanour: gruff\nQuirk: whistles"_s;
+    QTest::newRow("Ctrl+N: a name for the elf, with a family name")
+        << int(Qt::Key_N) << u"cmdGenerate"_s << QList{pick(2, 3), pick(1, 2)} << u"Cai Ash"_s
+        << gruffWhistles;
+    QTest::newRow("Ctrl+N from the level's spin box")
+        << int(Qt::Key_N) << u"spnLevel"_s << QList{pick(0, 3), pick(0, 2)} << u"Ana Oak"_s
+        << gruffWhistles;
+    QTest::newRow("Ctrl+T: the traits")
+        << int(Qt::Key_T) << u"cmdGenerate"_s << QList{pick(2, 3), pick(0, 2)} << u"Bel Ash"_s
+        << u"Demeanour: merry\nQuirk: hums"_s;
+    QTest::newRow("Ctrl+T from the name")
+        << int(Qt::Key_T) << u"lblName"_s << QList{pick(1, 3), pick(1, 2)} << u"Bel Ash"_s
+        << u"Demeanour: calm\nQuirk: whistles"_s;
+}
+
+// New Name draws a name for the race shown and New Traits the traits, nothing else; each is a
+// character of its own in the history, and the one before comes back with its own.
+void TestPersonBand::newNameAndNewTraitsDrawOnlyThemselves()
+{
+    QFETCH(int, key);
+    QFETCH(QString, focus);
+    QFETCH(QList<double>, draws);
+    QFETCH(QString, name);
+    QFETCH(QString, traits);
+
+    Program program(systemFile(elfAndDwarfNames, twoTraits));
+    MainWindow& window = program.start();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    // Nothing to draw for before the first Generate.
+    QTest::keyClick(&window, Qt::Key(key), Qt::ControlModifier);
+    QCOMPARE(program.fakes.random.draws, 0);
+    QVERIFY(!window.hasCharacter());
+
+    program.feed(generateDraws(0, 1) + QList{pick(1, 3), pick(1, 2), pick(0, 3), pick(1, 2)});
+    program.click("cmdGenerate"); // Bel Ash, gruff, whistles
+    const Character before = window.character();
+    const QString traitsBefore = program.traits();
+    const qsizetype drawn = program.fakes.random.draws;
+    program.feed(draws);
+    program.find(focus)->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), program.find(focus));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::ControlModifier);
+
+    QCOMPARE(program.fakes.random.draws - drawn, draws.size());
+    QCOMPARE(program.name(), name);
+    QCOMPARE(program.traits(), traits);
+    const Character& after = window.character();
+    QCOMPARE(after.name, name);
+    QCOMPARE(after.baseScores, before.baseScores);
+    QCOMPARE(after.scores, before.scores);
+    QCOMPARE(after.race, before.race);
+    QCOMPARE(after.characterClass, before.characterClass);
+    QCOMPARE(window.history().entries().size(), 2);
+
+    QVERIFY(window.showPreviousCharacter());
+    QCOMPARE(program.name(), u"Bel Ash"_s);
+    QCOMPARE(program.traits(), traitsBefore);
+    QVERIFY(window.showNextCharacter());
+    QCOMPARE(program.name(), name);
+    QCOMPARE(program.traits(), traits);
 }
 
 void TestPersonBand::historyKeepsNamesAndTraits()
