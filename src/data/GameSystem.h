@@ -2,6 +2,7 @@
 
 #include "data/CharacterClass.h"
 #include "data/Race.h"
+#include "data/SaveTable.h"
 
 #include <QString>
 #include <QStringList>
@@ -38,10 +39,10 @@ struct TraitTable {
 
 // A game system as a system file describes it.
 //
-// The name, the two lists, the notes, the link, the names and the traits are what the last load
-// read: each load starts them afresh. The tables and their counts change only when a load reads
-// their count line, so they carry over from one load to the next. A slot holds no record until it
-// is first used.
+// The name, the two lists, the notes, the link, the names, the traits and the saves are what the
+// last load read: each load starts them afresh. The tables and their counts change only when a load
+// reads their count line, so they carry over from one load to the next. A slot holds no record
+// until it is first used.
 struct GameSystem {
     QString name;
     // The entries of the race and class lists, in the order the load read them. Entry k stands
@@ -54,6 +55,8 @@ struct GameSystem {
     // line for a race or a label wins, and a line that does not fit is not kept.
     std::vector<NameList> names;
     std::vector<TraitTable> traits;
+    // The save bases that the Saves lines gave; the first line for a grade wins.
+    SaveTable saves;
 
     std::vector<std::optional<Race>> races;
     qint16 raceCount = 0;

@@ -3,11 +3,13 @@
 #include "data/CharacterClass.h"
 #include "data/GameSystem.h"
 #include "data/Race.h"
+#include "data/SaveTable.h"
 #include "generation/AbilityScores.h"
 #include "generation/ScoreRoller.h"
 
 #include <QList>
 #include <QString>
+#include <array>
 #include <concepts>
 #include <optional>
 
@@ -32,6 +34,8 @@ struct PickedClass {
     std::optional<CharacterClass> record;
     // The record's class skills, looked up in the system's skills when the class was picked.
     QList<Skill> skills;
+    // The save bases of the system the class was picked from.
+    SaveTable saves;
 
     // Every member alike, a member added later too.
     bool operator==(const PickedClass& other) const = default;
@@ -44,6 +48,10 @@ struct PickedTrait {
 
     bool operator==(const PickedTrait& other) const = default;
 };
+
+// The hit-point rolls of levels 2 to 20, one die of the class's hit die each, in level order;
+// 0 where the hit die is not a die.
+using HitPointRolls = std::array<qint16, 19>;
 
 // One generated character, in numbers and the records it was made from. It needs no game
 // system: the history, Copy and Save hold a character alone. What it shows as text is derived
@@ -58,6 +66,9 @@ struct Character {
     // Drawn from the system's Names and Traits lines; empty for a system without them.
     QString name;
     QList<PickedTrait> traits;
+    // Drawn after the traits, and again when a class is picked by hand: a level shows the same
+    // hit points each time it comes back.
+    HitPointRolls hitPointRolls{};
     // What the scores were rolled with, and the name of the system they were rolled in, for
     // the structured forms.
     Method method = Method::Average;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 QList<Skill> classSkillsOf(const CharacterClass& record, const GameSystem& system)
 {
@@ -86,6 +87,7 @@ void CharacterGenerator::generate(Character& character, Method method, bool elit
     pickClass(character, kept.characterClass >= 0 ? kept.characterClass : characterClass);
     drawName(character);
     drawTraits(character);
+    drawHitPointRolls(character);
 }
 
 Character CharacterGenerator::withTraitsDrawn(Character character)
@@ -107,6 +109,17 @@ void CharacterGenerator::drawTraits(Character& character)
         ++drawn;
     }
     character.traits.resize(drawn);
+}
+
+void CharacterGenerator::drawHitPointRolls(Character& character)
+{
+    const PickedClass& picked = character.characterClass;
+    const int faces = picked.index >= 0 && picked.record ? picked.record->hitDieFaces() : 0;
+    // Every roll is drawn, also where the die is none, so that what follows draws the same.
+    for (qint16& roll : character.hitPointRolls) {
+        const double drawn = m_random.next();
+        roll = faces > 0 ? qint16(indexFromValue(drawn, faces) + 1) : qint16(0);
+    }
 }
 
 const QString& CharacterGenerator::drawEntry(const QStringList& entries)
@@ -191,7 +204,14 @@ void CharacterGenerator::pickRace(Character& character, int index) const
 
 Character CharacterGenerator::withClass(Character character, int index)
 {
+    // The same class again is the same character, as the history keeps it: its rolls stay.
+    const auto dieOf = [](const PickedClass& picked) {
+        return std::pair(picked.index, picked.record ? picked.record->hitDieFaces() : 0);
+    };
+    const auto before = dieOf(character.characterClass);
     pickClass(character, index);
+    if (dieOf(character.characterClass) != before)
+        drawHitPointRolls(character);
     return character;
 }
 
@@ -204,6 +224,7 @@ void CharacterGenerator::pickClass(Character& character, int index)
     }
     picked.index = index;
     picked.name = m_system->classNames[index];
+    picked.saves = m_system->saves;
     if (size_t(index) < m_system->classes.size())
         picked.record = m_system->classes[size_t(index)];
     else

@@ -52,7 +52,8 @@ public:
 
     // Generate: six scores rolled by the method (with Elite, the higher of two draws a die),
     // then a race and a class drawn from the lists and picked, then a name for the race and
-    // one option of every trait line. A system without names or traits draws nothing more.
+    // one option of every trait line, then the hit-point rolls of levels 2 to 20 (always all of
+    // them). A system without names or traits draws no name or trait.
     Character generate(Method method, bool elite);
     // The same into `character`, whose texts and lists are written over in their own room: a
     // batch that generates into one character makes no new one each time.
@@ -68,7 +69,9 @@ public:
     Character withScoresRolled(Character character, Method method, bool elite);
     // The character with the race or class of list entry `index` picked; an index outside the
     // list picks none. The race's adjustments go onto the base scores; an entry without a
-    // record adjusts nothing.
+    // record adjusts nothing. Another class picked draws its hit-point rolls anew (its die
+    // may differ); the class picked again (the same entry and die) keeps them, as a race
+    // picked draws nothing.
     Character withRace(Character character, int index) const;
     Character withClass(Character character, int index);
     // The character with a new name drawn for its race (a race picked by hand gets one); the
@@ -89,6 +92,7 @@ private:
     void pickClass(Character& character, int index);
     void drawName(Character& character);
     void drawTraits(Character& character);
+    void drawHitPointRolls(Character& character);
 
     RandomSource& m_random;
     ScoreRoller m_roller;

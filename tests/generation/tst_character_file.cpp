@@ -264,7 +264,7 @@ void TestCharacterFile::suggestedNameIsFitForAFile()
     if (!race.isEmpty())
         character.race = {0, race, std::nullopt};
     if (!characterClass.isEmpty())
-        character.characterClass = {0, characterClass, std::nullopt, {}};
+        character.characterClass = {0, characterClass, std::nullopt, {}, {}};
     QCOMPARE(suggestedFileName(character, format), name);
 }
 

@@ -104,7 +104,7 @@ void TestCharacterGenerator::generatePicksTheDrawnRaceAndClass()
     CharacterGenerator generator(std::make_shared<const GameSystem>(system), random);
     const Character character = generator.generate(Method::Average, false);
 
-    QCOMPARE(random.draws, 20);
+    QCOMPARE(random.draws, 20 + 19);
     QCOMPARE(random.reseeds, 1);
     QCOMPARE(scoresOf(character.baseScores), (QList<int>{12, 15, 9, 18, 6, 12}));
     QCOMPARE(scoresOf(character.scores), (QList<int>{14, 13, 9, 18, 6, 13}));
@@ -241,7 +241,8 @@ void TestCharacterGenerator::generateWithoutLists()
     FeedRandom random(QList<double>(36, FeedRandom::face(2)));
     CharacterGenerator generator(std::make_shared<const GameSystem>(system), random);
     const Character character = generator.generate(Method::Organic, true);
-    QCOMPARE(random.draws, 48 + 2); // the two draws are made, though nothing is drawn
+    // The two draws are made, though nothing is drawn, and the hit-point rolls.
+    QCOMPARE(random.draws, 48 + 2 + 19);
     QCOMPARE(character.race.index, -1);
     QCOMPARE(character.characterClass.index, -1);
     QCOMPARE(scoresOf(character.scores), (QList<int>{6, 6, 6, 6, 5, 3}));
@@ -296,7 +297,7 @@ void TestCharacterGenerator::rerollLeavesTheRaceOut()
 {
     const GameSystem system = sampleSystem();
     FeedRandom random(FeedRandom::roll({4, 4, 4, 4, 4, 4}) +
-                      QList<double>{sampleDraw(1), sampleDraw(1)} +
+                      QList<double>{sampleDraw(1), sampleDraw(1)} + QList<double>(19, 0.0) +
                       FeedRandom::roll({5, 5, 5, 5, 5, 5}));
     CharacterGenerator generator(std::make_shared<const GameSystem>(system), random);
     const Character generated = generator.generate(Method::Average, false);
@@ -405,7 +406,7 @@ void TestCharacterGenerator::nameAndTraitsDrawnAfterTheClass()
                                     entryDraw(3, 4), entryDraw(1, 2)});
     CharacterGenerator generator(std::make_shared<const GameSystem>(system), random);
     const Character character = generator.generate(Method::Organic, true);
-    QCOMPARE(random.draws, 48 + 2 + 4);
+    QCOMPARE(random.draws, 48 + 2 + 4 + 19);
     QCOMPARE(character.race.name, u"Strong"_s);
     QCOMPARE(character.characterClass.name, u"Soldier"_s);
     QCOMPARE(character.name, u"Ogg Stone"_s);
@@ -456,7 +457,7 @@ void TestCharacterGenerator::everyEntryCanBeDrawn()
                       QList<double>{sampleDraw(0), sampleDraw(0), value, value});
     CharacterGenerator generator(std::make_shared<const GameSystem>(system), random);
     const Character character = generator.generate(Method::Average, false);
-    QCOMPARE(random.draws, 18 + 2 + 2);
+    QCOMPARE(random.draws, 18 + 2 + 2 + 19);
     QCOMPARE(character.name, QString::number(index));
     QCOMPARE(character.traits.value(0).option, QString::number(index));
 }
@@ -501,7 +502,7 @@ void TestCharacterGenerator::namesOfTheRace()
     const Character character = generator.generate(Method::Average, false);
     QCOMPARE(character.race.index, race);
     QCOMPARE(character.name, name);
-    QCOMPARE(random.draws, 18 + 2 + nameDraws);
+    QCOMPARE(random.draws, 18 + 2 + nameDraws + 19);
     QVERIFY(character.traits.isEmpty());
 }
 
@@ -531,19 +532,24 @@ void TestCharacterGenerator::picksKeepWhatTheyDoNotDraw()
     const Character strong = generator.withRace(generated, 1);
     keeps(strong, u"Ann"_s);
     QCOMPARE(random.draws, draws);
-    keeps(generator.withClass(strong, 1), u"Ann"_s);
-    QCOMPARE(random.draws, draws);
+    const Character scholar = generator.withClass(strong, 1);
+    keeps(scholar, u"Ann"_s);
+    QCOMPARE(random.draws, draws + 19); // the hit-point rolls of its die
+    QCOMPARE(scholar.baseScores, strong.baseScores);
+    draws = random.draws;
 
     random.values =
         QList<double>(random.draws, 0.0) + QList<double>{entryDraw(1, 3), entryDraw(1, 2)};
     const Character renamed = generator.withNameDrawn(strong);
     QCOMPARE(random.draws, draws + 2);
     keeps(renamed, u"Dunna Hill"_s);
+    QCOMPARE(renamed.hitPointRolls, strong.hitPointRolls);
 
     draws = random.draws;
     const Character rerolled = generator.withScoresRolled(renamed, Method::HighPower, true);
     QCOMPARE(random.draws, draws + 2 * 30);
     keeps(rerolled, u"Dunna Hill"_s);
+    QCOMPARE(rerolled.hitPointRolls, strong.hitPointRolls);
     QCOMPARE(rerolled.method, Method::HighPower);
     QVERIFY(rerolled.elite);
     QCOMPARE(rerolled.systemName, u"Named Rules"_s);
@@ -579,7 +585,8 @@ void TestCharacterGenerator::keptPicksTakeTheirDraws()
     const GameSystem system = namedSystem();
     const QList<double> draws = FeedRandom::roll({3, 4, 5, 6, 1, 2}) +
                                 QList<double>{sampleDraw(1),   sampleDraw(1),   entryDraw(2, 3),
-                                              entryDraw(1, 2), entryDraw(3, 4), entryDraw(1, 2)};
+                                              entryDraw(1, 2), entryDraw(3, 4), entryDraw(1, 2)} +
+                                FeedRandom::hitPointRolls(0.99);
     FeedRandom random(draws);
     CharacterGenerator generator(std::make_shared<const GameSystem>(system), random);
     const Character character =
@@ -588,9 +595,12 @@ void TestCharacterGenerator::keptPicksTakeTheirDraws()
     QCOMPARE(character.characterClass.name, characterClass);
     QCOMPARE(character.name, name);
     // The "*" line has no family names: its name takes one draw where Strong's takes two, and
-    // the traits take the draws after the name's.
+    // the traits and the hit-point rolls take the draws after the name's.
     const qsizetype nameDraws = race == u"Strong" ? 2 : 1;
-    QCOMPARE(random.draws, 18 + 2 + nameDraws + 2);
+    QCOMPARE(random.draws, 18 + 2 + nameDraws + 2 + 19);
+    // The rolls are drawn anew, also for a kept class, on the die of the class picked.
+    const int faces = characterClass == u"Soldier" ? 10 : characterClass == u"Scholar" ? 4 : 0;
+    QCOMPARE(character.hitPointRolls.back(), faces);
     QCOMPARE(character.baseScores.score(0), 9);
     QCOMPARE(character.scores.score(0), race == u"Strong" ? 11 : 9);
     // Soldier has one class skill, Scholar two, an entry without a record none.
@@ -674,8 +684,10 @@ void TestCharacterGenerator::drawsComeInTheirOrder_data()
 
 // Each command's reseeds and draws, recorded in order ('s' a reseed, 'd' a draw): Generate
 // reseeds once, then draws the dice, one a die (two with Elite), the race, the class, the name
-// (the "*" line of race 0 has no family names) and one option of each trait line; Reroll Scores
-// reseeds and draws the dice; a name drawn again draws only the name.
+// (the "*" line of race 0 has no family names), one option of each trait line and the hit-point
+// rolls of levels 2 to 20; Reroll Scores reseeds and draws the dice; a race picked draws nothing,
+// another class picked its hit-point rolls (the same one again
+// nothing), a name drawn again only the name.
 void TestCharacterGenerator::drawsComeInTheirOrder()
 {
     QFETCH(Method, method);
@@ -690,14 +702,22 @@ void TestCharacterGenerator::drawsComeInTheirOrder()
                                           "dd"
                                         : "";
 
+    const QByteArray hitPoints(19, 'd');
     const Character generated = generator.generate(method, elite);
-    QCOMPARE(random.calls, roll + "dd" + person);
+    QCOMPARE(random.calls, roll + "dd" + person + hitPoints);
     QCOMPARE(generated.race.index, 0);
     random.calls.clear();
     const Character rerolled = generator.withScoresRolled(generated, method, elite);
     QCOMPARE(random.calls, roll);
     random.calls.clear();
-    generator.withNameDrawn(generator.withClass(generator.withRace(rerolled, 1), 1));
+    const Character strong = generator.withRace(rerolled, 1);
+    QCOMPARE(random.calls, ""_ba);
+    const Character scholar = generator.withClass(strong, 1);
+    QCOMPARE(random.calls, hitPoints);
+    random.calls.clear();
+    QCOMPARE(generator.withClass(scholar, 1).hitPointRolls, scholar.hitPointRolls);
+    QCOMPARE(random.calls, ""_ba); // the same class again
+    generator.withNameDrawn(scholar);
     QCOMPARE(random.calls, withNames ? "dd"_ba : ""_ba); // Strong's given and family names
 }
 
@@ -728,7 +748,7 @@ void TestCharacterGenerator::generateIntoACharacterMatchesAFreshOne()
     Character reused;
     reused.name = u"Left over"_s;
     reused.traits = {{u"A"_s, u"a"_s}, {u"B"_s, u"b"_s}, {u"C"_s, u"c"_s}};
-    reused.characterClass = {1, u"Scholar"_s, system.classes[1], {{u"Lore"_s, u"Int"_s}}};
+    reused.characterClass = {1, u"Scholar"_s, system.classes[1], {{u"Lore"_s, u"Int"_s}}, {}};
     reused.race = {1, u"Strong"_s, system.races[1]};
     QSet<QString> seen;
     for (int i = 0; i < 300; ++i) {
@@ -753,6 +773,7 @@ void TestCharacterGenerator::generateIntoACharacterMatchesAFreshOne()
             QCOMPARE(reused.characterClass.record->hitDie(), fresh.characterClass.record->hitDie());
         QCOMPARE(reused.characterClass.skills.size(), fresh.characterClass.skills.size());
         QCOMPARE(reused.name, fresh.name);
+        QCOMPARE(reused.hitPointRolls, fresh.hitPointRolls);
         QCOMPARE(reused.traits.size(), fresh.traits.size());
         for (qsizetype t = 0; t < fresh.traits.size(); ++t) {
             QCOMPARE(reused.traits[t].label, fresh.traits[t].label);

@@ -62,7 +62,7 @@ Character strongSage()
     setScores(character.scores, {14, 13, 9, 18, 6, 13});
     character.race = {1, u"Strong"_s, raceFrom(u"Strong;+2,-2,+0,+0,+0,+1,Big\\Loud"_s)};
     character.characterClass = {
-        0, u"Sage"_s, classFrom(u"Sage;d4;1:2;MMO;4;-O"_s), {{u"Lore"_s, u"Int"_s}}};
+        0, u"Sage"_s, classFrom(u"Sage;d4;1:2;MMO;4;-O"_s), {{u"Lore"_s, u"Int"_s}}, {}};
     character.method = Method::Organic;
     character.elite = true;
     character.systemName = u"Small Rules"_s;
@@ -91,7 +91,7 @@ Character characterWith(const QString& race, const QString& ability, const QStri
     setScores(character.scores, {14, 9, 10, 10, 10, 10});
     character.race = {0, race, raceFrom(u"R;+0,+0,+0,+0,+0,+0,"_s + ability)};
     character.characterClass = {
-        0, u"Fighter"_s, classFrom(u"F;"_s + hitDie + u";1:1;OOO;2;OO"_s), {}};
+        0, u"Fighter"_s, classFrom(u"F;"_s + hitDie + u";1:1;OOO;2;OO"_s), {}, {}};
     return character;
 }
 } // namespace

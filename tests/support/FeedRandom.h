@@ -42,6 +42,9 @@ public:
                 values.append(face(each));
         return values;
     }
+    // The values of the hit-point rolls that Generate draws after the traits (levels 2 to 20),
+    // each `value`.
+    static QList<double> hitPointRolls(double value = 0.0) { return QList<double>(19, value); }
     // A source that gives value at every draw.
     static FeedRandom always(double value)
     {

@@ -369,16 +369,23 @@ void TestPersonBand::generateShowsTheNameAndTraits_data()
     QTest::addColumn<QString>("traits");
 
     QTest::newRow("an elf: a given and a family name")
-        << generateDraws(0, 0) + QList{pick(1, 3), pick(1, 2), pick(2, 3), pick(0, 2)} << "Bel Ash"
+        << generateDraws(0, 0) + QList{pick(1, 3), pick(1, 2), pick(2, 3), pick(0, 2)} +
+               FeedRandom::hitPointRolls()
+        << "Bel Ash"
         << "Demeanour: merry\nQuirk: hums";
     QTest::newRow("a dwarf: a given name alone")
-        << generateDraws(1, 1) + QList{pick(1, 2), pick(0, 3), pick(1, 2)} << "Eli"
+        << generateDraws(1, 1) + QList{pick(1, 2), pick(0, 3), pick(1, 2)} +
+               FeedRandom::hitPointRolls()
+        << "Eli"
         << "Demeanour: gruff\nQuirk: whistles";
     QTest::newRow("the first entries")
-        << generateDraws(0, 1) + QList{0.0, 0.0, 0.0, 0.0} << "Ana Oak"
+        << generateDraws(0, 1) + QList{0.0, 0.0, 0.0, 0.0} + FeedRandom::hitPointRolls()
+        << "Ana Oak"
         << "Demeanour: gruff\nQuirk: hums";
     QTest::newRow("the last entries")
-        << generateDraws(0, 0) + QList{0.999999, 0.999999, 0.999999, 0.999999} << "Cai Ash"
+        << generateDraws(0, 0) + QList{0.999999, 0.999999, 0.999999, 0.999999} +
+               FeedRandom::hitPointRolls()
+        << "Cai Ash"
         << "Demeanour: merry\nQuirk: whistles";
 }
 
@@ -414,7 +421,7 @@ void TestPersonBand::picksAfterGenerate_data()
     QTest::newRow("the same race again: the same character")
         << "race 1" << QList<double>() << "Eli" << qsizetype(0) << qsizetype(1);
     QTest::newRow("a class by hand keeps the name")
-        << "class 0" << QList<double>() << "Eli" << qsizetype(0) << qsizetype(2);
+        << "class 0" << FeedRandom::hitPointRolls() << "Eli" << qsizetype(19) << qsizetype(2);
     QTest::newRow("Reroll Scores keeps the name")
         << "reroll" << FeedRandom::roll({5, 5, 5, 5, 5, 5}) << "Eli" << qsizetype(18)
         << qsizetype(2);
@@ -432,7 +439,8 @@ void TestPersonBand::picksAfterGenerate()
 
     Program program(systemFile(elfAndDwarfNames, twoTraits));
     program.start();
-    program.feed(generateDraws(1, 1) + QList{pick(1, 2), pick(0, 3), pick(1, 2)});
+    program.feed(generateDraws(1, 1) + QList{pick(1, 2), pick(0, 3), pick(1, 2)} +
+                 FeedRandom::hitPointRolls());
     program.click("cmdGenerate");
     const QString traits = program.traits();
     QCOMPARE(program.name(), u"Eli"_s);
@@ -530,7 +538,8 @@ void TestPersonBand::historyKeepsNamesAndTraits()
     Program program(systemFile(elfAndDwarfNames, twoTraits));
     program.start();
     program.feed(generateDraws(0, 0) + QList{pick(1, 3), pick(1, 2), pick(2, 3), pick(0, 2)} +
-                 generateDraws(1, 1) + QList{pick(1, 2), pick(0, 3), pick(1, 2)} +
+                 FeedRandom::hitPointRolls() + generateDraws(1, 1) +
+                 QList{pick(1, 2), pick(0, 3), pick(1, 2)} + FeedRandom::hitPointRolls() +
                  QList{pick(2, 3), pick(0, 2)});
     program.click("cmdGenerate"); // Bel Ash, merry, hums
     program.click("cmdGenerate"); // Eli, gruff, whistles
@@ -639,7 +648,8 @@ void TestPersonBand::failedChangeKeepsTheBand()
 {
     Program program(systemFile(elfAndDwarfNames, twoTraits));
     MainWindow& window = program.start();
-    program.feed(generateDraws(1, 1) + QList{pick(1, 2), pick(0, 3), pick(1, 2)});
+    program.feed(generateDraws(1, 1) + QList{pick(1, 2), pick(0, 3), pick(1, 2)} +
+                 FeedRandom::hitPointRolls());
     program.click("cmdGenerate");
     const QSize size = window.size();
     QSize whileShown;
@@ -680,7 +690,8 @@ void TestPersonBand::reloadShowsTheKeptNameInTheBand()
 {
     Program program(systemFile(elfAndDwarfNames, twoTraits));
     MainWindow& window = program.start();
-    program.feed(generateDraws(0, 0) + QList{pick(1, 3), pick(1, 2), pick(2, 3), pick(0, 2)});
+    program.feed(generateDraws(0, 0) + QList{pick(1, 3), pick(1, 2), pick(2, 3), pick(0, 2)} +
+                 FeedRandom::hitPointRolls());
     program.click("cmdGenerate");
     const int height = window.height();
 
@@ -701,7 +712,8 @@ void TestPersonBand::bandIsReadSelectedAndColouredAsTheWindow()
 {
     Program program(systemFile(elfAndDwarfNames, twoTraits));
     MainWindow& window = program.start();
-    program.feed(generateDraws(0, 0) + QList{pick(1, 3), pick(1, 2), pick(2, 3), pick(0, 2)});
+    program.feed(generateDraws(0, 0) + QList{pick(1, 3), pick(1, 2), pick(2, 3), pick(0, 2)} +
+                 FeedRandom::hitPointRolls());
     program.click("cmdGenerate");
 
     const std::pair<const char*, std::pair<const char*, QString>> rows[] = {

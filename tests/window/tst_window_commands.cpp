@@ -184,14 +184,14 @@ void TestWindowCommands::generateShowsTheCharacter()
     QCOMPARE(program.box(u"txtClassSkills"_s), u"Climb (Str)"_s);
     QVERIFY(program.box(u"txtBAB"_s).startsWith(u"1\t+1\r\n2\t+2"_s));
     QCOMPARE(program.window->character().baseScores.score(0), qint16(12)); // without the race
-    QCOMPARE(program.fakes.random.draws, 18 + 2);
+    QCOMPARE(program.fakes.random.draws, 18 + 2 + 19);
 }
 
 void TestWindowCommands::rerollLeavesTheRaceOutUntilItIsPickedAgain()
 {
     Program program(FeedRandom::roll({4, 4, 4, 4, 4, 4}) +
                     QList<double>{FeedRandom::draw(1, 2), FeedRandom::draw(1, 2)} +
-                    FeedRandom::roll({5, 5, 5, 5, 5, 5}));
+                    FeedRandom::hitPointRolls() + FeedRandom::roll({5, 5, 5, 5, 5, 5}));
     program.click(u"cmdGenerate"_s);
     const QString classSkills = program.box(u"txtClassSkills"_s);
     program.click(u"cmdReroll"_s);
@@ -587,8 +587,10 @@ void TestWindowCommands::commandsThatRecord()
 void TestWindowCommands::steppingShowsWithoutRolling()
 {
     Program program(rollOf(2) + QList<double>{FeedRandom::draw(0, 2), FeedRandom::draw(1, 2)} +
-                    rollOf(4) + QList<double>{FeedRandom::draw(0, 2), FeedRandom::draw(0, 2)} +
-                    rollOf(6) + QList<double>{FeedRandom::draw(1, 2), FeedRandom::draw(1, 2)});
+                    FeedRandom::hitPointRolls() + rollOf(4) +
+                    QList<double>{FeedRandom::draw(0, 2), FeedRandom::draw(0, 2)} +
+                    FeedRandom::hitPointRolls() + rollOf(6) +
+                    QList<double>{FeedRandom::draw(1, 2), FeedRandom::draw(1, 2)});
     QList<QByteArray> characters;
     QList<QStringList> shown; // the score boxes
     const auto scores = [&] {
@@ -703,7 +705,8 @@ void TestWindowCommands::keptRaceAndClassStayThroughGenerate()
     QFETCH(QString, focus);
     const auto generated = [](int face, int race, int characterClass) {
         return rollOf(face) +
-               QList<double>{FeedRandom::draw(race, 2), FeedRandom::draw(characterClass, 2)};
+               QList<double>{FeedRandom::draw(race, 2), FeedRandom::draw(characterClass, 2)} +
+               FeedRandom::hitPointRolls();
     };
     Program program(generated(3, 0, 0) + generated(4, 0, 1) + generated(5, 0, 0) +
                     generated(6, 0, 0));
@@ -724,7 +727,7 @@ void TestWindowCommands::keptRaceAndClassStayThroughGenerate()
     QCOMPARE(program.window->character().baseScores.score(0), qint16(12));
     QCOMPARE(program.stat(0), u"14"_s); // Strong's Str +2 applied
     QCOMPARE(program.races()->currentIndex(), 1);
-    QCOMPARE(program.fakes.random.draws, 2 * (18 + 2));
+    QCOMPARE(program.fakes.random.draws, 2 * (18 + 2 + 19));
 
     program.find(focus)->setFocus();
     program.press(Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
@@ -734,7 +737,7 @@ void TestWindowCommands::keptRaceAndClassStayThroughGenerate()
     QCOMPARE(program.window->character().race.name, u"Strong"_s);
     QCOMPARE(program.window->character().characterClass.name, u"Scholar"_s);
     QCOMPARE(program.window->character().baseScores.score(0), qint16(15));
-    QCOMPARE(program.fakes.random.draws, 3 * (18 + 2));
+    QCOMPARE(program.fakes.random.draws, 3 * (18 + 2 + 19));
 
     program.find(focus)->setFocus();
     program.press(Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier); // the race drawn again
@@ -743,7 +746,7 @@ void TestWindowCommands::keptRaceAndClassStayThroughGenerate()
     program.click(u"cmdGenerate"_s); // draws Plain and Soldier
     QCOMPARE(program.window->character().race.name, u"Plain"_s);
     QCOMPARE(program.window->character().characterClass.name, u"Scholar"_s);
-    QCOMPARE(program.fakes.random.draws, 4 * (18 + 2));
+    QCOMPARE(program.fakes.random.draws, 4 * (18 + 2 + 19));
     QCOMPARE(program.window->history().entries().size(), 5);
 }
 
@@ -752,7 +755,9 @@ void TestWindowCommands::keptRaceAndClassStayThroughGenerate()
 void TestWindowCommands::levelIsASettingOfTheWindow()
 {
     Program program(rollOf(3) + QList<double>{FeedRandom::draw(1, 2), FeedRandom::draw(0, 2)} +
-                    rollOf(5) + QList<double>{FeedRandom::draw(0, 2), FeedRandom::draw(1, 2)});
+                    FeedRandom::hitPointRolls(0.5) + rollOf(5) +
+                    QList<double>{FeedRandom::draw(0, 2), FeedRandom::draw(1, 2)} +
+                    FeedRandom::hitPointRolls(0.5));
     QSpinBox* level = program.level();
     QCOMPARE(level->value(), 1);
     QCOMPARE(level->minimum(), 1);
