@@ -1,5 +1,6 @@
 #include "window/WindowLayout.h"
 
+#include "generation/LevelFigures.h"
 #include "window/AccessKeyLabel.h"
 #include "window/LabelAccessibility.h"
 #include "window/WindowLook.h"
@@ -58,10 +59,12 @@ protected:
 
 // The band starts a little below the design's lowest control; each row is as high as a
 // caption's, the traits row a line higher for each trait after the first. The level's rows come
-// first: the level, then its figures on two lines.
+// first: the level, then its figures on three lines.
 constexpr int bandTop = 7920, rowStep = 360, lineStep = 225, margin = 120;
-constexpr int levelFiguresTop = bandTop + rowStep, levelFiguresBottom = levelFiguresTop + 480;
-constexpr int personRowsTop = levelFiguresTop + rowStep + lineStep;
+constexpr int levelFiguresLines = 3;
+constexpr int levelFiguresTop = bandTop + rowStep;
+constexpr int levelFiguresBottom = levelFiguresTop + 255 + (levelFiguresLines - 1) * lineStep;
+constexpr int personRowsTop = levelFiguresTop + rowStep + (levelFiguresLines - 1) * lineStep;
 
 // The layout is given in twips; 15 twips are one pixel at 96 dots per inch.
 QRect twips(int left, int top, int width, int height)
@@ -263,11 +266,11 @@ void buildPersonBand(QWidget& window, WindowLayout& layout)
     layout.levelHeading =
         fixedLabel(w, "Label26", QStringLiteral("&Level:"), twips(120, bandTop, 975, 255));
     auto* level = place(new QSpinBox(w), "spnLevel", twips(1200, bandTop - 30, 735, 315));
-    level->setRange(1, 20);
-    level->setValue(1);
+    level->setRange(lowestLevel, highestLevel);
+    level->setValue(lowestLevel);
     layout.levelBox = level;
     AccessKeyLabel* figures = systemLabel(
-        w, "lblLevel", twips(1200, levelFiguresTop, 6015, levelFiguresBottom - levelFiguresTop));
+        w, "lblLevel", twips(120, levelFiguresTop, 7095, levelFiguresBottom - levelFiguresTop));
     figures->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     figures->setFocusPolicy(Qt::StrongFocus);
     figures->installEventFilter(copiesSelection);

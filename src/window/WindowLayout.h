@@ -43,7 +43,7 @@ struct WindowLayout {
     QLabel* iconPicture = nullptr;                  // Image1, hidden: it holds the window's icon
 
     // The band below the design's controls. Its first rows, shown for every system: the level
-    // the character is shown at and, under it, what follows at that level, on two lines.
+    // the character is shown at and, under it, what follows at that level, on three lines.
     QLabel* levelHeading = nullptr;                // Label26, "Level:"
     QSpinBox* levelBox = nullptr;                  // spnLevel, 1 to 20
     AccessKeyLabel* levelFiguresCaption = nullptr; // lblLevel

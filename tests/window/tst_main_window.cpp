@@ -911,7 +911,7 @@ void TestMainWindow::controlsKeepTheirPlaces_data()
     // The level's rows, below the design's controls for every system.
     QTest::newRow("Label26") << "Label26" << QRect(8, 528, 65, 17);
     QTest::newRow("spnLevel") << "spnLevel" << QRect(80, 526, 49, 21);
-    QTest::newRow("lblLevel") << "lblLevel" << QRect(80, 552, 401, 32);
+    QTest::newRow("lblLevel") << "lblLevel" << QRect(8, 552, 473, 47);
 }
 
 void TestMainWindow::controlsKeepTheirPlaces()
@@ -921,7 +921,7 @@ void TestMainWindow::controlsKeepTheirPlaces()
 
     Program program;
     MainWindow& window = program.start();
-    QCOMPARE(window.size(), QSize(486, 592)); // the design's and the level's rows
+    QCOMPARE(window.size(), QSize(486, 607)); // the design's and the level's rows
     auto* widget = program.find<QWidget>(control);
     QCOMPARE(widget->geometry(), place);
 

@@ -29,6 +29,9 @@ private Q_SLOTS:
     void rowsFollowTheSystem();
     void textsShowAsTheyAre_data();
     void textsShowAsTheyAre();
+    void levelFiguresShowOnThreeLines_data();
+    void levelFiguresShowOnThreeLines();
+    void widestFiguresFitTheBand();
     void rowsStandBelowTheDesignsControls_data();
     void rowsStandBelowTheDesignsControls();
     void generateShowsTheNameAndTraits_data();
@@ -278,6 +281,104 @@ void TestPersonBand::textsShowAsTheyAre()
     QCOMPARE(shown(personTraitsCaption(character)), shownTraits);
 }
 
+namespace {
+// A character of the class line given, with the scores given and every hit-point roll showing
+// roll.
+Character characterOfClass(const QString& line, const QList<qint16>& scores, qint16 roll)
+{
+    Character character;
+    for (int i = 0; i < AbilityScores::count; ++i)
+        character.scores.setScore(i, scores.value(i, 10));
+    character.baseScores = character.scores;
+    CharacterClass record;
+    record.parseLine(line, 1);
+    character.characterClass.index = 0;
+    character.characterClass.name = record.name();
+    character.characterClass.record = record;
+    character.hitPointRolls.fill(roll);
+    return character;
+}
+} // namespace
+
+// The band's figures, worked out by hand: a good and two poor saves, a moderate save without a
+// Saves line (a number at level 1 only), modifiers that would give less than 1 hit point a
+// level, a hit die that is not a die, the first and the last level.
+void TestPersonBand::levelFiguresShowOnThreeLines_data()
+{
+    QTest::addColumn<Character>("character");
+    QTest::addColumn<int>("level");
+    QTest::addColumn<QString>("shownText");
+
+    // Str 16, Dex 12, Con 14, Int 10, Wis 8; every later level's roll a 6.
+    const Character fighter =
+        characterOfClass(u"Fighter;d10;1:1;OPP;2;O"_s, {16, 12, 14, 10, 8, 10}, 6);
+    QTest::newRow("level 1: the die's maximum")
+        << fighter << 1
+        << u"HD 1d10+2 (12 hp) \u00B7 Init +1 \u00B7 Fort +4, Ref +1, Will -1\n"
+           u"Base Atk +1 \u00B7 Skill points 8 (2 \u00D7 4)\n"
+           u"Melee +4 \u00B7 Ranged +2"_s;
+    QTest::newRow("level 3")
+        << fighter << 3
+        << u"HD 3d10+6 (28 hp) \u00B7 Init +1 \u00B7 Fort +5, Ref +2, Will +0\n"
+           u"Base Atk +3 \u00B7 Skill points 12 (2 \u00D7 6)\n"
+           u"Melee +6 \u00B7 Ranged +4"_s;
+    QTest::newRow("level 20: every attack")
+        << fighter << 20
+        << u"HD 20d10+40 (164 hp) \u00B7 Init +1 \u00B7 Fort +14, Ref +7, Will +5\n"
+           u"Base Atk +20/+15/+10/+5 \u00B7 Skill points 46 (2 \u00D7 23)\n"
+           u"Melee +23/+18/+13/+8 \u00B7 Ranged +21/+16/+11/+6"_s;
+    // Con 3: every level gives 1 hit point; Int 6 leaves 1 skill point a level.
+    QTest::newRow("at least 1 hit point and 1 skill point a level")
+        << characterOfClass(u"Wizard;d4;1:2;PPO;2;O"_s, {10, 10, 3, 6, 10, 10}, 1) << 2
+        << u"HD 2d4-8 (2 hp) \u00B7 Init +0 \u00B7 Fort -4, Ref +0, Will +3\n"
+           u"Base Atk +1 \u00B7 Skill points 5 (1 \u00D7 5)\n"
+           u"Melee +1 \u00B7 Ranged +1"_s;
+    const Character odd = characterOfClass(u"Odd;x&y;3:4;MMM;0;O"_s, {16, 12, 14, 10, 8, 10}, 0);
+    QTest::newRow("a moderate save's number at level 1, a hit die that is no die")
+        << odd << 1
+        << u"HD: hit die 'x&y' is not a die \u00B7 Init +1 \u00B7 Fort +3, Ref +2, Will +0\n"
+           u"Base Atk +0 \u00B7 Skill points 4 (1 \u00D7 4)\n"
+           u"Melee +3 \u00B7 Ranged +1"_s;
+    QTest::newRow("no number above it: the grade")
+        << odd << 2
+        << u"HD: hit die 'x&y' is not a die \u00B7 Init +1 \u00B7 Fort moderate, Ref moderate, "
+           u"Will moderate\n"
+           u"Base Atk +1 \u00B7 Skill points 5 (1 \u00D7 5)\n"
+           u"Melee +4 \u00B7 Ranged +2"_s;
+    QTest::newRow("no class: nothing") << Character() << 5 << QString();
+}
+
+void TestPersonBand::levelFiguresShowOnThreeLines()
+{
+    QFETCH(Character, character);
+    QFETCH(int, level);
+    QFETCH(QString, shownText);
+    QCOMPARE(shown(levelFiguresCaption(character, level)), shownText);
+}
+
+// The widest figures a character may have stand whole in the band, each line on its own.
+void TestPersonBand::widestFiguresFitTheBand()
+{
+    QWidget window;
+    const WindowLayout layout = buildWindowLayout(window);
+    // d12 with Con, Str and Dex 30: 20d12+200; the highest attacks and saves.
+    const Character widest =
+        characterOfClass(u"Giant;d12;1:1;OOO;12;O"_s, {30, 30, 30, 30, 30, 30}, 12);
+    const QString caption = levelFiguresCaption(widest, 20);
+    layout.levelFiguresCaption->setCaption(caption);
+    const QStringList lines = shown(caption).split(u'\n');
+    QCOMPARE(lines.size(), 3);
+    const QFontMetrics metrics(layout.levelFiguresCaption->font());
+    for (const QString& line : lines)
+        QVERIFY2(metrics.horizontalAdvance(line) <=
+                     layout.levelFiguresCaption->contentsRect().width(),
+                 qPrintable(line));
+    QVERIFY(metrics
+                .boundingRect(layout.levelFiguresCaption->contentsRect(),
+                              Qt::AlignLeft | Qt::AlignTop, shown(caption))
+                .height() <= layout.levelFiguresCaption->contentsRect().height());
+}
+
 void TestPersonBand::rowsStandBelowTheDesignsControls_data()
 {
     QTest::addColumn<bool>("nameRow");
@@ -331,12 +432,12 @@ void TestPersonBand::rowsStandBelowTheDesignsControls()
     QVERIFY(layout.levelBox->y() > lowest);
     QCOMPARE(layout.levelHeading->y(), layout.levelBox->y() + 2);
     QVERIFY(layout.levelHeading->geometry().right() < layout.levelBox->x());
-    QCOMPARE(layout.levelFiguresCaption->x(), layout.levelBox->x());
+    QCOMPARE(layout.levelFiguresCaption->x(), layout.levelHeading->x()); // the band's width
     QVERIFY(layout.levelFiguresCaption->y() > layout.levelBox->geometry().bottom());
     QCOMPARE(layout.levelFiguresCaption->geometry().right(),
              layout.notesCaption->geometry().right());
     QVERIFY(layout.levelFiguresCaption->height() >=
-            2 * layout.levelFiguresCaption->fontMetrics().height());
+            3 * layout.levelFiguresCaption->fontMetrics().height());
     int top = layout.levelFiguresCaption->geometry().bottom();
     for (const auto& [heading, text] : {std::pair(layout.nameHeading, layout.nameCaption),
                                         std::pair(layout.traitsHeading, layout.traitsCaption)}) {

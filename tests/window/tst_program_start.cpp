@@ -224,16 +224,16 @@ void TestProgramStart::windowMadeAtItsFirstFrameIsTheSameWindow_data()
 {
     QTest::addColumn<QString>("fixture"); // copied as default.stm, "" for none
     QTest::addColumn<QString>("system");
-    // The design's 521 pixels, the level's rows below them (71) and the band's other rows.
+    // The design's 521 pixels, the level's rows below them (86) and the band's other rows.
     QTest::addColumn<QSize>("size");
 
     QTest::newRow("no name or traits")
-        << u"sample.stm"_s << u"Sample Heroic Rules"_s << QSize(486, 592);
+        << u"sample.stm"_s << u"Sample Heroic Rules"_s << QSize(486, 607);
     QTest::newRow("names and two traits")
-        << u"names-traits.stm"_s << u"Named Heroic Rules"_s << QSize(486, 655);
+        << u"names-traits.stm"_s << u"Named Heroic Rules"_s << QSize(486, 670);
     QTest::newRow("the shipped default.stm: names and three traits")
-        << u"../../systems/default.stm"_s << u"Classic d20 Fantasy (3.5)"_s << QSize(486, 670);
-    QTest::newRow("no file, then a cancelled chooser") << QString() << QString() << QSize(486, 592);
+        << u"../../systems/default.stm"_s << u"Classic d20 Fantasy (3.5)"_s << QSize(486, 685);
+    QTest::newRow("no file, then a cancelled chooser") << QString() << QString() << QSize(486, 607);
 }
 
 // The program's window is put on the screen first and makes its widgets at its first frame:

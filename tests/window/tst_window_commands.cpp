@@ -3,6 +3,7 @@
 #include "support/FixtureFolder.h"
 #include "window/AccessKeyLabel.h"
 #include "window/MainWindow.h"
+#include "window/PersonBand.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -776,7 +777,8 @@ void TestWindowCommands::levelIsASettingOfTheWindow()
     const QByteArray first = program.shown();
     const QStringList firstScreen = program.screen();
     const QString atThree = program.caption(u"lblLevel"_s);
-    QVERIFY(!atThree.isEmpty());
+    QCOMPARE(atThree, levelFiguresCaption(program.window->character(), 3));
+    QVERIFY(atThree.startsWith(u"HD 3d10"_s));
     const qsizetype draws = program.fakes.random.draws;
 
     program.window->setLevel(7);
