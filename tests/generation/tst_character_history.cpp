@@ -138,6 +138,9 @@ void TestCharacterHistory::sameCharacter_data()
     Character fewerTraits = character;
     fewerTraits.traits.removeLast();
     QTest::newRow("a trait fewer") << fewerTraits << false;
+    Character otherRoll = character;
+    otherRoll.hitPointRolls[18] = 3;
+    QTest::newRow("another hit-point roll") << otherRoll << false;
 }
 
 void TestCharacterHistory::sameCharacter()
