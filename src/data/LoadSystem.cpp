@@ -123,6 +123,14 @@ public:
         }
     }
 
+    // The first line for a grade wins; a line that does not fit is skipped.
+    void savesRead(const QString& text, int /*line*/) override
+    {
+        const SavesLine reading = readSavesLine(text);
+        if (reading.grade && !m_system.saves.hasLine(*reading.grade))
+            m_system.saves.setLine(*reading.grade, reading.bases);
+    }
+
 private:
     GameSystem& m_system;
     RecordsKept m_kept;
@@ -177,6 +185,7 @@ LoadResult load(const QString& path, GameSystem carriedOver, LoadFollower* follo
     system.link.reset();
     system.names.clear();
     system.traits.clear();
+    system.saves = SaveTable();
 
     SystemFileParser parser(system); // takes the slots and the skill count that carry over
     if (kept == RecordsKept::None) {

@@ -1,12 +1,12 @@
 #include "data/SystemFileFormat.h"
 
-const std::array<QString, 11>& sectionKeys()
+const std::array<QString, 12>& sectionKeys()
 {
-    static const std::array<QString, 11> keys = {
+    static const std::array<QString, 12> keys = {
         QStringLiteral("System"),     QStringLiteral("RaceCount"), QStringLiteral("Races"),
         QStringLiteral("SkillCount"), QStringLiteral("Skills"),    QStringLiteral("ClassCount"),
         QStringLiteral("Classes"),    QStringLiteral("Notes"),     QStringLiteral("NotesLink"),
-        QStringLiteral("Names"),      QStringLiteral("Traits"),
+        QStringLiteral("Names"),      QStringLiteral("Traits"),    QStringLiteral("Saves"),
     };
     return keys;
 }

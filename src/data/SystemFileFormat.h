@@ -21,11 +21,12 @@ enum class Section {
     NotesLink,
     Names,
     Traits,
+    Saves,
     Unknown, // open, but its lines are skipped
 };
 
 // The keys that open a known section, in the order of Section from System on.
-const std::array<QString, 11>& sectionKeys();
+const std::array<QString, 12>& sectionKeys();
 
 // The section a header's key opens: None for an empty key, Unknown for one not known. Keys
 // are compared whole and case-sensitively.

@@ -200,6 +200,9 @@ void SystemFileParser::readContent(SystemFileConsumer& consumer, QString& line)
     case Section::Traits:
         consumer.traitsRead(line, lineNumber);
         break;
+    case Section::Saves:
+        consumer.savesRead(line, lineNumber);
+        break;
     case Section::Unknown:
         consumer.lineSkipped(line, lineNumber);
         break;
@@ -320,6 +323,12 @@ void ForwardingConsumer::namesRead(const QString& text, int line)
 {
     m_follower.namesRead(text, line);
     m_owner.namesRead(text, line);
+}
+
+void ForwardingConsumer::savesRead(const QString& text, int line)
+{
+    m_follower.savesRead(text, line);
+    m_owner.savesRead(text, line);
 }
 
 void ForwardingConsumer::traitsRead(const QString& text, int line)

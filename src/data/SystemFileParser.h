@@ -71,6 +71,9 @@ public:
     // (see PersonLines). Such a line never fails the read.
     virtual void namesRead(const QString& /*text*/, int /*line*/) {}
     virtual void traitsRead(const QString& /*text*/, int /*line*/) {}
+    // A line of the Saves section, to be read with readSavesLine (see SaveTable); it never
+    // fails the read either.
+    virtual void savesRead(const QString& /*text*/, int /*line*/) {}
     // A line of an unknown section, which is skipped.
     virtual void lineSkipped(const QString& /*text*/, int /*line*/) {}
 
@@ -111,6 +114,7 @@ public:
     void linkRead(QString& text, int line) override;
     void namesRead(const QString& text, int line) override;
     void traitsRead(const QString& text, int line) override;
+    void savesRead(const QString& text, int line) override;
     void lineSkipped(const QString& text, int line) override;
     void endOfFile() override;
 

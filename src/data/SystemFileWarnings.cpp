@@ -133,6 +133,7 @@ public:
                      QStringLiteral(" of the system loaded before"));
         listed(Table::Classes, record.name(), slot, line);
         checkFlags(record, parts, line);
+        checkFigures(record, parts, line);
     }
 
     void systemNameRead(QString& text, int line) override { checkStrayHeader(text, line); }
@@ -201,6 +202,25 @@ public:
             m_labels.insert(label, line);
     }
 
+    void savesRead(const QString& text, int line) override
+    {
+        const bool strayHeader = checkStrayHeader(text, line);
+        const SavesLine reading = readSavesLine(text);
+        if (!strayHeader && !reading.misfit.isEmpty())
+            warn(line, QStringLiteral("saves-line-skipped"),
+                 QStringLiteral("the saves line is skipped: ") + reading.misfit);
+        if (!reading.grade)
+            return;
+        int& first = m_savesLines[size_t(*reading.grade)];
+        if (first > 0)
+            warn(line, QStringLiteral("saves-repeated"),
+                 QStringLiteral("the ") + saveGradeName(*reading.grade) +
+                     QStringLiteral(" bases come a second time (first in line ") + number(first) +
+                     QStringLiteral(") and are skipped: the first line for a grade wins"));
+        else
+            first = line;
+    }
+
     // Once the read has ended, at the file's end or at a failure.
 
     // What the load shows once the whole file has been read.
@@ -215,6 +235,14 @@ public:
                          QStringLiteral(" lists ") + number(listing->filled));
         checkLink();
         checkNamedRaces();
+        if (m_savesLines[size_t(SaveGrade::Moderate)] == 0)
+            for (const Listing::Named& moderate : std::as_const(m_moderateClasses))
+                warn(moderate.line, QStringLiteral("moderate-save-undefined"),
+                     QStringLiteral("class ") + named(moderate.name) +
+                         QStringLiteral(" has a moderate save, but no 'Saves' line gives the "
+                                        "moderate bases: above level 1 the save shows 'moderate' "
+                                        "instead of a number; add a line such as 'Moderate;1\\"
+                                        "1\\2\\...' of 20 bases to a '//Saves' section"));
         const bool noRaces = m_races.listed == 0;
         const bool noClasses = m_classes.listed == 0;
         if (noRaces || noClasses)
@@ -339,6 +367,26 @@ private:
             skillCount, parts.flags.back().unicode());
     }
 
+    // A hit die that is not a die gives no hit points; a moderate save has a number above level
+    // 1 only where a Saves line gives the moderate bases, which the end of the file tells.
+    void checkFigures(const CharacterClass& record, const ClassLineParts& parts, int line)
+    {
+        if (record.hitDieFaces() == 0) {
+            const qsizetype column = parts.text.indexOf(u';') + 1;
+            warn(line, QStringLiteral("hit-die-unreadable"),
+                 QStringLiteral("class ") + named(record.name()) + QStringLiteral(" has hit die ") +
+                     named(record.hitDie()) +
+                     QStringLiteral(", which is not a die such as 'd8', 'D8' or '1d8' (2 to 1000 "
+                                    "faces): its characters get no hit points"),
+                 column, record.hitDie().size());
+        }
+        for (const SaveGrade grade : {record.fortitude(), record.reflex(), record.will()})
+            if (grade == SaveGrade::Moderate) {
+                m_moderateClasses.append({line, record.name()});
+                break;
+            }
+    }
+
     // A header that a section without its end line reads as one of its own lines.
     bool checkStrayHeader(const QString& text, int line)
     {
@@ -437,6 +485,10 @@ private:
     QHash<QString, int> m_namedRaces;
     QList<Listing::Named> m_namesLines; // in file order
     QHash<QString, int> m_labels;
+    // The line of the first Saves line kept for each grade, 0 for none; the classes with a
+    // moderate save, in file order.
+    std::array<int, 3> m_savesLines{};
+    QList<Listing::Named> m_moderateClasses;
 
     Race m_race;
     Skill m_skill;

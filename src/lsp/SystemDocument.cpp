@@ -94,6 +94,10 @@ QString sectionDescription(Section section)
     case Section::Traits:
         return QStringLiteral("One trait a line: its label, \";\" and its options separated by "
                               "\"\\\"; every character gets one option of each.");
+    case Section::Saves:
+        return QStringLiteral("The save bases of one grade a line: \"Good\", \"Moderate\" or "
+                              "\"Poor\", \";\" and the bases of levels 1 to 20 separated by "
+                              "\"\\\"; the first line for a grade counts.");
     case Section::Notes:
         return QStringLiteral("Free notes, every line added to the notes box.");
     case Section::NotesLink:
@@ -193,6 +197,7 @@ public:
     void linkRead(QString& /*text*/, int line) override { read(line); }
     void namesRead(const QString& /*text*/, int line) override { read(line); }
     void traitsRead(const QString& /*text*/, int line) override { read(line); }
+    void savesRead(const QString& /*text*/, int line) override { read(line); }
     void lineSkipped(const QString& /*text*/, int line) override { read(line); }
 
 private:

@@ -76,7 +76,7 @@ void TestCheckCommand::initTestCase()
                          "//RaceCount\n1\n//End\n//Races\nR;+0,+0,+0,+0,+0,+0,\n//End\n"
                          "//ClassCount\n800\n//End\n//Classes\n";
     for (int i = 0; i < 800; ++i)
-        classes += "Class\x1b" + QByteArray::number(i) + ";d8;1:1;OMM;4;O\n";
+        classes += "Class\x1b" + QByteArray::number(i) + ";d8;1:1;OPP;4;O\n";
     manyWarnings = write(u"many-warnings.stm"_s, classes + "//End\n//EOF\n");
     QVERIFY(sampleFile.seek(0));
     remarks = write(u"remarks.stm"_s,

@@ -372,7 +372,7 @@ void TestSystemFileWarnings::warnings_data()
         << changed("Climb;Str\n", "Climb;Str\nSwim;Str\nLore;Int\nRide;Dex\nHide;Dex\n")
                .replace("//SkillCount\n1", "//SkillCount\n5")
                .replace("C;d6;1:2;OOO;2;O\n", "Warden;d10;1:1;OM-;12;O--O-\n")
-        << QStringList{u"skill-points-digit:21"_s}
+        << QStringList{u"skill-points-digit:21"_s, u"moderate-save-undefined:21"_s}
         << u"class 'Warden' has '12' for its skill points, but skill points are one digit (0 to "
            "9) followed by ';': the class gets 1 skill point, and its class-skill flags start one "
            "character early, at ';'"_s;

@@ -279,14 +279,17 @@ void TestLanguageServer::diagnostics_data()
 
     QTest::newRow("the shipped system") << defaultSystem() << QStringList{};
     QTest::newRow("flags short: all flags; long: those past the count")
-        << systemText << QStringList{u"21:22-21:24 2 flags-short"_s, u"22:21-22:23 2 flags-long"_s};
+        << systemText
+        << QStringList{u"21:22-21:24 2 flags-short"_s, u"21:0-21:24 2 moderate-save-undefined"_s,
+                       u"22:21-22:23 2 flags-long"_s};
     QTest::newRow("duplicate name: the name, unknown section: the key")
         << QByteArray(systemText)
                .replace("//RaceCount\n1", "//RaceCount\n2")
                .replace("Darkvision\n", "Darkvision\ndwarf;+0,+0,+0,+0,+0,+0,\n")
                .replace("//EOF", "//Extra stuff\n//End\n//EOF")
         << QStringList{u"8:0-8:5 2 duplicate-name"_s, u"22:22-22:24 2 flags-short"_s,
-                       u"23:21-23:23 2 flags-long"_s, u"25:2-25:13 2 unknown-section"_s};
+                       u"22:0-22:24 2 moderate-save-undefined"_s, u"23:21-23:23 2 flags-long"_s,
+                       u"25:2-25:13 2 unknown-section"_s};
     QTest::newRow("failure: the whole line, after the warnings before it")
         << "//Extra\n//End\n//RaceCount\nmany\n//End\n//EOF\n"_ba
         << QStringList{u"0:2-0:7 2 unknown-section"_s, u"3:0-3:4 1 type-mismatch"_s};
@@ -301,8 +304,8 @@ void TestLanguageServer::diagnostics_data()
         << QStringList{u"0:2-0:8 2 unknown-section"_s, u"0:0-0:0 2 empty-system"_s};
     QTest::newRow("Names warnings too")
         << QByteArray(systemText).replace("//EOF", "//Names\nGnome;Ann\n//End\n//EOF")
-        << QStringList{u"21:22-21:24 2 flags-short"_s, u"22:21-22:23 2 flags-long"_s,
-                       u"25:0-25:9 2 names-race-unknown"_s};
+        << QStringList{u"21:22-21:24 2 flags-short"_s, u"21:0-21:24 2 moderate-save-undefined"_s,
+                       u"22:21-22:23 2 flags-long"_s, u"25:0-25:9 2 names-race-unknown"_s};
     QTest::newRow("a long document, taken out of its message")
         << "//Notes\n\"" + QByteArray(70000, 'x') +
                "\\\t\n//End\n//RaceCount\n\xC3\xA9\xF0\x9F\x8E\xB2x\n//End\n//EOF\n"
@@ -454,7 +457,7 @@ void TestLanguageServer::completion_data()
     const QStringList headers{
         u"//System"_s,     u"//RaceCount"_s, u"//Races"_s, u"//SkillCount"_s, u"//Skills"_s,
         u"//ClassCount"_s, u"//Classes"_s,   u"//Notes"_s, u"//NotesLink"_s,  u"//Names"_s,
-        u"//Traits"_s,     u"//End"_s,       u"//EOF"_s};
+        u"//Traits"_s,     u"//Saves"_s,     u"//End"_s,   u"//EOF"_s};
     const QStringList abilities{u"Str"_s, u"Dex"_s, u"Con"_s, u"Int"_s,
                                 u"Wis"_s, u"Cha"_s, u"None"_s};
     QTest::newRow("header after //") << "//Ra"_ba << 0 << 4 << headers << u"0:0-0:4"_s;
