@@ -160,6 +160,7 @@ private Q_SLOTS:
     void keptRaceAndClassStayThroughGenerate_data();
     void keptRaceAndClassStayThroughGenerate();
     void levelIsASettingOfTheWindow();
+    void savesLineGivesTheModerateSavesInTheBand();
 };
 
 void TestWindowCommands::generateShowsTheCharacter()
@@ -805,6 +806,29 @@ void TestWindowCommands::levelIsASettingOfTheWindow()
     program.window->loadSystem(program.window->systemFile());
     QCOMPARE(program.window->level(), 20);
     QVERIFY(program.caption(u"lblLevel"_s).isEmpty());
+}
+
+// A moderate save has a number above level 1 only where the system's Saves section gives it:
+// the band writes the grade without it, the number with it.
+void TestWindowCommands::savesLineGivesTheModerateSavesInTheBand()
+{
+    Program program;
+    program.fakes.random.afterwards = 0.0; // every die a 1: every score 3, its modifier -4
+    const QString withLine = program.folder.write(
+        QByteArray(sample).replace("//NotesLink", "//Saves\r\nModerate;+1\\+2\\+2\\+3\\+3\\+4\\"
+                                                  "+4\\+5\\+5\\+6\\+6\\+7\\+7\\+8\\+8\\+9\\+9\\+10"
+                                                  "\\+10\\+11\r\n//End\r\n//NotesLink"),
+        u"saves.stm"_s);
+    program.window->setLevel(2);
+    program.click(u"cmdGenerate"_s); // Plain Soldier: Fort good, Ref and Will moderate
+    QVERIFY(program.caption(u"lblLevel"_s)
+                .contains(u"Init -4 \u00B7 Fort -1, Ref moderate, Will moderate\n"_s));
+    QVERIFY(!program.window->loadSystem(withLine));
+    program.click(u"cmdGenerate"_s);
+    QVERIFY(
+        program.caption(u"lblLevel"_s).contains(u"Init -4 \u00B7 Fort -1, Ref -2, Will -2\n"_s));
+    program.window->setLevel(20);
+    QVERIFY(program.caption(u"lblLevel"_s).contains(u"Fort +8, Ref +7, Will +7\n"_s));
 }
 
 #include "tst_window_commands.moc"
