@@ -28,6 +28,9 @@ const char* const help =
     "      --seed S         seed the dice with the whole number S, so that a run repeats\n"
     "      --race NAME      after Generate, pick the race NAME (letter case does not matter)\n"
     "      --class NAME     after Generate, pick the class NAME (letter case does not matter)\n"
+    "      --level N        show the characters at level N, from 1 to 20 (default 1): their\n"
+    "                       hit points, attacks, saves and skill points at that level; the\n"
+    "                       level changes nothing that is drawn\n"
     "  -h, --help           show this help and exit\n"
     "      --version        show the version and exit\n"
     "\n"
@@ -47,6 +50,7 @@ struct NpcOptions {
     Method method = Method::Average;
     bool elite = false;
     qint64 count = 1;
+    int level = 1;
     std::optional<std::uint64_t> seed;
     std::optional<QString> race;
     std::optional<QString> characterClass;
@@ -116,6 +120,12 @@ QString readOptions(const QStringList& arguments, NpcOptions& options)
             options.seed = value.toULongLong(&ok);
             if (!ok)
                 return QStringLiteral("--seed needs a whole number of 0 or more");
+        } else if (argument == u"--level") {
+            if (!valueOf())
+                return QStringLiteral("--level needs a value");
+            options.level = value.toInt(&ok);
+            if (!ok || options.level < 1 || options.level > 20)
+                return QStringLiteral("--level needs a whole number from 1 to 20");
         } else if (argument == u"--race") {
             if (!valueOf())
                 return QStringLiteral("--race needs a name");
@@ -165,27 +175,28 @@ std::variant<int, QString> pickEntry(const QStringList& entries, const QString& 
 // written by `json`, whose room is used again for each character, and the parts that follow
 // from a class or a race alone are made once for the batch in `parts`.
 void appendCharacter(QByteArray& bytes, JsonWriter& json, WrittenParts& parts, Format format,
-                     const Character& character, bool first)
+                     const Character& character, int level, bool first)
 {
     switch (format) {
     case Format::Text:
         if (!first)
             bytes += '\n';
-        appendStatBlock(bytes, character, parts);
+        appendStatBlock(bytes, character, parts, level);
         break;
     case Format::Markdown:
-        bytes +=
-            ((first ? QString() : QStringLiteral("\n")) + characterMarkdown(character)).toUtf8();
+        bytes += ((first ? QString() : QStringLiteral("\n")) + characterMarkdown(character, level))
+                     .toUtf8();
         break;
     case Format::Json:
         json.clear();
-        writeCharacterJson(json, character, parts);
+        writeCharacterJson(json, character, parts, level);
         bytes += json.bytes();
         bytes += '\n';
         break;
     case Format::Csv:
-        bytes += ((first ? characterCsvHeader() : QString()) + characterCsvRow(character, parts))
-                     .toUtf8();
+        bytes +=
+            ((first ? characterCsvHeader() : QString()) + characterCsvRow(character, parts, level))
+                .toUtf8();
         break;
     }
 }
@@ -249,7 +260,7 @@ int runNpc(const QStringList& arguments, const QString& programDirectory, Output
             character = generator.withRace(std::move(character), picks[0]);
         if (picks[1] >= 0)
             character = generator.withClass(std::move(character), picks[1]);
-        appendCharacter(bytes, json, parts, options.format, character, n == 0);
+        appendCharacter(bytes, json, parts, options.format, character, options.level, n == 0);
         if (bytes.size() >= blockSize || n + 1 == options.count) {
             out.write(bytes);
             bytes.resize(0); // keeps its room

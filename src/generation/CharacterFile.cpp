@@ -125,21 +125,21 @@ QString suggestedFileName(const Character& character, CharacterFormat format)
     return name + extension;
 }
 
-QByteArray characterFileContent(const Character& character, CharacterFormat format)
+QByteArray characterFileContent(const Character& character, CharacterFormat format, int level)
 {
     switch (format) {
     case CharacterFormat::PlainText:
-        return statBlock(character).toUtf8();
+        return statBlock(character, level).toUtf8();
     case CharacterFormat::Markdown:
-        return characterMarkdown(character).toUtf8();
+        return characterMarkdown(character, level).toUtf8();
     case CharacterFormat::Json:
         break;
     }
-    return characterJson(character) + '\n';
+    return characterJson(character, level) + '\n';
 }
 
 std::optional<QString> saveCharacter(const Character& character, const QString& path,
-                                     CharacterFormat format)
+                                     CharacterFormat format, int level)
 {
     // Also behind a symbolic link: a name of another type may stand for a system file.
     const auto isSystemFile = [](const QString& name) {
@@ -148,5 +148,5 @@ std::optional<QString> saveCharacter(const Character& character, const QString& 
     const QString target = QFileInfo(path).canonicalFilePath();
     if (isSystemFile(path) || (!target.isEmpty() && isSystemFile(target)))
         return QStringLiteral("A character is not saved as a system file (.stm)");
-    return saveFile(path, characterFileContent(character, format));
+    return saveFile(path, characterFileContent(character, format, level));
 }

@@ -23,8 +23,8 @@ CharacterFormat formatForFile(const QString& path, CharacterFormat chosen);
 QString suggestedFileName(const Character& character, CharacterFormat format);
 
 // The file's content: the stat block, the Markdown form, or the JSON object and a line end,
-// in UTF-8.
-QByteArray characterFileContent(const Character& character, CharacterFormat format);
+// in UTF-8, of the character at `level`.
+QByteArray characterFileContent(const Character& character, CharacterFormat format, int level = 1);
 
 // Writes the file safely: a temporary file in the same folder, written, flushed and synced to
 // the disk, then renamed over the target once it is whole, so that a failure at any step
@@ -33,4 +33,4 @@ QByteArray characterFileContent(const Character& character, CharacterFormat form
 // replaces a system file, and so is a target that is not a regular file (a FIFO, a device, a
 // socket, a folder, also behind a symbolic link). Gives the reason of a failure.
 std::optional<QString> saveCharacter(const Character& character, const QString& path,
-                                     CharacterFormat format);
+                                     CharacterFormat format, int level = 1);

@@ -3,6 +3,7 @@
 #include "generation/AttackBonus.h"
 #include "generation/CharacterTexts.h"
 #include "generation/JsonWriter.h"
+#include "generation/LevelFigures.h"
 #include "generation/PrintableText.h"
 
 #include <QStringList>
@@ -350,13 +351,45 @@ void writeClassMembers(JsonWriter& json, const PickedClass& picked)
     }
     json.endArray();
 }
+// "level" to "skillPointsAtLevel": the figures of the level, after the traits.
+void writeLevelMembers(JsonWriter& json, const LevelFigures& figures)
+{
+    const auto number = [&](const char* key, const std::optional<int>& value) {
+        json.key(key);
+        if (value)
+            json.value(*value);
+        else
+            json.null();
+    };
+    const auto attacks = [&](const char* key, int modifier) {
+        json.key(key).beginArray();
+        for (const int bonus : figures.attacks)
+            json.value(bonus + modifier);
+        json.endArray();
+    };
+    json.key("level").value(figures.level);
+    number("hitPoints", figures.hitPoints);
+    json.key("hitDice");
+    if (figures.hitPoints)
+        json.value(figures.hitDice);
+    else
+        json.null();
+    json.key("initiative").value(figures.initiative);
+    attacks("baseAttackAtLevel", 0);
+    attacks("melee", figures.strength);
+    attacks("ranged", figures.dexterity);
+    number("fortitude", figures.fortitude);
+    number("reflex", figures.reflex);
+    number("will", figures.will);
+    json.key("skillPointsAtLevel").value(figures.skillPoints);
+}
 } // namespace
 
 namespace {
 // The stat block with the parts of its class and race appended by the two given.
 template <typename ClassPart, typename RacePart>
-void appendStatBlockWith(QByteArray& bytes, const Character& character, ClassPart classPart,
-                         RacePart racePart)
+void appendStatBlockWith(QByteArray& bytes, const Character& character, int level,
+                         ClassPart classPart, RacePart racePart)
 {
     if (!character.name.isEmpty()) {
         appendPrintableUtf8(bytes, character.name);
@@ -368,6 +401,8 @@ void appendStatBlockWith(QByteArray& bytes, const Character& character, ClassPar
     bytes += '\n';
     for (int i = 0; i < AbilityScores::count; ++i)
         appendScorePart(bytes, i, character.scores.score(i));
+    bytes += '\n';
+    appendPrintableUtf8(bytes, levelLine(levelFigures(character, level)));
     classPart(bytes, character.characterClass);
     racePart(bytes, character.race);
     for (const PickedTrait& trait : character.traits) {
@@ -380,15 +415,15 @@ void appendStatBlockWith(QByteArray& bytes, const Character& character, ClassPar
 
 } // namespace
 
-void appendStatBlock(QByteArray& bytes, const Character& character)
+void appendStatBlock(QByteArray& bytes, const Character& character, int level)
 {
-    appendStatBlockWith(bytes, character, appendClassPart, appendRacePart);
+    appendStatBlockWith(bytes, character, level, appendClassPart, appendRacePart);
 }
 
-void appendStatBlock(QByteArray& bytes, const Character& character, WrittenParts& parts)
+void appendStatBlock(QByteArray& bytes, const Character& character, WrittenParts& parts, int level)
 {
     appendStatBlockWith(
-        bytes, character,
+        bytes, character, level,
         [&](QByteArray& to, const PickedClass& picked) {
             to += parts.m_statBlockClasses(picked, [](const PickedClass& key) {
                 QByteArray part;
@@ -405,17 +440,17 @@ void appendStatBlock(QByteArray& bytes, const Character& character, WrittenParts
         });
 }
 
-QString statBlock(const Character& character)
+QString statBlock(const Character& character, int level)
 {
     QByteArray bytes;
-    appendStatBlock(bytes, character);
+    appendStatBlock(bytes, character, level);
     return QString::fromUtf8(bytes);
 }
 
 namespace {
 // The JSON with the members of its race and class written by the two given.
 template <typename OpeningMembers, typename RaceMembers, typename ClassMembers>
-void writeCharacterJsonWith(JsonWriter& json, const Character& character,
+void writeCharacterJsonWith(JsonWriter& json, const Character& character, int level,
                             OpeningMembers openingMembers, RaceMembers raceMembers,
                             ClassMembers classMembers)
 {
@@ -448,21 +483,24 @@ void writeCharacterJsonWith(JsonWriter& json, const Character& character,
         json.beginObject().key("label").value(trait.label);
         json.key("option").value(trait.option).endObject();
     }
-    json.endArray().endObject();
+    json.endArray();
+    writeLevelMembers(json, levelFigures(character, level));
+    json.endObject();
 }
 
 } // namespace
 
-void writeCharacterJson(JsonWriter& json, const Character& character)
+void writeCharacterJson(JsonWriter& json, const Character& character, int level)
 {
-    writeCharacterJsonWith(json, character, writeOpeningMembers, writeRaceMembers,
+    writeCharacterJsonWith(json, character, level, writeOpeningMembers, writeRaceMembers,
                            writeClassMembers);
 }
 
-void writeCharacterJson(JsonWriter& json, const Character& character, WrittenParts& parts)
+void writeCharacterJson(JsonWriter& json, const Character& character, WrittenParts& parts,
+                        int level)
 {
     writeCharacterJsonWith(
-        json, character,
+        json, character, level,
         [&](JsonWriter& to, const RollSettings& rolled) {
             to.written(parts.m_jsonOpenings(rolled, [](const RollSettings& key) {
                 JsonWriter members;
@@ -486,14 +524,14 @@ void writeCharacterJson(JsonWriter& json, const Character& character, WrittenPar
         });
 }
 
-QByteArray characterJson(const Character& character)
+QByteArray characterJson(const Character& character, int level)
 {
     JsonWriter json;
-    writeCharacterJson(json, character);
+    writeCharacterJson(json, character, level);
     return json.text();
 }
 
-QString characterMarkdown(const Character& character)
+QString characterMarkdown(const Character& character, int level)
 {
     const QString newline = QStringLiteral("\r\n");
     QString text = QStringLiteral("## ") + namePart(character, markdownEscaped) +
@@ -517,7 +555,8 @@ QString characterMarkdown(const Character& character)
         for (const QString& entry : entries)
             text += QStringLiteral("  - ") + markdownEscaped(entry) + u'\n';
     };
-    text += u'\n';
+    text +=
+        u'\n' + markdownEscaped(levelLine(levelFigures(character, level))) + QStringLiteral("\n\n");
     item("Hit die", hitDieText(character));
     item("Base attack bonus by level", attackList(character));
     item("Good saves", goodSavesText(character));
@@ -545,7 +584,12 @@ QString characterCsvHeader()
         names.append(QLatin1String(ability) + QStringLiteral(" modifier"));
     names << QStringLiteral("hit die") << QStringLiteral("good saves")
           << QStringLiteral("moderate saves") << QStringLiteral("skill points")
-          << QStringLiteral("class skills") << QStringLiteral("name") << QStringLiteral("traits");
+          << QStringLiteral("class skills") << QStringLiteral("name") << QStringLiteral("traits")
+          << QStringLiteral("level") << QStringLiteral("hit points") << QStringLiteral("hit dice")
+          << QStringLiteral("initiative") << QStringLiteral("base attack")
+          << QStringLiteral("melee") << QStringLiteral("ranged") << QStringLiteral("fortitude")
+          << QStringLiteral("reflex") << QStringLiteral("will")
+          << QStringLiteral("skill points at level");
     return names.join(u',') + QStringLiteral("\r\n");
 }
 
@@ -563,8 +607,22 @@ QString csvClassFields(const PickedClass& picked)
         .join(u',');
 }
 
+// The figures of the level: the program's own numbers and texts, written as they are; an empty
+// cell for hit points and a save that have none.
+void appendCsvLevelFields(QStringList& fields, const LevelFigures& figures)
+{
+    const auto bonus = [](const std::optional<int>& value) {
+        return value ? signedNumber(*value) : QString();
+    };
+    fields << QString::number(figures.level)
+           << (figures.hitPoints ? QString::number(*figures.hitPoints) : QString())
+           << figures.hitDice << signedNumber(figures.initiative) << figures.baseAttackText
+           << figures.meleeText << figures.rangedText << bonus(figures.fortitude)
+           << bonus(figures.reflex) << bonus(figures.will) << QString::number(figures.skillPoints);
+}
+
 template <typename ClassFields>
-QString characterCsvRowWith(const Character& character, ClassFields classFields)
+QString characterCsvRowWith(const Character& character, int level, ClassFields classFields)
 {
     const PickedRace& race = character.race;
     const PickedClass& characterClass = character.characterClass;
@@ -582,23 +640,24 @@ QString characterCsvRowWith(const Character& character, ClassFields classFields)
     for (const PickedTrait& trait : character.traits)
         traits.append(trait.label + QStringLiteral(": ") + trait.option);
     fields << csvText(character.name) << csvText(traits.join(QStringLiteral("; ")));
+    appendCsvLevelFields(fields, levelFigures(character, level));
     return fields.join(u',') + QStringLiteral("\r\n");
 }
 } // namespace
 
-QString characterCsvRow(const Character& character)
+QString characterCsvRow(const Character& character, int level)
 {
-    return characterCsvRowWith(character, csvClassFields);
+    return characterCsvRowWith(character, level, csvClassFields);
 }
 
-QString characterCsvRow(const Character& character, WrittenParts& parts)
+QString characterCsvRow(const Character& character, WrittenParts& parts, int level)
 {
-    return characterCsvRowWith(character, [&](const PickedClass& picked) -> const QString& {
+    return characterCsvRowWith(character, level, [&](const PickedClass& picked) -> const QString& {
         return parts.m_csvClasses(picked, csvClassFields);
     });
 }
 
-QString characterHtml(const Character& character)
+QString characterHtml(const Character& character, int level)
 {
     QString html = QStringLiteral("<meta charset=\"utf-8\">\n<h2>") +
                    namePart(character, htmlEscaped) + htmlEscaped(raceName(character)) + u' ' +
@@ -610,7 +669,8 @@ QString characterHtml(const Character& character)
                 QStringLiteral("</td><td>") + scoreNumberText(character.scores.score(i)) +
                 QStringLiteral("</td><td>") + modifierText(character.scores.score(i)) +
                 QStringLiteral("</td></tr>\n");
-    html += QStringLiteral("</table>\n<dl>\n");
+    html += QStringLiteral("</table>\n<p>") +
+            htmlEscaped(levelLine(levelFigures(character, level))) + QStringLiteral("</p>\n<dl>\n");
     const auto term = [&](const QString& name, const QStringList& values) {
         html += QStringLiteral("<dt>") + name + QStringLiteral("</dt>");
         for (const QString& value : values)

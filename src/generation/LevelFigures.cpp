@@ -41,7 +41,8 @@ LevelFigures levelFigures(const Character& character, int level)
     LevelFigures figures;
     figures.level = level;
 
-    figures.hitDieFaces = record.hitDieFaces();
+    const bool hasClass = character.characterClass.index >= 0;
+    figures.hitDieFaces = hasClass ? record.hitDieFaces() : 0;
     figures.constitution = modifierOf(character, Constitution);
     if (figures.hitDieFaces > 0) {
         // Every level gives at least 1, whatever the modifier.
@@ -51,10 +52,12 @@ LevelFigures levelFigures(const Character& character, int level)
                 std::max(1, character.hitPointRolls[size_t(at - 2)] + figures.constitution);
         figures.hitPoints = hitPoints;
         const int added = figures.constitution * level;
-        figures.hitDiceText = QString::number(level) + u'd' + QString::number(figures.hitDieFaces) +
-                              (added != 0 ? signedNumber(added) : QString()) +
-                              QStringLiteral(" (") + QString::number(hitPoints) +
+        figures.hitDice = QString::number(level) + u'd' + QString::number(figures.hitDieFaces) +
+                          (added != 0 ? signedNumber(added) : QString());
+        figures.hitDiceText = figures.hitDice + QStringLiteral(" (") + QString::number(hitPoints) +
                               QStringLiteral(" hp)");
+    } else if (!hasClass) {
+        figures.hitDieProblem = QStringLiteral("no class");
     } else {
         figures.hitDieProblem =
             QStringLiteral("hit die '") + record.hitDie() + QStringLiteral("' is not a die");
@@ -64,6 +67,9 @@ LevelFigures levelFigures(const Character& character, int level)
     const int strength = modifierOf(character, Strength);
     const int dexterity = modifierOf(character, Dexterity);
     figures.baseAttack = baseAttackBonus(progression, level);
+    figures.attacks = attackBonuses(progression, level);
+    figures.strength = strength;
+    figures.dexterity = dexterity;
     figures.baseAttackText = attackBonusText(progression, level);
     figures.melee = figures.baseAttack + strength;
     figures.ranged = figures.baseAttack + dexterity;

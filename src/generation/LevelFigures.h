@@ -11,8 +11,9 @@
 // the hit-point rolls it keeps and the save bases of the system its class was picked from. The
 // one place these are figured; the window and every written form show what it gives.
 //
-// A character without a class, or whose class entry has no record, is figured as an empty
-// record: no hit die, the half progression, poor saves, 0 skill points.
+// A class entry without a record is figured as an empty record: no hit die, the half
+// progression, poor saves, 0 skill points; a character without a class the same, its hit points
+// none for want of a class.
 
 // The levels a character can be shown at: 1 to highestLevel.
 constexpr int lowestLevel = 1;
@@ -26,16 +27,20 @@ struct LevelFigures {
     // The Constitution modifier, added once a level.
     int constitution = 0;
     std::optional<int> hitPoints;
-    // "3d8+3 (17 hp)": the level, the die, the modifier of every level together (left out when
-    // 0) and the hit points; empty without hit points.
+    // "3d8+3": the level, the die and the modifier of every level together (left out when 0);
+    // "3d8+3 (17 hp)" with the hit points. Both empty without hit points.
+    QString hitDice;
     QString hitDiceText;
-    // "hit die 'x' is not a die" when the hit die is not a die; empty otherwise.
+    // Why there are no hit points: "hit die 'x' is not a die", or "no class"; empty otherwise.
     QString hitDieProblem;
 
     // The base attack bonus at the level, its attacks as the attack table writes them ("+6/+1"),
     // and each attack with the Strength modifier (melee) or the Dexterity modifier (ranged):
     // "+7/+2", "-1".
     int baseAttack = 0;
+    AttackBonuses attacks; // the base bonus of each attack, best first
+    int strength = 0;      // the modifiers of melee and ranged attacks
+    int dexterity = 0;
     QString baseAttackText;
     int melee = 0;  // the first attack's bonus
     int ranged = 0; // the same

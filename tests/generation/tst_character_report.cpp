@@ -29,6 +29,7 @@ private Q_SLOTS:
     void classesAlikeButOneField();
     void keptPartsNeverServeAnother_data();
     void keptPartsNeverServeAnother();
+    void levelInEveryForm();
     void formsKeepControlsFromReaders_data();
     void formsKeepControlsFromReaders();
 };
@@ -54,6 +55,17 @@ void setScores(AbilityScores& scores, const QList<int>& numbers)
         scores.setScore(i, qint16(numbers[i]));
 }
 
+// A CSV row without the columns of the level, which come after the traits: the row as it was
+// written before them. Their fields hold no comma.
+QString withoutLevelColumns(const QString& row)
+{
+    constexpr int levelColumns = 11;
+    QString cut = row.chopped(2);
+    for (int i = 0; i < levelColumns; ++i)
+        cut.truncate(cut.lastIndexOf(u','));
+    return cut + u"\r\n"_s;
+}
+
 // A Strong Sage, as a Generate of a small system makes it.
 Character strongSage()
 {
@@ -70,17 +82,17 @@ Character strongSage()
 }
 
 // The three forms that a batch writes, with the parts kept in `parts`.
-QString statBlockWith(WrittenParts& parts, const Character& character)
+QString statBlockWith(WrittenParts& parts, const Character& character, int level = 1)
 {
     QByteArray bytes;
-    appendStatBlock(bytes, character, parts);
+    appendStatBlock(bytes, character, parts, level);
     return QString::fromUtf8(bytes);
 }
 
-QByteArray jsonWith(WrittenParts& parts, const Character& character)
+QByteArray jsonWith(WrittenParts& parts, const Character& character, int level = 1)
 {
     JsonWriter json;
-    writeCharacterJson(json, character, parts);
+    writeCharacterJson(json, character, parts, level);
     return json.text();
 }
 
@@ -100,64 +112,77 @@ Character characterWith(const QString& race, const QString& ability, const QStri
 void TestCharacterReport::writtenForms()
 {
     const Character character = strongSage();
-    QCOMPARE(statBlock(character),
-             u"Strong Sage\n"
-             "  Str 14 (+2)  Dex 13 (+1)  Con  9 (-1)  Int 18 (+4)  Wis  6 (-2)  Cha 13 (+1)\n"
-             "Hit die: d4\n"
-             "Base attack bonus by level:\n"
-             "   1: +0      2: +1      3: +1      4: +2      5: +2\n"
-             "   6: +3      7: +3      8: +4      9: +4     10: +5\n"
-             "  11: +5     12: +6/+1  13: +6/+1  14: +7/+2  15: +7/+2\n"
-             "  16: +8/+3  17: +8/+3  18: +9/+4  19: +9/+4  20: +10/+5\n"
-             "Good saves: Will\n"
-             "Moderate saves: Fortitude, Reflex\n"
-             "Skill points per level: 4 + Int modifier\n"
-             "Class skills: Lore (Int)\n"
-             "Racial abilities:\n"
-             "  \u00B7 Big\n"
-             "  \u00B7 Loud\n"_s);
+    QCOMPARE(
+        statBlock(character),
+        u"Strong Sage\n"
+        "  Str 14 (+2)  Dex 13 (+1)  Con  9 (-1)  Int 18 (+4)  Wis  6 (-2)  Cha 13 (+1)\n"
+        "Level 1 \u00B7 HD 1d4-1 (3 hp) \u00B7 Init +1 \u00B7 Base Atk +0 \u00B7 Melee +2 \u00B7 "
+        "Ranged +1 \u00B7 Fort +0, Ref +2, Will +0 \u00B7 Skill points 32\n"
+        "Hit die: d4\n"
+        "Base attack bonus by level:\n"
+        "   1: +0      2: +1      3: +1      4: +2      5: +2\n"
+        "   6: +3      7: +3      8: +4      9: +4     10: +5\n"
+        "  11: +5     12: +6/+1  13: +6/+1  14: +7/+2  15: +7/+2\n"
+        "  16: +8/+3  17: +8/+3  18: +9/+4  19: +9/+4  20: +10/+5\n"
+        "Good saves: Will\n"
+        "Moderate saves: Fortitude, Reflex\n"
+        "Skill points per level: 4 + Int modifier\n"
+        "Class skills: Lore (Int)\n"
+        "Racial abilities:\n"
+        "  \u00B7 Big\n"
+        "  \u00B7 Loud\n"_s);
     QCOMPARE(characterJson(character),
-             "{\"format\":\"kinsmith-npc\",\"formatVersion\":1,\"system\":\"Small Rules\","
+             "{\"format\":\"kinsmith-npc\",\"formatVersion\":2,\"system\":\"Small Rules\","
              "\"method\":\"organic\",\"elite\":true,\"name\":null,\"race\":\"Strong\","
              "\"class\":\"Sage\",\"baseScores\":[12,15,9,18,6,12],\"scores\":[14,13,9,18,6,13],"
              "\"modifiers\":[2,1,-1,4,-2,1],\"racialAbilities\":[\"Big\",\"Loud\"],"
              "\"hitDie\":\"d4\",\"baseAttack\":[[0],[1],[1],[2],[2],[3],[3],[4],[4],[5],[5],"
              "[6,1],[6,1],[7,2],[7,2],[8,3],[8,3],[9,4],[9,4],[10,5]],\"goodSaves\":[\"Will\"],"
              "\"moderateSaves\":[\"Fortitude\",\"Reflex\"],\"skillPoints\":4,"
-             "\"classSkills\":[{\"name\":\"Lore\",\"keyAbility\":\"Int\"}],\"traits\":[]}"_ba);
-    QCOMPARE(characterMarkdown(character),
-             u"## Strong Sage\n"
-             "\n"
-             "| Ability | Score | Modifier |\n"
-             "|---|---:|---:|\n"
-             "| Strength | 14 | +2 |\n"
-             "| Dexterity | 13 | +1 |\n"
-             "| Constitution | 9 | -1 |\n"
-             "| Intelligence | 18 | +4 |\n"
-             "| Wisdom | 6 | -2 |\n"
-             "| Charisma | 13 | +1 |\n"
-             "\n"
-             "- **Hit die:** d4\n"
-             "- **Base attack bonus by level:** 1: +0, 2: +1, 3: +1, 4: +2, 5: +2, 6: +3, 7: +3, "
-             "8: +4, 9: +4, 10: +5, 11: +5, 12: +6/+1, 13: +6/+1, 14: +7/+2, 15: +7/+2, "
-             "16: +8/+3, 17: +8/+3, 18: +9/+4, 19: +9/+4, 20: +10/+5\n"
-             "- **Good saves:** Will\n"
-             "- **Moderate saves:** Fortitude, Reflex\n"
-             "- **Skill points per level:** 4 + Int modifier\n"
-             "- **Class skills:**\n"
-             "  - Lore (Int)\n"
-             "- **Racial abilities:**\n"
-             "  - Big\n"
-             "  - Loud\n"_s);
-    QCOMPARE(characterCsvHeader(),
-             u"race,class,base Strength,base Dexterity,base Constitution,base Intelligence,"
-             "base Wisdom,base Charisma,Strength,Dexterity,Constitution,Intelligence,Wisdom,"
-             "Charisma,Strength modifier,Dexterity modifier,Constitution modifier,"
-             "Intelligence modifier,Wisdom modifier,Charisma modifier,hit die,good saves,"
-             "moderate saves,skill points,class skills,name,traits\r\n"_s);
+             "\"classSkills\":[{\"name\":\"Lore\",\"keyAbility\":\"Int\"}],\"traits\":[],"
+             "\"level\":1,\"hitPoints\":3,\"hitDice\":\"1d4-1\",\"initiative\":1,"
+             "\"baseAttackAtLevel\":[0],\"melee\":[2],\"ranged\":[1],\"fortitude\":0,"
+             "\"reflex\":2,\"will\":0,\"skillPointsAtLevel\":32}"_ba);
+    QCOMPARE(
+        characterMarkdown(character),
+        u"## Strong Sage\n"
+        "\n"
+        "| Ability | Score | Modifier |\n"
+        "|---|---:|---:|\n"
+        "| Strength | 14 | +2 |\n"
+        "| Dexterity | 13 | +1 |\n"
+        "| Constitution | 9 | -1 |\n"
+        "| Intelligence | 18 | +4 |\n"
+        "| Wisdom | 6 | -2 |\n"
+        "| Charisma | 13 | +1 |\n"
+        "\n"
+        "Level 1 \u00B7 HD 1d4-1 (3 hp) \u00B7 Init +1 \u00B7 Base Atk +0 \u00B7 Melee +2 \u00B7 "
+        "Ranged +1 \u00B7 Fort +0, Ref +2, Will +0 \u00B7 Skill points 32\n"
+        "\n"
+        "- **Hit die:** d4\n"
+        "- **Base attack bonus by level:** 1: +0, 2: +1, 3: +1, 4: +2, 5: +2, 6: +3, 7: +3, "
+        "8: +4, 9: +4, 10: +5, 11: +5, 12: +6/+1, 13: +6/+1, 14: +7/+2, 15: +7/+2, "
+        "16: +8/+3, 17: +8/+3, 18: +9/+4, 19: +9/+4, 20: +10/+5\n"
+        "- **Good saves:** Will\n"
+        "- **Moderate saves:** Fortitude, Reflex\n"
+        "- **Skill points per level:** 4 + Int modifier\n"
+        "- **Class skills:**\n"
+        "  - Lore (Int)\n"
+        "- **Racial abilities:**\n"
+        "  - Big\n"
+        "  - Loud\n"_s);
+    QCOMPARE(
+        characterCsvHeader(),
+        u"race,class,base Strength,base Dexterity,base Constitution,base Intelligence,"
+        "base Wisdom,base Charisma,Strength,Dexterity,Constitution,Intelligence,Wisdom,"
+        "Charisma,Strength modifier,Dexterity modifier,Constitution modifier,"
+        "Intelligence modifier,Wisdom modifier,Charisma modifier,hit die,good saves,"
+        "moderate saves,skill points,class skills,name,traits,level,hit points,hit dice,"
+        "initiative,base attack,melee,ranged,fortitude,reflex,will,skill points at level\r\n"_s);
     QCOMPARE(characterCsvRow(character),
              u"Strong,Sage,12,15,9,18,6,12,14,13,9,18,6,13,+2,+1,-1,+4,-2,+1,d4,Will,"
-             "\"Fortitude, Reflex\",4 + Int modifier,Lore (Int),,\r\n"_s);
+             "\"Fortitude, Reflex\",4 + Int modifier,Lore (Int),,,1,3,1d4-1,+1,+0,+2,+1,+0,+2,+0,"
+             "32\r\n"_s);
     QCOMPARE(characterHtml(character),
              u"<meta charset=\"utf-8\">\n"
              "<h2>Strong Sage</h2>\n"
@@ -170,6 +195,9 @@ void TestCharacterReport::writtenForms()
              "<tr><td>Wisdom</td><td>6</td><td>-2</td></tr>\n"
              "<tr><td>Charisma</td><td>13</td><td>+1</td></tr>\n"
              "</table>\n"
+             "<p>Level 1 \u00B7 HD 1d4-1 (3 hp) \u00B7 Init +1 \u00B7 Base Atk +0 \u00B7 Melee +2 "
+             "\u00B7 "
+             "Ranged +1 \u00B7 Fort +0, Ref +2, Will +0 \u00B7 Skill points 32</p>\n"
              "<dl>\n"
              "<dt>Hit die</dt><dd>d4</dd>\n"
              "<dt>Base attack bonus by level</dt><dd>1: +0, 2: +1, 3: +1, 4: +2, 5: +2, 6: +3, "
@@ -202,9 +230,11 @@ void TestCharacterReport::nameAndTraitsInEveryForm()
     QVERIFY2(markdown.endsWith(u"  - Loud\n- **Demeanour:** gruff\n- **Quirk:** hums, off key\n"_s),
              qPrintable(markdown));
 
-    QVERIFY2(characterCsvRow(character).endsWith(
-                 u",Lore (Int),Aldric Ashdown,\"Demeanour: gruff; Quirk: hums, off key\"\r\n"_s),
-             qPrintable(characterCsvRow(character)));
+    QVERIFY2(
+        withoutLevelColumns(characterCsvRow(character))
+            .endsWith(
+                u",Lore (Int),Aldric Ashdown,\"Demeanour: gruff; Quirk: hums, off key\"\r\n"_s),
+        qPrintable(characterCsvRow(character)));
 
     const QString html = characterHtml(character);
     QVERIFY2(html.contains(u"<h2>Aldric Ashdown, Strong Sage</h2>"_s), qPrintable(html));
@@ -214,8 +244,8 @@ void TestCharacterReport::nameAndTraitsInEveryForm()
 
     const QByteArray json = characterJson(character);
     QVERIFY2(json.contains(",\"name\":\"Aldric Ashdown\",\"race\":\"Strong\","), json.constData());
-    QVERIFY2(json.endsWith(",\"traits\":[{\"label\":\"Demeanour\",\"option\":\"gruff\"},"
-                           "{\"label\":\"Quirk\",\"option\":\"hums, off key\"}]}"),
+    QVERIFY2(json.contains(",\"traits\":[{\"label\":\"Demeanour\",\"option\":\"gruff\"},"
+                           "{\"label\":\"Quirk\",\"option\":\"hums, off key\"}],\"level\":1,"),
              json.constData());
 }
 
@@ -227,18 +257,25 @@ void TestCharacterReport::withoutRaceOrClass()
     setScores(character.baseScores, {3, 10, 11, 8, 9, 18});
     character.scores = character.baseScores;
     const QString block = statBlock(character);
-    QVERIFY2(block.startsWith(u"(no race) (no class)\n"
-                              "  Str  3 (-4)  Dex 10 (+0)  Con 11 (+0)  Int  8 (-1)  Wis  9 (-1)"
-                              "  Cha 18 (+4)\n"
-                              "Hit die: none\nBase attack bonus by level:\nGood saves: none\n"_s),
-             qPrintable(block));
+    QVERIFY2(
+        block.startsWith(u"(no race) (no class)\n"
+                         "  Str  3 (-4)  Dex 10 (+0)  Con 11 (+0)  Int  8 (-1)  Wis  9 (-1)"
+                         "  Cha 18 (+4)\n"
+                         "Level 1 \u00B7 HD: no class \u00B7 Init +0 \u00B7 Base Atk +0 \u00B7 "
+                         "Melee -4 \u00B7 Ranged +0 \u00B7 Fort +0, Ref +0, Will -1 \u00B7 "
+                         "Skill points 4\n"
+                         "Hit die: none\nBase attack bonus by level:\nGood saves: none\n"_s),
+        qPrintable(block));
     QVERIFY2(block.endsWith(u"Class skills: none\nRacial abilities: none\n"_s), qPrintable(block));
     const QByteArray json = characterJson(character);
     QVERIFY2(json.endsWith("\"name\":null,\"race\":null,\"class\":null,"
                            "\"baseScores\":[3,10,11,8,9,18],\"scores\":[3,10,11,8,9,18],"
                            "\"modifiers\":[-4,0,0,-1,-1,4],\"racialAbilities\":[],\"hitDie\":null,"
                            "\"baseAttack\":[],\"goodSaves\":[],\"moderateSaves\":[],"
-                           "\"skillPoints\":null,\"classSkills\":[],\"traits\":[]}"),
+                           "\"skillPoints\":null,\"classSkills\":[],\"traits\":[],\"level\":1,"
+                           "\"hitPoints\":null,\"hitDice\":null,\"initiative\":0,"
+                           "\"baseAttackAtLevel\":[0],\"melee\":[-4],\"ranged\":[0],"
+                           "\"fortitude\":0,\"reflex\":0,\"will\":-1,\"skillPointsAtLevel\":4}"),
              json.constData());
     const QString html = characterHtml(character);
     QVERIFY2(html.contains(u"<h2>(no race) (no class)</h2>"_s), qPrintable(html));
@@ -246,7 +283,8 @@ void TestCharacterReport::withoutRaceOrClass()
     QVERIFY2(html.contains(u"<dt>Racial abilities</dt><dd>none</dd>\n</dl>"_s), qPrintable(html));
     QVERIFY(characterMarkdown(character).startsWith(u"## (no race) (no class)\n"_s));
     QCOMPARE(characterCsvRow(character),
-             u",,3,10,11,8,9,18,3,10,11,8,9,18,-4,+0,+0,-1,-1,+4,,,,,,,\r\n"_s);
+             u",,3,10,11,8,9,18,3,10,11,8,9,18,-4,+0,+0,-1,-1,+4,,,,,,,,1,,,+0,+0,-4,+0,+0,+0,-1,"
+             "4\r\n"_s);
 }
 
 // Text of the system file as a heading, a list item and a list entry: what Markdown would read
@@ -360,7 +398,7 @@ void TestCharacterReport::csvGuardsFormulas()
     Character character = characterWith(race, QString(), race);
     character.name = race;
     character.traits = {{race, u"x"_s}};
-    const QString row = characterCsvRow(character);
+    const QString row = withoutLevelColumns(characterCsvRow(character));
     // The traits' field starts with the label: guarded as a field of that text is.
     const QString traits = characterCsvRow(characterWith(race + u": x"_s, QString(), u"d4"_s))
                                .section(u",Fighter,"_s, 0, 0);
@@ -583,6 +621,44 @@ void TestCharacterReport::keptPartsNeverServeAnother()
     QVERIFY(statBlock(one) != statBlock(other) || characterJson(one) != characterJson(other));
 }
 
+// Every form shows the level it is written at, kept parts or not: the same character at level
+// 1, 12 and 1 again, and a level of its own for another character of the same class and race.
+void TestCharacterReport::levelInEveryForm()
+{
+    Character character = strongSage();
+    character.hitPointRolls.fill(3);
+    character.characterClass.saves.setLine(
+        SaveGrade::Moderate, {1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 9, 9, 10, 10});
+    // Con -1: 4 - 1, then eleven of 3 - 1; Fort 6 - 1, Ref 6 + 1, Will 8 - 2; (4 + 4) * 15.
+    const QString twelve = u"Level 12 \u00B7 HD 12d4-12 (25 hp) \u00B7 Init +1 \u00B7 "
+                           "Base Atk +6/+1 \u00B7 Melee +8/+3 \u00B7 Ranged +7/+2 \u00B7 "
+                           "Fort +5, Ref +7, Will +6 \u00B7 Skill points 120"_s;
+    QVERIFY2(statBlock(character, 12).contains(u"(+1)\n"_s + twelve + u"\nHit die: d4\n"_s),
+             qPrintable(statBlock(character, 12)));
+    QVERIFY(characterMarkdown(character, 12).contains(u"\n\n"_s + twelve + u"\n\n- **Hit die"_s));
+    QVERIFY(characterHtml(character, 12).contains(u"</table>\n<p>"_s + twelve + u"</p>\n<dl>"_s));
+    QVERIFY(characterCsvRow(character, 12)
+                .endsWith(u",12,25,12d4-12,+1,+6/+1,+8/+3,+7/+2,+5,+7,+6,120\r\n"_s));
+    QVERIFY(characterJson(character, 12)
+                .endsWith(",\"level\":12,\"hitPoints\":25,\"hitDice\":\"12d4-12\","
+                          "\"initiative\":1,\"baseAttackAtLevel\":[6,1],\"melee\":[8,3],"
+                          "\"ranged\":[7,2],\"fortitude\":5,\"reflex\":7,\"will\":6,"
+                          "\"skillPointsAtLevel\":120}"));
+
+    Character other = character;
+    setScores(other.scores, {3, 4, 5, 6, 7, 8});
+    WrittenParts parts;
+    for (const auto& [shown, level] :
+         {std::pair(&character, 1), std::pair(&character, 12), std::pair(&other, 12),
+          std::pair(&character, 1), std::pair(&other, 20)}) {
+        QCOMPARE(statBlockWith(parts, *shown, level), statBlock(*shown, level));
+        QCOMPARE(jsonWith(parts, *shown, level), characterJson(*shown, level));
+        QCOMPARE(characterCsvRow(*shown, parts, level), characterCsvRow(*shown, level));
+    }
+    QVERIFY(statBlock(character, 1) != statBlock(character, 12));
+    QVERIFY(statBlock(character, 12) != statBlock(other, 12));
+}
+
 // A system's control characters reach no written form: the stat block, the Markdown and the
 // CSV show each as U+FFFD, the JSON escapes it and reads back as the system wrote it. A tab and
 // a line feed stay.
@@ -655,8 +731,9 @@ void TestCharacterReport::formsKeepControlsFromReaders()
     QVERIFY2(row.startsWith(field(shown) + u',' + field(shown) + u",0,0,"_s),
              readableText(row).constData());
     QVERIFY2(row.contains(u",+0,"_s + field(shown) + u','), readableText(row).constData());
-    QVERIFY2(row.endsWith(u","_s + field(u"Lore (Int); "_s + shown + u" (Wis)"_s) + u',' +
-                          field(shown) + u',' + field(shown + u": "_s + shown) + u"\r\n"_s),
+    QVERIFY2(withoutLevelColumns(row).endsWith(
+                 u","_s + field(u"Lore (Int); "_s + shown + u" (Wis)"_s) + u',' + field(shown) +
+                 u',' + field(shown + u": "_s + shown) + u"\r\n"_s),
              readableText(row).constData());
 
     const QString html = characterHtml(character);

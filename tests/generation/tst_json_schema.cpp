@@ -161,6 +161,9 @@ void TestJsonSchema::npcObjectsValidate()
           QStringLiteral(KINSMITH_DEFAULT_SYSTEM)},
          1000},
         {{QStringLiteral(KINSMITH_FIXTURES "/controls.stm")}, 100},
+        // A save without a number and a hit die that is not a die: null for them.
+        {{u"--level"_s, u"20"_s, QStringLiteral(KINSMITH_FIXTURES "/levels.stm")}, 1000},
+        {{u"--level"_s, u"7"_s, QStringLiteral(KINSMITH_FIXTURES "/sample.stm")}, 1000},
     };
     QList<QProcess*> validators;
     for (const auto& run : runs) {
@@ -222,13 +225,14 @@ void TestJsonSchema::brokenObjectsFail_data()
     QTest::newRow("without a trait's option") << u"traits/0/option"_s << QByteArray();
     QTest::newRow("without a skill's key ability") << u"classSkills/0/keyAbility"_s << QByteArray();
 
-    QTest::newRow("an extra key") << u"level"_s << "1"_ba;
+    QTest::newRow("an extra key") << u"experience"_s << "1"_ba;
     QTest::newRow("an extra key of a skill") << u"classSkills/0/rank"_s << "2"_ba;
     QTest::newRow("an extra key of a trait") << u"traits/0/weight"_s << "1"_ba;
 
     QTest::newRow("another format") << u"format"_s << "\"npc\""_ba;
-    QTest::newRow("the version as text") << u"formatVersion"_s << "\"1\""_ba;
-    QTest::newRow("a later version") << u"formatVersion"_s << "2"_ba;
+    QTest::newRow("the version as text") << u"formatVersion"_s << "\"2\""_ba;
+    QTest::newRow("the version before") << u"formatVersion"_s << "1"_ba;
+    QTest::newRow("a later version") << u"formatVersion"_s << "3"_ba;
     QTest::newRow("no system name") << u"system"_s << "null"_ba;
     QTest::newRow("an unknown method") << u"method"_s << "\"heroic\""_ba;
     QTest::newRow("Elite as text") << u"elite"_s << "\"true\""_ba;
@@ -257,6 +261,22 @@ void TestJsonSchema::brokenObjectsFail_data()
     QTest::newRow("a skill's name as null") << u"classSkills/0/name"_s << "null"_ba;
     QTest::newRow("a trait as text") << u"traits/0"_s << "\"Mood: calm\""_ba;
     QTest::newRow("a trait's label as a number") << u"traits/0/label"_s << "3"_ba;
+    QTest::newRow("level 0") << u"level"_s << "0"_ba;
+    QTest::newRow("level 21") << u"level"_s << "21"_ba;
+    QTest::newRow("no level") << u"level"_s << "null"_ba;
+    QTest::newRow("0 hit points") << u"hitPoints"_s << "0"_ba;
+    QTest::newRow("hit points as text") << u"hitPoints"_s << "\"17\""_ba;
+    QTest::newRow("hit dice with the hit points") << u"hitDice"_s << "\"3d8+3 (17 hp)\""_ba;
+    QTest::newRow("hit dice without a die") << u"hitDice"_s << "\"3+3\""_ba;
+    QTest::newRow("hit dice with a modifier of 0") << u"hitDice"_s << "\"3d8+0\""_ba;
+    QTest::newRow("initiative as text") << u"initiative"_s << "\"+1\""_ba;
+    QTest::newRow("no attack at the level") << u"baseAttackAtLevel"_s << "[]"_ba;
+    QTest::newRow("five melee attacks") << u"melee"_s << "[9,4,0,-5,-10]"_ba;
+    QTest::newRow("a ranged bonus as text") << u"ranged/0"_s << "\"+2\""_ba;
+    QTest::newRow("a save as text") << u"fortitude"_s << "\"+4\""_ba;
+    QTest::newRow("a save as its grade") << u"will"_s << "\"moderate\""_ba;
+    QTest::newRow("a save with a fraction") << u"reflex"_s << "2.5"_ba;
+    QTest::newRow("below 4 skill points at the level") << u"skillPointsAtLevel"_s << "3"_ba;
 }
 
 void TestJsonSchema::brokenObjectsFail()

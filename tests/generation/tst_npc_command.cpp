@@ -27,6 +27,8 @@ private Q_SLOTS:
     void picksByName();
     void seedRepeatsBatch_data();
     void seedRepeatsBatch();
+    void levelChangesNoDraw_data();
+    void levelChangesNoDraw();
     void jsonKeys_data();
     void jsonKeys();
     void formatsAgree();
@@ -124,6 +126,15 @@ void TestNpcCommand::exitStatus_data()
     QTest::newRow("negative count") << QStringList{u"--count"_s, u"-1"_s, defaultSystem} << 2;
     QTest::newRow("seed without value") << QStringList{defaultSystem, u"--seed"_s} << 2;
     QTest::newRow("unknown option") << QStringList{u"--xml"_s, defaultSystem} << 2;
+    QTest::newRow("level 1") << QStringList{u"--level"_s, u"1"_s, defaultSystem} << 0;
+    QTest::newRow("level 20") << QStringList{u"--level"_s, u"20"_s, defaultSystem} << 0;
+    QTest::newRow("level 0") << QStringList{u"--level"_s, u"0"_s, defaultSystem} << 2;
+    QTest::newRow("level 21") << QStringList{u"--level"_s, u"21"_s, defaultSystem} << 2;
+    QTest::newRow("level -1") << QStringList{u"--level"_s, u"-1"_s, defaultSystem} << 2;
+    QTest::newRow("level as a word") << QStringList{u"--level"_s, u"five"_s, defaultSystem} << 2;
+    QTest::newRow("level with a fraction")
+        << QStringList{u"--level"_s, u"2.5"_s, defaultSystem} << 2;
+    QTest::newRow("level without value") << QStringList{defaultSystem, u"--level"_s} << 2;
     QTest::newRow("missing file") << QStringList{u"/nonexistent.stm"_s} << 1;
 }
 
@@ -155,6 +166,47 @@ void TestNpcCommand::countZeroPrintsNothing()
     QCOMPARE(result.status, 0);
     QCOMPARE(result.out, QByteArray());
     QCOMPARE(result.err, QByteArray());
+}
+
+// A level changes no draw: the same seed gives the same scores, race, class, name and traits at
+// every level, and the hit points grow by at least 1 a level from the same rolls.
+void TestNpcCommand::levelChangesNoDraw_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::newRow("the default system") << QStringList{defaultSystem};
+    QTest::newRow("picks by name")
+        << QStringList{u"--race"_s, u"Elf"_s, u"--class"_s, u"Wizard"_s, defaultSystem};
+    QTest::newRow("a system with names and traits")
+        << QStringList{QStringLiteral(KINSMITH_FIXTURES "/names-traits.stm")};
+}
+
+void TestNpcCommand::levelChangesNoDraw()
+{
+    QFETCH(QStringList, options);
+    const QStringList batch =
+        QStringList{u"--json"_s, u"--seed"_s, u"31"_s, u"--count"_s, u"300"_s} + options;
+    const QList<QJsonObject> levelOne = jsonLines(run(batch).out);
+    QCOMPARE(levelOne.size(), 300);
+    QCOMPARE(jsonLines(run(batch + QStringList{u"--level"_s, u"1"_s}).out), levelOne);
+    const QStringList drawn{u"baseScores"_s, u"scores"_s, u"race"_s,
+                            u"class"_s,      u"name"_s,   u"traits"_s};
+    QList<QList<QJsonObject>> levels{levelOne};
+    for (const int level : {2, 5, 20}) {
+        levels.append(
+            jsonLines(run(batch + QStringList{u"--level"_s, QString::number(level)}).out));
+        QCOMPARE(levels.last().size(), 300);
+    }
+    for (qsizetype i = 0; i < 300; ++i) {
+        for (const QList<QJsonObject>& atLevel : std::as_const(levels)) {
+            for (const QString& key : drawn)
+                QCOMPARE(atLevel[i][key], levelOne[i][key]);
+        }
+        const int one = levelOne[i][u"hitPoints"_s].toInt();
+        const int two = levels[1][i][u"hitPoints"_s].toInt();
+        const int five = levels[2][i][u"hitPoints"_s].toInt();
+        const int twenty = levels[3][i][u"hitPoints"_s].toInt();
+        QVERIFY(one >= 1 && two >= one + 1 && five >= two + 3 && twenty >= five + 15);
+    }
 }
 
 // A usage error names what exists, on the one line before the pointer to the help.
@@ -294,15 +346,21 @@ void TestNpcCommand::jsonKeys()
                                   u"--class"_s, u"Fighter"_s, defaultSystem});
     QCOMPARE(result.status, 0);
     const QJsonObject npc = jsonLines(result.out).value(0);
-    QStringList keys{u"format"_s,      u"formatVersion"_s, u"system"_s,    u"method"_s,
-                     u"elite"_s,       u"name"_s,          u"race"_s,      u"class"_s,
-                     u"baseScores"_s,  u"scores"_s,        u"modifiers"_s, u"racialAbilities"_s,
-                     u"hitDie"_s,      u"baseAttack"_s,    u"goodSaves"_s, u"moderateSaves"_s,
-                     u"skillPoints"_s, u"classSkills"_s,   u"traits"_s};
+    QStringList keys{u"format"_s,        u"formatVersion"_s, u"system"_s,
+                     u"method"_s,        u"elite"_s,         u"name"_s,
+                     u"race"_s,          u"class"_s,         u"baseScores"_s,
+                     u"scores"_s,        u"modifiers"_s,     u"racialAbilities"_s,
+                     u"hitDie"_s,        u"baseAttack"_s,    u"goodSaves"_s,
+                     u"moderateSaves"_s, u"skillPoints"_s,   u"classSkills"_s,
+                     u"traits"_s,        u"level"_s,         u"hitPoints"_s,
+                     u"hitDice"_s,       u"initiative"_s,    u"baseAttackAtLevel"_s,
+                     u"melee"_s,         u"ranged"_s,        u"fortitude"_s,
+                     u"reflex"_s,        u"will"_s,          u"skillPointsAtLevel"_s};
     keys.sort();
     QCOMPARE(npc.keys(), keys);
     QCOMPARE(npc[u"format"_s].toString(), u"kinsmith-npc"_s);
-    QCOMPARE(npc[u"formatVersion"_s].toInt(), 1);
+    QCOMPARE(npc[u"formatVersion"_s].toInt(), 2);
+    QCOMPARE(npc[u"level"_s].toInt(), 1); // without --level
     QCOMPARE(npc[u"system"_s].toString(), u"Classic d20 Fantasy (3.5)"_s);
     QCOMPARE(npc[u"method"_s].toString(), method);
     QCOMPARE(npc[u"elite"_s], QJsonValue(elite));
@@ -332,7 +390,8 @@ void TestNpcCommand::formatsAgree()
 {
     const int count = 25;
     const QStringList batch{u"--seed"_s,   u"11"_s,      u"--count"_s, QString::number(count),
-                            u"--method"_s, u"organic"_s, defaultSystem};
+                            u"--method"_s, u"organic"_s, u"--level"_s, u"7"_s,
+                            defaultSystem};
     const Run json = run(batch + QStringList{u"--format"_s, u"json"_s});
     QCOMPARE(run(batch + QStringList{u"--json"_s}).out, json.out);
     const QList<QJsonObject> characters = jsonLines(json.out);
@@ -342,9 +401,13 @@ void TestNpcCommand::formatsAgree()
     QCOMPARE(csv.status, 0);
     const QList<QStringList> rows = readCsv(QString::fromUtf8(csv.out));
     QCOMPARE(rows.size(), count + 1);
-    QCOMPARE(rows[0].size(), 27);
+    QCOMPARE(rows[0].size(), 38);
     QCOMPARE(rows[0].mid(0, 3), (QStringList{u"race"_s, u"class"_s, u"base Strength"_s}));
-    QCOMPARE(rows[0].mid(24), (QStringList{u"class skills"_s, u"name"_s, u"traits"_s}));
+    QCOMPARE(rows[0].mid(24, 3), (QStringList{u"class skills"_s, u"name"_s, u"traits"_s}));
+    QCOMPARE(rows[0].mid(27),
+             (QStringList{u"level"_s, u"hit points"_s, u"hit dice"_s, u"initiative"_s,
+                          u"base attack"_s, u"melee"_s, u"ranged"_s, u"fortitude"_s, u"reflex"_s,
+                          u"will"_s, u"skill points at level"_s}));
 
     const Run markdown = run(batch + QStringList{u"--format"_s, u"markdown"_s});
     const QStringList headings =
@@ -360,7 +423,7 @@ void TestNpcCommand::formatsAgree()
         const QString race = character[u"race"_s].toString();
         const QString characterClass = character[u"class"_s].toString();
         const QStringList& row = rows[i + 1];
-        QCOMPARE(row.size(), 27);
+        QCOMPARE(row.size(), 38);
         QCOMPARE(row[0], race);
         QCOMPARE(row[1], characterClass);
         for (int score = 0; score < 6; ++score) {
@@ -390,7 +453,35 @@ void TestNpcCommand::formatsAgree()
         for (const QJsonValue& trait : character[u"traits"_s].toArray())
             traits.append(trait[u"label"_s].toString() + u": "_s + trait[u"option"_s].toString());
         QVERIFY(!traits.isEmpty());
-        QCOMPARE(row.mid(25), (QStringList{name, traits.join(u"; "_s)}));
+        QCOMPARE(row.mid(25, 2), (QStringList{name, traits.join(u"; "_s)}));
+        // The level's figures, each as the JSON gives it.
+        const auto signedNumber = [](const QJsonValue& value) -> QString {
+            return (value.toInt() >= 0 ? u"+"_s : QString()) + QString::number(value.toInt());
+        };
+        const auto attacks = [&](const char* key) {
+            QStringList texts;
+            for (const QJsonValue& each : character[QLatin1String(key)].toArray())
+                texts.append(signedNumber(each));
+            return texts.join(u'/');
+        };
+        QCOMPARE(character[u"level"_s].toInt(), 7);
+        QCOMPARE(row.mid(27),
+                 (QStringList{
+                     u"7"_s, QString::number(character[u"hitPoints"_s].toInt()),
+                     character[u"hitDice"_s].toString(), signedNumber(character[u"initiative"_s]),
+                     attacks("baseAttackAtLevel"), attacks("melee"), attacks("ranged"),
+                     signedNumber(character[u"fortitude"_s]), signedNumber(character[u"reflex"_s]),
+                     signedNumber(character[u"will"_s]),
+                     QString::number(character[u"skillPointsAtLevel"_s].toInt())}));
+        const QString levelLine =
+            u"Level 7 \u00B7 HD %1 (%2 hp) \u00B7 Init %3 \u00B7 Base Atk %4 \u00B7 Melee %5 "
+            u"\u00B7 "
+            "Ranged %6 \u00B7 Fort %7, Ref %8, Will %9 \u00B7 Skill points %10"_s
+                .arg(row[29], row[28], row[30], row[31], row[32], row[33], row[34], row[35],
+                     row[36])
+                .arg(row[37]);
+        QCOMPARE(blocks[i].section(u'\n', 2, 2), levelLine);
+        QVERIFY(markdown.out.contains(u"\n\n%1\n\n"_s.arg(levelLine).toUtf8()));
 
         QCOMPARE(headings[i], u"## "_s + name + u", "_s + race + u' ' + characterClass);
         QCOMPARE(blocks[i].section(u'\n', 0, 0), name + u", "_s + race + u' ' + characterClass);
@@ -465,7 +556,7 @@ void TestNpcCommand::controlsShownReplaced_data()
                                              u"\n  - Tab\there\uFFFD\n"_s};
     QTest::newRow("csv") << u"csv"_s
                          << QStringList{u"\r\n"_s + race + u',' + characterClass + u',',
-                                        u","_s + skills + u"; "_s + lore + u",,\r\n"_s};
+                                        u","_s + skills + u"; "_s + lore + u",,,1,"_s};
 }
 
 void TestNpcCommand::controlsShownReplaced()
