@@ -105,10 +105,12 @@ void CharacterActions::copyCharacter()
     if (!m_window.hasCharacter())
         return;
     const Character character = m_window.character();
+    const int level = m_window.level();
     auto* data = new QMimeData;
-    data->setText(statBlock(character));
-    data->setHtml(characterHtml(character));
-    data->setData(QStringLiteral("application/vnd.kinsmith.npc+json"), characterJson(character));
+    data->setText(statBlock(character, level));
+    data->setHtml(characterHtml(character, level));
+    data->setData(QStringLiteral("application/vnd.kinsmith.npc+json"),
+                  characterJson(character, level));
     QGuiApplication::clipboard()->setMimeData(data);
 }
 
@@ -117,12 +119,14 @@ void CharacterActions::saveCharacter()
     if (!m_window.hasCharacter())
         return;
     const Character character = m_window.character();
+    // The level of the moment the command was given, whatever the dialog's time brings.
+    const int level = m_window.level();
     const std::optional<CharacterFileChooser::Choice> choice =
         m_services.characterFiles.chooseCharacterFile(&m_window, character);
     if (!choice)
         return;
-    const std::optional<QString> problem =
-        ::saveCharacter(character, choice->path, formatForFile(choice->path, choice->format));
+    const std::optional<QString> problem = ::saveCharacter(
+        character, choice->path, formatForFile(choice->path, choice->format), level);
     if (problem)
         m_services.messages.showMessageBox(
             &m_window,
