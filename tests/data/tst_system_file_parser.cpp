@@ -81,6 +81,7 @@ public:
     void linkRead(QString& text, int line) override { add(line, u"link "_s + text); }
     void namesRead(const QString& text, int line) override { add(line, u"names "_s + text); }
     void traitsRead(const QString& text, int line) override { add(line, u"traits "_s + text); }
+    void savesRead(const QString& text, int line) override { add(line, u"saves "_s + text); }
     void lineSkipped(const QString& text, int line) override { add(line, u"skip "_s + text); }
     void endOfFile() override { events.append(u"end"_s); }
 
@@ -161,6 +162,11 @@ void TestSystemFileParser::events_data()
                        u"8:traits Quirk;Hums"_s,
                        u"9:traits ;"_s,
                        u"end"_s}
+        << -1 << 0;
+    QTest::newRow("saves lines, whatever they hold")
+        << "//Saves\nModerate;1\\2\nbad\n\n//End\n//EOF\n"_ba
+        << QStringList{opened(1, u"//Saves"_s, Section::Saves), u"2:saves Moderate;1\\2"_s,
+                       u"3:saves bad"_s, u"4:saves "_s, u"end"_s}
         << -1 << 0;
     QTest::newRow("file ends without EOF, inside a section")
         << "//Notes\nA"_ba

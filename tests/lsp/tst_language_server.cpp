@@ -507,7 +507,7 @@ void TestLanguageServer::completion()
 void TestLanguageServer::symbols()
 {
     Session session;
-    session.open(systemText);
+    session.open(QByteArray(systemText).replace("//EOF\n", "//Saves\nModerate;1\n//End\n//EOF\n"));
     QStringList found;
     for (const QJsonValue& value :
          session
@@ -530,11 +530,11 @@ void TestLanguageServer::symbols()
         found.append(section.value(u"name"_s).toString() + u' ' + rangeText(range) +
                      (children.isEmpty() ? QString() : u' ' + children.join(u',')));
     }
-    QCOMPARE(
-        found,
-        (QStringList{u"//System 0:0-2:5"_s, u"//RaceCount 3:0-5:5"_s, u"//Races 6:0-8:5 Dwarf@23"_s,
-                     u"//SkillCount 9:0-11:5"_s, u"//Skills 12:0-16:5 Climb@8,Lore@8,Swim@8"_s,
-                     u"//ClassCount 17:0-19:5"_s, u"//Classes 20:0-23:5 Soldier@5,Sage@5"_s}));
+    QCOMPARE(found, (QStringList{
+                        u"//System 0:0-2:5"_s, u"//RaceCount 3:0-5:5"_s,
+                        u"//Races 6:0-8:5 Dwarf@23"_s, u"//SkillCount 9:0-11:5"_s,
+                        u"//Skills 12:0-16:5 Climb@8,Lore@8,Swim@8"_s, u"//ClassCount 17:0-19:5"_s,
+                        u"//Classes 20:0-23:5 Soldier@5,Sage@5"_s, u"//Saves 24:0-26:5"_s}));
 }
 
 void TestLanguageServer::foldingRanges()

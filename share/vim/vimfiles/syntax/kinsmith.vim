@@ -16,7 +16,7 @@ syntax case match
 syntax match kinsmithError /^.\+$/
 
 let s:end = 'matchgroup=kinsmithEnd end=/^\/\/.*End$/ end=/^\ze\/\/EOF$/'
-let s:headers = '\%(System\|RaceCount\|Races\|SkillCount\|Skills\|ClassCount\|Classes\|Notes\|NotesLink\|Comment\)'
+let s:headers = '\%(System\|RaceCount\|Races\|SkillCount\|Skills\|ClassCount\|Classes\|Notes\|NotesLink\|Saves\|Comment\)'
 
 " A section of another key is skipped; "//Comment" is the one for remarks.
 execute 'syntax region kinsmithComment matchgroup=kinsmithUnknownHeader start=/^\/\/.\+$/' s:end
@@ -26,7 +26,7 @@ execute 'syntax region kinsmithComment matchgroup=kinsmithComment start=/^\/\/Co
 let s:known = 'contains=@kinsmith%s,kinsmithMisplacedHeader'
 for [s:key, s:group] in [['System', 'SystemName'], ['Notes', 'Notes'], ['NotesLink', 'Link'],
       \ ['RaceCount', 'Counts'], ['SkillCount', 'Counts'], ['ClassCount', 'Counts'],
-      \ ['Races', 'Races'], ['Skills', 'Skills'], ['Classes', 'Classes']]
+      \ ['Races', 'Races'], ['Skills', 'Skills'], ['Classes', 'Classes'], ['Saves', 'Saves']]
   execute 'syntax region kinsmith' . s:group . ' matchgroup=kinsmithHeader start=/^\/\/' . s:key
         \ . '$/' s:end printf(s:known, s:group)
 endfor
