@@ -3,6 +3,7 @@
 #include "generation/CharacterFile.h"
 #include "generation/CharacterReport.h"
 #include "window/MainWindow.h"
+#include "window/PersonBand.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -86,8 +87,10 @@ void CharacterActions::enableMenuEntries()
     m_previousEntry->setEnabled(m_window.history().canStepBack());
     m_nextEntry->setEnabled(m_window.history().canStepForward());
     m_reloadEntry->setEnabled(!m_window.shownSystemFile().isEmpty());
-    m_newNameEntry->setEnabled(m_window.hasCharacter());
-    m_newTraitsEntry->setEnabled(m_window.hasCharacter());
+    // Something to draw from: names for some race, options of some trait line.
+    const PersonBandRows drawn = personBandRows(m_window.system());
+    m_newNameEntry->setEnabled(m_window.hasCharacter() && drawn.name);
+    m_newTraitsEntry->setEnabled(m_window.hasCharacter() && drawn.traitLines > 0);
 }
 
 void CharacterActions::copyFromKeyboard()

@@ -272,7 +272,8 @@ void TestCharacterExport::contextMenuOffersTheCommandsWithTheirKeys()
                           u"New Name"_s, u"New Traits"_s}));
     QCOMPARE(keys, (QStringList{u"Ctrl+C"_s, u"Ctrl+S"_s, u"Alt+Left"_s, u"Alt+Right"_s, u"F5"_s,
                                 u"Ctrl+Shift+R"_s, u"Ctrl+Shift+L"_s, u"Ctrl+N"_s, u"Ctrl+T"_s}));
-    QCOMPARE(enabled, (QList<bool>{true, true, true, false, true, true, true, true, true}));
+    // The sample has no names and no traits to draw.
+    QCOMPARE(enabled, (QList<bool>{true, true, true, false, true, true, true, false, false}));
     QCOMPARE(checkable, (QList<bool>{false, false, false, false, false, true, true, false, false}));
 
     menu->close();

@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
@@ -604,9 +605,20 @@ void TestPersonBand::newNameAndNewTraitsDrawOnlyThemselves()
     QTest::keyClick(&window, Qt::Key(key), Qt::ControlModifier);
     QCOMPARE(program.fakes.random.draws, 0);
     QVERIFY(!window.hasCharacter());
+    auto* menu = program.find<QMenu>(u"mnuCharacter"_s);
+    const auto entry = [menu](const QString& text) {
+        Q_EMIT menu->aboutToShow(); // as it opens
+        for (QAction* action : menu->actions())
+            if (action->text() == text)
+                return action;
+        qFatal("no menu entry %s", qPrintable(text));
+    };
+    const QString command = key == Qt::Key_N ? u"New Name"_s : u"New Traits"_s;
+    QVERIFY(!entry(command)->isEnabled());
 
     program.feed(generateDraws(0, 1) + QList{pick(1, 3), pick(1, 2), pick(0, 3), pick(1, 2)});
     program.click("cmdGenerate"); // Bel Ash, gruff, whistles
+    QVERIFY(entry(command)->isEnabled());
     const Character before = window.character();
     const QString traitsBefore = program.traits();
     const qsizetype drawn = program.fakes.random.draws;
