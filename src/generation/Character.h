@@ -45,6 +45,8 @@ struct PickedClass {
 struct PickedTrait {
     QString label;
     QString option;
+
+    bool operator==(const PickedTrait& other) const = default;
 };
 
 // The hit-point rolls of levels 2 to 20, one die of the class's hit die each, in level order;
@@ -75,11 +77,13 @@ struct Character {
 };
 
 // Whether two are the same character, as the history counts them: the same base scores, race
-// entry and class entry.
+// entry, class entry, name, traits and hit-point rolls (a new name or new traits make a new
+// character, and so do rolls drawn anew, which the history then shows as they were drawn).
 inline bool isSameCharacter(const Character& one, const Character& other)
 {
     return one.baseScores == other.baseScores && one.race.index == other.race.index &&
-           one.characterClass.index == other.characterClass.index;
+           one.characterClass.index == other.characterClass.index && one.name == other.name &&
+           one.traits == other.traits && one.hitPointRolls == other.hitPointRolls;
 }
 
 // A defaulted comparison that a member cannot take part in is deleted without a word: these

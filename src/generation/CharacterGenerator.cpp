@@ -67,10 +67,37 @@ Character CharacterGenerator::generate(Method method, bool elite)
 
 void CharacterGenerator::generate(Character& character, Method method, bool elite)
 {
+    generate(character, method, elite, KeptPicks());
+}
+
+Character CharacterGenerator::generate(Method method, bool elite, const KeptPicks& kept)
+{
+    Character character;
+    generate(character, method, elite, kept);
+    return character;
+}
+
+void CharacterGenerator::generate(Character& character, Method method, bool elite,
+                                  const KeptPicks& kept)
+{
     rollScores(character, method, elite);
-    pickRace(character, drawIndex(m_system->raceCount, m_system->raceNames.size()));
-    pickClass(character, drawIndex(m_system->classCount, m_system->classNames.size()));
+    const int race = drawIndex(m_system->raceCount, m_system->raceNames.size());
+    pickRace(character, kept.race >= 0 ? kept.race : race);
+    const int characterClass = drawIndex(m_system->classCount, m_system->classNames.size());
+    pickClass(character, kept.characterClass >= 0 ? kept.characterClass : characterClass);
     drawName(character);
+    drawTraits(character);
+    drawHitPointRolls(character);
+}
+
+Character CharacterGenerator::withTraitsDrawn(Character character)
+{
+    drawTraits(character);
+    return character;
+}
+
+void CharacterGenerator::drawTraits(Character& character)
+{
     qsizetype drawn = 0;
     for (const TraitTable& table : m_system->traits) {
         if (table.options.isEmpty())
@@ -82,7 +109,6 @@ void CharacterGenerator::generate(Character& character, Method method, bool elit
         ++drawn;
     }
     character.traits.resize(drawn);
-    drawHitPointRolls(character);
 }
 
 void CharacterGenerator::drawHitPointRolls(Character& character)

@@ -31,6 +31,13 @@ private:
 // line filled is a skill of two empty texts.
 QList<Skill> classSkillsOf(const CharacterClass& record, const GameSystem& system);
 
+// What a Generate leaves as it is: the race or the class of list entry `race` or
+// `characterClass`, or, for -1, none (that one is drawn).
+struct KeptPicks {
+    int race = -1;
+    int characterClass = -1;
+};
+
 // Makes characters from a game system: Generate, Reroll Scores and the picks of a race or a
 // class. It holds the system it generates from, shared with whoever else keeps it, and never
 // changes it; what it looks up in the system lives as long as the system is held.
@@ -51,6 +58,11 @@ public:
     // The same into `character`, whose texts and lists are written over in their own room: a
     // batch that generates into one character makes no new one each time.
     void generate(Character& character, Method method, bool elite);
+    // Generate with the race or the class kept: every draw is taken as without them, in the
+    // same order, and the kept entry is picked in place of the one drawn, so that the other
+    // draws of a seed stay where they were. The name is drawn for the race picked.
+    Character generate(Method method, bool elite, const KeptPicks& kept);
+    void generate(Character& character, Method method, bool elite, const KeptPicks& kept);
     // Reroll Scores: new base scores, shown without the race's adjustments; the race, the
     // class, the name and the traits stay. The character takes the method, Elite and the
     // system's name.
@@ -65,6 +77,8 @@ public:
     // The character with a new name drawn for its race (a race picked by hand gets one); the
     // name is empty when the system has no names for the race. The traits stay.
     Character withNameDrawn(Character character);
+    // The character with one option of every trait line drawn anew; nothing else changes.
+    Character withTraitsDrawn(Character character);
 
 private:
     // A drawn index into a list of `entries` entries whose table has `count` slots, or -1 when
@@ -77,6 +91,7 @@ private:
     void pickRace(Character& character, int index) const;
     void pickClass(Character& character, int index);
     void drawName(Character& character);
+    void drawTraits(Character& character);
     void drawHitPointRolls(Character& character);
 
     RandomSource& m_random;

@@ -3,6 +3,7 @@
 #include "generation/CharacterFile.h"
 #include "generation/CharacterReport.h"
 #include "window/MainWindow.h"
+#include "window/PersonBand.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -36,6 +37,26 @@ CharacterActions::CharacterActions(MainWindow& window, const WindowServices& ser
     const auto reload = [&window] { window.reloadSystem(); };
     m_reloadEntry =
         addCommand(QStringLiteral("Reload System"), QKeySequence(Qt::Key_F5), reload, reload);
+    m_menu->addSeparator();
+    // A key toggles its entry, which tells the window; the entry shows whether it keeps.
+    m_keepRaceEntry =
+        addCommand(QStringLiteral("Keep Race"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R), {},
+                   [this] { m_keepRaceEntry->toggle(); });
+    m_keepRaceEntry->setCheckable(true);
+    connect(m_keepRaceEntry, &QAction::toggled, this,
+            [&window](bool keep) { window.setKeepRace(keep); });
+    m_keepClassEntry =
+        addCommand(QStringLiteral("Keep Class"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L), {},
+                   [this] { m_keepClassEntry->toggle(); });
+    m_keepClassEntry->setCheckable(true);
+    connect(m_keepClassEntry, &QAction::toggled, this,
+            [&window](bool keep) { window.setKeepClass(keep); });
+    const auto newName = [&window] { window.drawNewName(); };
+    m_newNameEntry = addCommand(QStringLiteral("New Name"), QKeySequence(Qt::CTRL | Qt::Key_N),
+                                newName, newName);
+    const auto newTraits = [&window] { window.drawNewTraits(); };
+    m_newTraitsEntry = addCommand(QStringLiteral("New Traits"), QKeySequence(Qt::CTRL | Qt::Key_T),
+                                  newTraits, newTraits);
     connect(m_menu, &QMenu::aboutToShow, this, &CharacterActions::enableMenuEntries);
 
     window.setContextMenuPolicy(Qt::CustomContextMenu);
@@ -51,7 +72,7 @@ QAction* CharacterActions::addCommand(const QString& text, const QKeySequence& k
                                       const std::function<void()>& command,
                                       const std::function<void()>& keyCommand)
 {
-    QAction* entry = m_menu->addAction(text, this, command);
+    QAction* entry = command ? m_menu->addAction(text, this, command) : m_menu->addAction(text);
     entry->setShortcut(key);
     entry->setShortcutVisibleInContextMenu(true);
     auto* shortcut = new QShortcut(key, &m_window);
@@ -66,6 +87,10 @@ void CharacterActions::enableMenuEntries()
     m_previousEntry->setEnabled(m_window.history().canStepBack());
     m_nextEntry->setEnabled(m_window.history().canStepForward());
     m_reloadEntry->setEnabled(!m_window.shownSystemFile().isEmpty());
+    // Something to draw from: names for some race, options of some trait line.
+    const PersonBandRows drawn = personBandRows(m_window.system());
+    m_newNameEntry->setEnabled(m_window.hasCharacter() && drawn.name);
+    m_newTraitsEntry->setEnabled(m_window.hasCharacter() && drawn.traitLines > 0);
 }
 
 void CharacterActions::copyFromKeyboard()
@@ -83,10 +108,12 @@ void CharacterActions::copyCharacter()
     if (!m_window.hasCharacter())
         return;
     const Character character = m_window.character();
+    const int level = m_window.level();
     auto* data = new QMimeData;
-    data->setText(statBlock(character));
-    data->setHtml(characterHtml(character));
-    data->setData(QStringLiteral("application/vnd.kinsmith.npc+json"), characterJson(character));
+    data->setText(statBlock(character, level));
+    data->setHtml(characterHtml(character, level));
+    data->setData(QStringLiteral("application/vnd.kinsmith.npc+json"),
+                  characterJson(character, level));
     QGuiApplication::clipboard()->setMimeData(data);
 }
 
@@ -95,12 +122,14 @@ void CharacterActions::saveCharacter()
     if (!m_window.hasCharacter())
         return;
     const Character character = m_window.character();
+    // The level of the moment the command was given, whatever the dialog's time brings.
+    const int level = m_window.level();
     const std::optional<CharacterFileChooser::Choice> choice =
         m_services.characterFiles.chooseCharacterFile(&m_window, character);
     if (!choice)
         return;
-    const std::optional<QString> problem =
-        ::saveCharacter(character, choice->path, formatForFile(choice->path, choice->format));
+    const std::optional<QString> problem = ::saveCharacter(
+        character, choice->path, formatForFile(choice->path, choice->format), level);
     if (problem)
         m_services.messages.showMessageBox(
             &m_window,

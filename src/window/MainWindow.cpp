@@ -21,6 +21,7 @@
 #include <QRadioButton>
 #include <QScopedValueRollback>
 #include <QScreen>
+#include <QSpinBox>
 #include <QStringListModel>
 #include <QTextDocument>
 #include <QWindow>
@@ -112,6 +113,7 @@ void MainWindow::connectCommands()
     connect(m_layout.raceList, &QComboBox::activated, this, &MainWindow::racePicked);
     connect(m_layout.classList, &QComboBox::activated, this, &MainWindow::classPicked);
     connect(m_layout.linkLabel, &AccessKeyLabel::clicked, this, &MainWindow::openLink);
+    connect(m_layout.levelBox, &QSpinBox::valueChanged, this, &MainWindow::showLevelFigures);
 }
 
 // The system file is read before the window is shown, so that the window takes the room of the
@@ -410,7 +412,9 @@ void MainWindow::generate()
         // The selections' own display of the scores would only write what the last one writes
         // again.
         const QScopedValueRollback showAtTheEnd(m_scoresDeferred, true);
-        m_character = m_generator.generate(selectedMethod(), eliteSelected());
+        const KeptPicks kept{m_keepRace ? m_character.race.index : -1,
+                             m_keepClass ? m_character.characterClass.index : -1};
+        m_character = m_generator.generate(selectedMethod(), eliteSelected(), kept);
         if (m_character.race.index >= 0)
             selectRace(m_character.race.index);
         if (m_character.characterClass.index >= 0)
@@ -470,6 +474,36 @@ void MainWindow::classPicked()
         m_history.record(m_character);
 }
 
+bool MainWindow::drawNewName()
+{
+    if (!hasCharacter())
+        return false;
+    m_character = m_generator.withNameDrawn(std::move(m_character));
+    showPerson();
+    m_history.record(m_character);
+    return true;
+}
+
+bool MainWindow::drawNewTraits()
+{
+    if (!hasCharacter())
+        return false;
+    m_character = m_generator.withTraitsDrawn(std::move(m_character));
+    showPerson();
+    m_history.record(m_character);
+    return true;
+}
+
+int MainWindow::level() const
+{
+    return m_layout.levelBox->value();
+}
+
+void MainWindow::setLevel(int level)
+{
+    m_layout.levelBox->setValue(level);
+}
+
 bool MainWindow::showPreviousCharacter()
 {
     const std::optional<Character> recorded = m_history.stepBack();
@@ -508,8 +542,9 @@ void MainWindow::showLoad(const QString& linkFolder)
     m_layout.raceList->clear();
     m_layout.classList->clear();
     m_layout.systemNameCaption->setCaption(m_system->name);
-    for (AccessKeyLabel* caption : {m_layout.hitDieCaption, m_layout.skillPointsCaption,
-                                    m_layout.goodSavesCaption, m_layout.moderateSavesCaption})
+    for (AccessKeyLabel* caption :
+         {m_layout.hitDieCaption, m_layout.skillPointsCaption, m_layout.goodSavesCaption,
+          m_layout.moderateSavesCaption, m_layout.levelFiguresCaption})
         caption->setCaption(QString());
     showInBox(m_layout.attackTableBox, m_boxTexts[AttackTableBox], QString());
     showInBox(m_layout.racialAbilitiesBox, m_boxTexts[RacialAbilitiesBox], QString());
@@ -564,6 +599,7 @@ void MainWindow::showClass()
     m_layout.moderateSavesCaption->setCaption(moderateSavesText(m_character));
     m_layout.skillPointsCaption->setCaption(skillPointsText(m_character));
     showInBox(m_layout.classSkillsBox, m_boxTexts[ClassSkillsBox], classSkillsText(m_character));
+    showLevelFigures();
 }
 
 void MainWindow::showScores()
@@ -575,6 +611,15 @@ void MainWindow::showScores()
         m_layout.scoreBoxes.at(size_t(i))->setText(scoreNumberText(score));
         m_layout.modifierBoxes.at(size_t(i))->setText(modifierText(score));
     }
+    showLevelFigures();
+}
+
+// Before a character is on screen, or with no class picked, there is nothing to show.
+void MainWindow::showLevelFigures()
+{
+    if (m_scoresDeferred)
+        return;
+    m_layout.levelFiguresCaption->setCaption(levelFiguresCaption(m_character, level()));
 }
 
 void MainWindow::showPersonBand()

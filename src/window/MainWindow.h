@@ -72,6 +72,24 @@ public:
     const QString& shownSystemFile() const { return m_shownFile; }
     SystemFileWatch& systemFileWatch() { return m_watch; }
 
+    // The level the character is shown at (the spin box's, 1 to 20): a setting of the window,
+    // as the method is, which a Generate, a load and the history's steps leave as it is. The
+    // character shown at another level changes in nothing but its figures at that level.
+    int level() const;
+    void setLevel(int level);
+    // What a Generate leaves as it is: the race or the class shown (Keep Race, Keep Class).
+    // A setting too: it stays until turned off, also across a load, and while nothing is
+    // picked the Generate draws that one as without it.
+    bool keepsRace() const { return m_keepRace; }
+    bool keepsClass() const { return m_keepClass; }
+    void setKeepRace(bool keep) { m_keepRace = keep; }
+    void setKeepClass(bool keep) { m_keepClass = keep; }
+    // New Name and New Traits: the character shown with a new name for its race, or new
+    // traits, and nothing else drawn; each records the character. Each returns whether there
+    // was a character to draw for.
+    bool drawNewName();
+    bool drawNewTraits();
+
     const GameSystem& system() const { return *m_system; }
     // The file loaded last, or "" after a chooser was cancelled (also when the window shows
     // again the system it showed before a failed load).
@@ -134,6 +152,8 @@ private:
     void showPersonBand();
     void fitWindowToBand(int height);
     void showPerson();
+    // The figures of the character at the level shown.
+    void showLevelFigures();
 
     CountedDialogs m_dialogs; // declared before m_services, which goes through it
     WindowServices m_services;
@@ -153,7 +173,9 @@ private:
     Character m_character;
     CharacterHistory m_history;
     bool m_scoresDeferred = false; // inside Generate, which shows the scores once, at its end
-    int m_bandFittedHeight = 0;    // the window's height that fitWindowToBand set last
+    bool m_keepRace = false;
+    bool m_keepClass = false;
+    int m_bandFittedHeight = 0; // the window's height that fitWindowToBand set last
 
     // The texts the three boxes were last given, whole (a box lays out only a long text's
     // head).

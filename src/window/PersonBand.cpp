@@ -1,5 +1,7 @@
 #include "window/PersonBand.h"
 
+#include "generation/LevelFigures.h"
+
 #include <algorithm>
 
 namespace {
@@ -34,4 +36,23 @@ QString personTraitsCaption(const Character& character)
     for (const PickedTrait& trait : character.traits)
         lines.append(trait.label + QStringLiteral(": ") + trait.option);
     return shownAsItIs(lines.join(u'\n'));
+}
+
+QString levelFiguresCaption(const Character& character, int level)
+{
+    if (character.characterClass.index < 0)
+        return QString();
+    const LevelFigures figures = levelFigures(character, level);
+    const QString dot = QStringLiteral(" \u00B7 ");
+    const QString hitDice = figures.hitPoints ? QStringLiteral("HD ") + figures.hitDiceText
+                                              : QStringLiteral("HD: ") + figures.hitDieProblem;
+    const QString defence = hitDice + dot + QStringLiteral("Init ") +
+                            signedNumber(figures.initiative) + dot + savesText(figures);
+    const QString bases = QStringLiteral("Base Atk ") + figures.baseAttackText + dot +
+                          QStringLiteral("Skill points ") + QString::number(figures.skillPoints) +
+                          QStringLiteral(" (") + QString::number(figures.skillPointsPerLevel) +
+                          QStringLiteral(" \u00D7 ") + QString::number(figures.level + 3) + u')';
+    const QString attacks = QStringLiteral("Melee ") + figures.meleeText + dot +
+                            QStringLiteral("Ranged ") + figures.rangedText;
+    return shownAsItIs(defence + u'\n' + bases + u'\n' + attacks);
 }

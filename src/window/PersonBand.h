@@ -25,3 +25,11 @@ PersonBandRows personBandRows(const GameSystem& system);
 // key there. The traits are "Label: option", one a line, in the order of their lines.
 QString personNameCaption(const Character& character);
 QString personTraitsCaption(const Character& character);
+
+// The caption of the band's figures at `level` (1 to 20), shown as it is, on three lines (the
+// widest, at level 20, would not stand whole in the window's width on two): the hit dice and
+// hit points (or why there are none), the initiative and the saves, "HD 3d8+3 (17 hp) · Init +0
+// · Fort +4, Ref +3, Will +6"; the base attack bonus and the skill points with their sum a
+// level, "Base Atk +2 · Skill points 18 (3 × 6)"; the attacks, "Melee +1 · Ranged +2". None for
+// a character without a class.
+QString levelFiguresCaption(const Character& character, int level);

@@ -1,5 +1,6 @@
 #include "window/WindowLayout.h"
 
+#include "generation/LevelFigures.h"
 #include "window/AccessKeyLabel.h"
 #include "window/LabelAccessibility.h"
 #include "window/WindowLook.h"
@@ -14,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <tuple>
 
 namespace {
@@ -54,6 +56,15 @@ protected:
         return false;
     }
 };
+
+// The band starts a little below the design's lowest control; each row is as high as a
+// caption's, the traits row a line higher for each trait after the first. The level's rows come
+// first: the level, then its figures on three lines.
+constexpr int bandTop = 7920, rowStep = 360, lineStep = 225, margin = 120;
+constexpr int levelFiguresLines = 3;
+constexpr int levelFiguresTop = bandTop + rowStep;
+constexpr int levelFiguresBottom = levelFiguresTop + 255 + (levelFiguresLines - 1) * lineStep;
+constexpr int personRowsTop = levelFiguresTop + rowStep + (levelFiguresLines - 1) * lineStep;
 
 // The layout is given in twips; 15 twips are one pixel at 96 dots per inch.
 QRect twips(int left, int top, int width, int height)
@@ -244,17 +255,32 @@ void buildLowerPart(QWidget& window, WindowLayout& layout)
     layout.iconPicture->hide();
 }
 
-// The band's rows: a caption and the character's text, which a user can select and copy with
-// the mouse or, from the Tab key's stop after the design's controls, with the keyboard. Hidden
-// until a system with names or traits is shown.
+// The band's rows: the level, what follows at it, and a caption and the character's text,
+// which a user can select and copy with the mouse or, from the Tab key's stop after the
+// design's controls, with the keyboard. The name and traits rows are hidden until a system
+// with names or traits is shown.
 void buildPersonBand(QWidget& window, WindowLayout& layout)
 {
     QWidget* w = &window;
     auto* copiesSelection = new SelectionCopiedByItsKey(w);
+    layout.levelHeading =
+        fixedLabel(w, "Label26", QStringLiteral("&Level:"), twips(120, bandTop, 975, 255));
+    auto* level = place(new QSpinBox(w), "spnLevel", twips(1200, bandTop - 30, 735, 315));
+    level->setRange(lowestLevel, highestLevel);
+    level->setValue(lowestLevel);
+    layout.levelBox = level;
+    AccessKeyLabel* figures = systemLabel(
+        w, "lblLevel", twips(120, levelFiguresTop, 7095, levelFiguresBottom - levelFiguresTop));
+    figures->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    figures->setFocusPolicy(Qt::StrongFocus);
+    figures->installEventFilter(copiesSelection);
+    // A line too long for the band is cut at its right edge, as a trait is.
+    figures->setWordWrap(false);
+    layout.levelFiguresCaption = figures;
     const auto row = [w, copiesSelection](const char* headingName, const QString& heading,
                                           const char* textName) {
-        QLabel* caption = fixedLabel(w, headingName, heading, twips(120, 7920, 975, 255));
-        AccessKeyLabel* text = systemLabel(w, textName, twips(1200, 7920, 6015, 255));
+        QLabel* caption = fixedLabel(w, headingName, heading, twips(120, personRowsTop, 975, 255));
+        AccessKeyLabel* text = systemLabel(w, textName, twips(1200, personRowsTop, 6015, 255));
         text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         text->setFocusPolicy(Qt::StrongFocus);
         text->installEventFilter(copiesSelection);
@@ -273,12 +299,14 @@ void buildPersonBand(QWidget& window, WindowLayout& layout)
 
 void setFocusOrder(const WindowLayout& layout)
 {
-    const std::array<QWidget*, 14> order = {
-        layout.generateButton,     layout.methodOptions[0], layout.methodOptions[1],
-        layout.methodOptions[2],   layout.eliteBox,         layout.changeButton,
-        layout.racialAbilitiesBox, layout.classSkillsBox,   layout.attackTableBox,
-        layout.raceList,           layout.classList,        layout.rerollButton,
-        layout.nameCaption,        layout.traitsCaption};
+    const std::array<QWidget*, 16> order = {layout.generateButton,     layout.methodOptions[0],
+                                            layout.methodOptions[1],   layout.methodOptions[2],
+                                            layout.eliteBox,           layout.changeButton,
+                                            layout.racialAbilitiesBox, layout.classSkillsBox,
+                                            layout.attackTableBox,     layout.raceList,
+                                            layout.classList,          layout.rerollButton,
+                                            layout.levelBox,           layout.levelFiguresCaption,
+                                            layout.nameCaption,        layout.traitsCaption};
     for (size_t i = 0; i + 1 < order.size(); ++i)
         QWidget::setTabOrder(order[i], order[i + 1]);
 }
@@ -325,6 +353,10 @@ void nameControlsForScreenReaders(const QWidget& window, const WindowLayout& lay
     nameBy("Label20", layout.notesCaption);
     nameBy("Label24", layout.nameCaption);
     nameBy("Label25", layout.traitsCaption);
+    // The level's caption has an access key (Alt+L), which takes the focus to the spin box.
+    layout.levelHeading->setBuddy(layout.levelBox);
+    layout.levelBox->setAccessibleName(QStringLiteral("Level"));
+    layout.levelFiguresCaption->setAccessibleName(QStringLiteral("At this level"));
     for (int i = 0; i < 6; ++i) {
         const QByteArray label = "Label" + QByteArray::number(i + 1);
         nameBy(label.constData(), layout.scoreBoxes.at(size_t(i)));
@@ -365,14 +397,10 @@ WindowLayout buildWindowLayout(QWidget& window)
 }
 
 namespace {
-// The band starts a little below the design's lowest control; each row is as high as a
-// caption's, the traits row a line higher for each trait after the first.
-constexpr int bandTop = 7920, rowStep = 360, lineStep = 225, margin = 120;
-
 // The rows wanted, each with its lines, top to bottom: the name row, then the traits row.
 template <typename RowPlaced> void forEachBandRow(bool nameRow, int traitLines, RowPlaced placed)
 {
-    int top = bandTop;
+    int top = personRowsTop;
     for (const auto& [shown, lines] :
          {std::pair(nameRow, 1), std::pair(traitLines > 0, traitLines)}) {
         placed(shown, twips(120, top, 975, 255).topLeft(),
@@ -403,7 +431,7 @@ int placePersonBand(const WindowLayout& layout, bool nameRow, int traitLines)
 
 int personBandHeight(bool nameRow, int traitLines)
 {
-    int bottom = designHeight * 15;
+    int bottom = levelFiguresBottom + margin;
     forEachBandRow(nameRow, traitLines, [&bottom](bool shown, QPoint, const QRect& text) {
         if (shown)
             bottom = (text.bottom() + 1) * 15 + margin;

@@ -11,6 +11,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
+class QSpinBox;
 class QWidget;
 
 // The window's fixed layout: every widget that the window shows something in or takes a
@@ -41,8 +42,13 @@ struct WindowLayout {
     AccessKeyLabel* linkLabel = nullptr;            // lblLink
     QLabel* iconPicture = nullptr;                  // Image1, hidden: it holds the window's icon
 
-    // The band below the design's controls, for a system with names or traits: each row's
-    // caption and the character's text beside it. Hidden until placePersonBand shows it.
+    // The band below the design's controls. Its first rows, shown for every system: the level
+    // the character is shown at and, under it, what follows at that level, on three lines.
+    QLabel* levelHeading = nullptr;                // Label26, "Level:"
+    QSpinBox* levelBox = nullptr;                  // spnLevel, 1 to 20
+    AccessKeyLabel* levelFiguresCaption = nullptr; // lblLevel
+    // Then, for a system with names or traits, each row's caption and the character's text
+    // beside it, hidden until placePersonBand shows it.
     QLabel* nameHeading = nullptr;           // Label24, "Name:"
     AccessKeyLabel* nameCaption = nullptr;   // lblName
     QLabel* traitsHeading = nullptr;         // Label25, "Traits:"
@@ -58,9 +64,9 @@ WindowLayout buildWindowLayout(QWidget& window);
 constexpr int designHeight = 521;
 
 // Shows the band's name row when nameRow is set and its traits row with room for traitLines
-// lines when that is above 0, one under the other below the design's controls, and hides the
-// rows not wanted. Returns the height of the window's inside that holds them: the design's
-// without a row.
+// lines when that is above 0, one under the other below the level's rows, and hides the rows
+// not wanted. Returns the height of the window's inside that holds them: with the level's rows
+// alone when neither is wanted.
 int placePersonBand(const WindowLayout& layout, bool nameRow, int traitLines);
 // That height alone, from the design's numbers: it needs no widget and no font.
 int personBandHeight(bool nameRow, int traitLines);

@@ -34,6 +34,9 @@ private Q_SLOTS:
     void namesOfTheRace_data();
     void namesOfTheRace();
     void picksKeepWhatTheyDoNotDraw();
+    void keptPicksTakeTheirDraws_data();
+    void keptPicksTakeTheirDraws();
+    void newTraitsDrawOnlyTheTraits();
     void seededRunsRepeatTheirNames();
     void drawsComeInTheirOrder_data();
     void drawsComeInTheirOrder();
@@ -550,6 +553,93 @@ void TestCharacterGenerator::picksKeepWhatTheyDoNotDraw()
     QCOMPARE(rerolled.method, Method::HighPower);
     QVERIFY(rerolled.elite);
     QCOMPARE(rerolled.systemName, u"Named Rules"_s);
+}
+
+// A Generate that keeps the race or the class takes the same draws in the same order as one
+// that keeps neither: only the kept pick differs, and the name is drawn for the race picked.
+void TestCharacterGenerator::keptPicksTakeTheirDraws_data()
+{
+    QTest::addColumn<int>("keptRace");
+    QTest::addColumn<int>("keptClass");
+    QTest::addColumn<QString>("race");
+    QTest::addColumn<QString>("characterClass");
+    QTest::addColumn<QString>("name");
+
+    // The draws pick Strong and Scholar, and the names' third and second entries.
+    QTest::newRow("nothing kept") << -1 << -1 << u"Strong"_s << u"Scholar"_s << u"Ogg Hill"_s;
+    QTest::newRow("the race kept") << 0 << -1 << u"Plain"_s << u"Scholar"_s << u"Bo"_s;
+    QTest::newRow("the drawn race kept") << 1 << -1 << u"Strong"_s << u"Scholar"_s << u"Ogg Hill"_s;
+    QTest::newRow("the class kept") << -1 << 0 << u"Strong"_s << u"Soldier"_s << u"Ogg Hill"_s;
+    QTest::newRow("an entry without a record kept")
+        << 2 << 3 << u"Again"_s << u"Beyond"_s << u"Bo"_s;
+    QTest::newRow("both kept") << 0 << 0 << u"Plain"_s << u"Soldier"_s << u"Bo"_s;
+}
+
+void TestCharacterGenerator::keptPicksTakeTheirDraws()
+{
+    QFETCH(int, keptRace);
+    QFETCH(int, keptClass);
+    QFETCH(QString, race);
+    QFETCH(QString, characterClass);
+    QFETCH(QString, name);
+    const GameSystem system = namedSystem();
+    const QList<double> draws = FeedRandom::roll({3, 4, 5, 6, 1, 2}) +
+                                QList<double>{sampleDraw(1),   sampleDraw(1),   entryDraw(2, 3),
+                                              entryDraw(1, 2), entryDraw(3, 4), entryDraw(1, 2)} +
+                                FeedRandom::hitPointRolls(0.99);
+    FeedRandom random(draws);
+    CharacterGenerator generator(std::make_shared<const GameSystem>(system), random);
+    const Character character =
+        generator.generate(Method::Average, false, KeptPicks{keptRace, keptClass});
+    QCOMPARE(character.race.name, race);
+    QCOMPARE(character.characterClass.name, characterClass);
+    QCOMPARE(character.name, name);
+    // The "*" line has no family names: its name takes one draw where Strong's takes two, and
+    // the traits and the hit-point rolls take the draws after the name's.
+    const qsizetype nameDraws = race == u"Strong" ? 2 : 1;
+    QCOMPARE(random.draws, 18 + 2 + nameDraws + 2 + 19);
+    // The rolls are drawn anew, also for a kept class, on the die of the class picked.
+    const int faces = characterClass == u"Soldier" ? 10 : characterClass == u"Scholar" ? 4 : 0;
+    QCOMPARE(character.hitPointRolls.back(), faces);
+    QCOMPARE(character.baseScores.score(0), 9);
+    QCOMPARE(character.scores.score(0), race == u"Strong" ? 11 : 9);
+    // Soldier has one class skill, Scholar two, an entry without a record none.
+    const qsizetype skills = characterClass == u"Soldier"   ? 1
+                             : characterClass == u"Scholar" ? 2
+                                                            : 0;
+    QCOMPARE(character.characterClass.skills.size(), skills);
+
+    // Without a keep, the same draws give the drawn race and class.
+    FeedRandom again(draws);
+    CharacterGenerator plain(std::make_shared<const GameSystem>(system), again);
+    const Character drawn = plain.generate(Method::Average, false);
+    QCOMPARE(drawn.race.name, u"Strong"_s);
+    QCOMPARE(drawn.characterClass.name, u"Scholar"_s);
+    QCOMPARE(drawn.baseScores, character.baseScores);
+}
+
+// New Traits draws one option of every trait line and nothing else: the scores, the race, the
+// class and the name stay, and only the traits' draws are taken.
+void TestCharacterGenerator::newTraitsDrawOnlyTheTraits()
+{
+    const GameSystem system = namedSystem();
+    FeedRandom random;
+    random.afterwards = 0.0;
+    CharacterGenerator generator(std::make_shared<const GameSystem>(system), random);
+    const Character generated = generator.withRace(generator.generate(Method::Average, false), 1);
+    const qsizetype draws = random.draws;
+    random.values = QList<double>(draws, 0.0) + QList<double>{entryDraw(2, 4), entryDraw(1, 2)};
+    const Character redrawn = generator.withTraitsDrawn(generated);
+    QCOMPARE(random.draws, draws + 2);
+    QCOMPARE(redrawn.traits.size(), 2);
+    QCOMPARE(redrawn.traits[0].label, u"Mood"_s);
+    QCOMPARE(redrawn.traits[0].option, u"merry"_s);
+    QCOMPARE(redrawn.traits[1].option, u"fame"_s);
+    QCOMPARE(redrawn.name, generated.name);
+    QCOMPARE(redrawn.baseScores, generated.baseScores);
+    QCOMPARE(redrawn.scores, generated.scores);
+    QCOMPARE(redrawn.race, generated.race);
+    QCOMPARE(redrawn.characterClass, generated.characterClass);
 }
 
 // The same seed gives the same names and traits, batch after batch; another seed others.

@@ -43,6 +43,8 @@ Character strongSoldier()
     character.race.name = u"Strong"_s;
     character.characterClass.index = 0;
     character.characterClass.name = u"Soldier"_s;
+    character.name = u"Ogg Hill"_s;
+    character.traits = {{u"Mood"_s, u"grim"_s}, {u"Wants"_s, u"gold"_s}};
     return character;
 }
 } // namespace
@@ -127,6 +129,18 @@ void TestCharacterHistory::sameCharacter_data()
     Character otherClass = character;
     otherClass.characterClass.index = 1;
     QTest::newRow("another class entry") << otherClass << false;
+    Character otherName = character;
+    otherName.name = u"Brak Stone"_s;
+    QTest::newRow("another name") << otherName << false;
+    Character otherTrait = character;
+    otherTrait.traits[1].option = u"fame"_s;
+    QTest::newRow("another trait option") << otherTrait << false;
+    Character fewerTraits = character;
+    fewerTraits.traits.removeLast();
+    QTest::newRow("a trait fewer") << fewerTraits << false;
+    Character otherRoll = character;
+    otherRoll.hitPointRolls[18] = 3;
+    QTest::newRow("another hit-point roll") << otherRoll << false;
 }
 
 void TestCharacterHistory::sameCharacter()

@@ -143,16 +143,21 @@ struct Program {
 void TestCharacterExport::copyPutsTheStatBlockHtmlAndJsonOnTheClipboard_data()
 {
     QTest::addColumn<bool>("fromMenu");
-    QTest::newRow("Ctrl+C") << false;
-    QTest::newRow("the context menu") << true;
+    QTest::addColumn<int>("level"); // the window's
+    QTest::newRow("Ctrl+C") << false << 1;
+    QTest::newRow("the context menu") << true << 1;
+    QTest::newRow("Ctrl+C at level 7") << false << 7;
+    QTest::newRow("the context menu at level 20") << true << 20;
 }
 
 void TestCharacterExport::copyPutsTheStatBlockHtmlAndJsonOnTheClipboard()
 {
     QFETCH(bool, fromMenu);
+    QFETCH(int, level);
 
     Program program;
     program.generate(0.4);
+    program.window->setLevel(level);
     if (fromMenu) {
         program.openContextMenu();
         program.menuEntry(u"Copy Character"_s)->trigger();
@@ -162,10 +167,12 @@ void TestCharacterExport::copyPutsTheStatBlockHtmlAndJsonOnTheClipboard()
 
     const Character expected = expectedCharacter(0.4);
     const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
-    QCOMPARE(copied->text(), statBlock(expected));
-    QCOMPARE(copied->data(jsonType), characterJson(expected));
-    QCOMPARE(copied->html(), characterHtml(expected));
+    // The character at the level the window shows.
+    QCOMPARE(copied->text(), statBlock(expected, level));
+    QCOMPARE(copied->data(jsonType), characterJson(expected, level));
+    QCOMPARE(copied->html(), characterHtml(expected, level));
     QVERIFY(copied->text().startsWith(u"Lowlander Soldier\n"));
+    QVERIFY(copied->text().contains(u"Level %1 \u00B7 HD %1d"_s.arg(level)));
     QVERIFY(copied->html().contains(u"<h2>Lowlander Soldier</h2>"));
 }
 
@@ -214,10 +221,11 @@ void TestCharacterExport::nothingToTakeOutWithoutACharacter()
     QCOMPARE(program.fakes.characterFiles.calls, 0);
     QCOMPARE(program.find<QComboBox>("cmbRace")->currentIndex(), -1);
 
-    // The system can always be read again.
+    // The system can always be read again, and what a Generate keeps always be set.
     QMenu* menu = program.openContextMenu();
+    const QStringList always = {u"Reload System"_s, u"Keep Race"_s, u"Keep Class"_s};
     for (QAction* entry : menu->actions())
-        QVERIFY2(entry->isSeparator() || !entry->isEnabled() || entry->text() == u"Reload System"_s,
+        QVERIFY2(entry->isSeparator() || !entry->isEnabled() || always.contains(entry->text()),
                  qPrintable(entry->text()));
     menu->close();
 }
@@ -230,20 +238,25 @@ void TestCharacterExport::contextMenuOffersTheCommandsWithTheirKeys()
 
     QMenu* menu = program.openContextMenu();
     QStringList entries, keys;
-    QList<bool> enabled;
+    QList<bool> enabled, checkable;
     for (QAction* entry : menu->actions()) {
         if (entry->isSeparator())
             continue;
         entries.append(entry->text());
         keys.append(entry->shortcut().toString());
         enabled.append(entry->isEnabled());
+        checkable.append(entry->isCheckable());
         QVERIFY(entry->isShortcutVisibleInContextMenu());
     }
     QCOMPARE(entries,
              (QStringList{u"Copy Character"_s, u"Save Character..."_s, u"Previous Character"_s,
-                          u"Next Character"_s, u"Reload System"_s}));
-    QCOMPARE(keys, (QStringList{u"Ctrl+C"_s, u"Ctrl+S"_s, u"Alt+Left"_s, u"Alt+Right"_s, u"F5"_s}));
-    QCOMPARE(enabled, (QList<bool>{true, true, true, false, true}));
+                          u"Next Character"_s, u"Reload System"_s, u"Keep Race"_s, u"Keep Class"_s,
+                          u"New Name"_s, u"New Traits"_s}));
+    QCOMPARE(keys, (QStringList{u"Ctrl+C"_s, u"Ctrl+S"_s, u"Alt+Left"_s, u"Alt+Right"_s, u"F5"_s,
+                                u"Ctrl+Shift+R"_s, u"Ctrl+Shift+L"_s, u"Ctrl+N"_s, u"Ctrl+T"_s}));
+    // The sample has no names and no traits to draw.
+    QCOMPARE(enabled, (QList<bool>{true, true, true, false, true, true, true, false, false}));
+    QCOMPARE(checkable, (QList<bool>{false, false, false, false, false, true, true, false, false}));
 
     menu->close();
     program.menuEntry(u"Previous Character"_s)->trigger();
@@ -260,21 +273,25 @@ void TestCharacterExport::saveWritesTheFormatChosen_data()
     QTest::addColumn<CharacterFormat>("filter");
     QTest::addColumn<CharacterFormat>("written");
     QTest::addColumn<QByteArray>("existing"); // what the file held before, if it was there
+    QTest::addColumn<int>("level");           // the window's
 
     const auto text = CharacterFormat::PlainText;
     const auto markdown = CharacterFormat::Markdown;
     const auto json = CharacterFormat::Json;
-    QTest::newRow("plain text") << u"npc.txt"_s << text << text << QByteArray();
-    QTest::newRow("Markdown") << u"npc.md"_s << markdown << markdown << QByteArray();
-    QTest::newRow("JSON") << u"npc.json"_s << json << json << QByteArray();
+    QTest::newRow("plain text") << u"npc.txt"_s << text << text << QByteArray() << 1;
+    QTest::newRow("Markdown") << u"npc.md"_s << markdown << markdown << QByteArray() << 1;
+    QTest::newRow("JSON") << u"npc.json"_s << json << json << QByteArray() << 1;
     QTest::newRow("the extension over the filter")
-        << u"npc.md"_s << json << markdown << QByteArray();
-    QTest::newRow("an upper-case extension") << u"NPC.JSON"_s << text << json << QByteArray();
-    QTest::newRow("no extension: the filter") << u"npc"_s << markdown << markdown << QByteArray();
+        << u"npc.md"_s << json << markdown << QByteArray() << 1;
+    QTest::newRow("an upper-case extension") << u"NPC.JSON"_s << text << json << QByteArray() << 1;
+    QTest::newRow("no extension: the filter")
+        << u"npc"_s << markdown << markdown << QByteArray() << 1;
     QTest::newRow("another extension: the filter")
-        << u"npc.notes"_s << json << json << QByteArray();
+        << u"npc.notes"_s << json << json << QByteArray() << 1;
     QTest::newRow("a longer file replaced whole")
-        << u"npc.txt"_s << text << text << QByteArray(20000, 'x');
+        << u"npc.txt"_s << text << text << QByteArray(20000, 'x') << 1;
+    QTest::newRow("plain text at level 12") << u"npc.txt"_s << text << text << QByteArray() << 12;
+    QTest::newRow("JSON at level 20") << u"npc.json"_s << json << json << QByteArray() << 20;
 }
 
 void TestCharacterExport::saveWritesTheFormatChosen()
@@ -283,9 +300,11 @@ void TestCharacterExport::saveWritesTheFormatChosen()
     QFETCH(CharacterFormat, filter);
     QFETCH(CharacterFormat, written);
     QFETCH(QByteArray, existing);
+    QFETCH(int, level);
 
     Program program;
     program.generate(0.4);
+    program.window->setLevel(level);
     QTemporaryDir target;
     const QString path = target.filePath(name);
     if (!existing.isEmpty())
@@ -298,7 +317,7 @@ void TestCharacterExport::saveWritesTheFormatChosen()
     QCOMPARE(suggestedFileName(program.fakes.characterFiles.offered.value(0), filter),
              suggestedFileName(expectedCharacter(0.4), filter));
     QVERIFY(program.fakes.messages.shown.isEmpty());
-    QCOMPARE(readFile(path), characterFileContent(expectedCharacter(0.4), written));
+    QCOMPARE(readFile(path), characterFileContent(expectedCharacter(0.4), written, level));
     QCOMPARE(QDir(target.path()).entryList(QDir::Files), QStringList{name});
     QCOMPARE(readFile(program.folder.filePath(u"default.stm"_s)), sampleSystemContent());
 }

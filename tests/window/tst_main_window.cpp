@@ -797,10 +797,13 @@ void TestMainWindow::tabFollowsTheFocusOrder_data()
                                 u"txtClassSkills"_s, u"txtBAB"_s,    u"cmbRace"_s,
                                 u"cmbClass"_s};
     QTest::newRow("at start: Reroll disabled, Average selected")
-        << false << QStringList{u"optMethod0"_s} + middle + QStringList{u"cmdGenerate"_s};
+        << false
+        << QStringList{u"optMethod0"_s} + middle +
+               QStringList{u"spnLevel"_s, u"lblLevel"_s, u"cmdGenerate"_s};
     QTest::newRow("after Generate with Organic: Reroll enabled")
         << true
-        << QStringList{u"optMethod1"_s} + middle + QStringList{u"cmdReroll"_s, u"cmdGenerate"_s};
+        << QStringList{u"optMethod1"_s} + middle +
+               QStringList{u"cmdReroll"_s, u"spnLevel"_s, u"lblLevel"_s, u"cmdGenerate"_s};
 }
 
 void TestMainWindow::tabFollowsTheFocusOrder()
@@ -890,6 +893,10 @@ void TestMainWindow::controlsKeepTheirPlaces_data()
     QTest::newRow("cmdReroll") << "cmdReroll" << QRect(160, 272, 97, 25);
     QTest::newRow("lblNotes") << "lblNotes" << QRect(8, 456, 473, 41);
     QTest::newRow("lblLink") << "lblLink" << QRect(240, 504, 241, 17);
+    // The level's rows, below the design's controls for every system.
+    QTest::newRow("Label26") << "Label26" << QRect(8, 528, 65, 17);
+    QTest::newRow("spnLevel") << "spnLevel" << QRect(80, 526, 49, 21);
+    QTest::newRow("lblLevel") << "lblLevel" << QRect(8, 552, 473, 47);
 }
 
 void TestMainWindow::controlsKeepTheirPlaces()
@@ -899,7 +906,7 @@ void TestMainWindow::controlsKeepTheirPlaces()
 
     Program program;
     MainWindow& window = program.start();
-    QCOMPARE(window.size(), QSize(486, 521));
+    QCOMPARE(window.size(), QSize(486, 607)); // the design's and the level's rows
     auto* widget = program.find<QWidget>(control);
     QCOMPARE(widget->geometry(), place);
 

@@ -11,7 +11,9 @@
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTest>
 #include <QTextDocument>
 #include <map>
@@ -28,6 +30,9 @@ private Q_SLOTS:
     void rowsFollowTheSystem();
     void textsShowAsTheyAre_data();
     void textsShowAsTheyAre();
+    void levelFiguresShowOnThreeLines_data();
+    void levelFiguresShowOnThreeLines();
+    void widestFiguresFitTheBand();
     void rowsStandBelowTheDesignsControls_data();
     void rowsStandBelowTheDesignsControls();
     void generateShowsTheNameAndTraits_data();
@@ -35,6 +40,8 @@ private Q_SLOTS:
     void picksAfterGenerate_data();
     void picksAfterGenerate();
     void historyKeepsNamesAndTraits();
+    void newNameAndNewTraitsDrawOnlyThemselves_data();
+    void newNameAndNewTraitsDrawOnlyThemselves();
     void windowTakesTheBandsRoomBeforeItIsShown_data();
     void windowTakesTheBandsRoomBeforeItIsShown();
     void changeFitsTheWindowToTheBand();
@@ -275,6 +282,104 @@ void TestPersonBand::textsShowAsTheyAre()
     QCOMPARE(shown(personTraitsCaption(character)), shownTraits);
 }
 
+namespace {
+// A character of the class line given, with the scores given and every hit-point roll showing
+// roll.
+Character characterOfClass(const QString& line, const QList<qint16>& scores, qint16 roll)
+{
+    Character character;
+    for (int i = 0; i < AbilityScores::count; ++i)
+        character.scores.setScore(i, scores.value(i, 10));
+    character.baseScores = character.scores;
+    CharacterClass record;
+    record.parseLine(line, 1);
+    character.characterClass.index = 0;
+    character.characterClass.name = record.name();
+    character.characterClass.record = record;
+    character.hitPointRolls.fill(roll);
+    return character;
+}
+} // namespace
+
+// The band's figures, worked out by hand: a good and two poor saves, a moderate save without a
+// Saves line (a number at level 1 only), modifiers that would give less than 1 hit point a
+// level, a hit die that is not a die, the first and the last level.
+void TestPersonBand::levelFiguresShowOnThreeLines_data()
+{
+    QTest::addColumn<Character>("character");
+    QTest::addColumn<int>("level");
+    QTest::addColumn<QString>("shownText");
+
+    // Str 16, Dex 12, Con 14, Int 10, Wis 8; every later level's roll a 6.
+    const Character fighter =
+        characterOfClass(u"Fighter;d10;1:1;OPP;2;O"_s, {16, 12, 14, 10, 8, 10}, 6);
+    QTest::newRow("level 1: the die's maximum")
+        << fighter << 1
+        << u"HD 1d10+2 (12 hp) \u00B7 Init +1 \u00B7 Fort +4, Ref +1, Will -1\n"
+           u"Base Atk +1 \u00B7 Skill points 8 (2 \u00D7 4)\n"
+           u"Melee +4 \u00B7 Ranged +2"_s;
+    QTest::newRow("level 3")
+        << fighter << 3
+        << u"HD 3d10+6 (28 hp) \u00B7 Init +1 \u00B7 Fort +5, Ref +2, Will +0\n"
+           u"Base Atk +3 \u00B7 Skill points 12 (2 \u00D7 6)\n"
+           u"Melee +6 \u00B7 Ranged +4"_s;
+    QTest::newRow("level 20: every attack")
+        << fighter << 20
+        << u"HD 20d10+40 (164 hp) \u00B7 Init +1 \u00B7 Fort +14, Ref +7, Will +5\n"
+           u"Base Atk +20/+15/+10/+5 \u00B7 Skill points 46 (2 \u00D7 23)\n"
+           u"Melee +23/+18/+13/+8 \u00B7 Ranged +21/+16/+11/+6"_s;
+    // Con 3: every level gives 1 hit point; Int 6 leaves 1 skill point a level.
+    QTest::newRow("at least 1 hit point and 1 skill point a level")
+        << characterOfClass(u"Wizard;d4;1:2;PPO;2;O"_s, {10, 10, 3, 6, 10, 10}, 1) << 2
+        << u"HD 2d4-8 (2 hp) \u00B7 Init +0 \u00B7 Fort -4, Ref +0, Will +3\n"
+           u"Base Atk +1 \u00B7 Skill points 5 (1 \u00D7 5)\n"
+           u"Melee +1 \u00B7 Ranged +1"_s;
+    const Character odd = characterOfClass(u"Odd;x&y;3:4;MMM;0;O"_s, {16, 12, 14, 10, 8, 10}, 0);
+    QTest::newRow("a moderate save's number at level 1, a hit die that is no die")
+        << odd << 1
+        << u"HD: hit die 'x&y' is not a die \u00B7 Init +1 \u00B7 Fort +3, Ref +2, Will +0\n"
+           u"Base Atk +0 \u00B7 Skill points 4 (1 \u00D7 4)\n"
+           u"Melee +3 \u00B7 Ranged +1"_s;
+    QTest::newRow("no number above it: the grade")
+        << odd << 2
+        << u"HD: hit die 'x&y' is not a die \u00B7 Init +1 \u00B7 Fort moderate, Ref moderate, "
+           u"Will moderate\n"
+           u"Base Atk +1 \u00B7 Skill points 5 (1 \u00D7 5)\n"
+           u"Melee +4 \u00B7 Ranged +2"_s;
+    QTest::newRow("no class: nothing") << Character() << 5 << QString();
+}
+
+void TestPersonBand::levelFiguresShowOnThreeLines()
+{
+    QFETCH(Character, character);
+    QFETCH(int, level);
+    QFETCH(QString, shownText);
+    QCOMPARE(shown(levelFiguresCaption(character, level)), shownText);
+}
+
+// The widest figures a character may have stand whole in the band, each line on its own.
+void TestPersonBand::widestFiguresFitTheBand()
+{
+    QWidget window;
+    const WindowLayout layout = buildWindowLayout(window);
+    // d12 with Con, Str and Dex 30: 20d12+200; the highest attacks and saves.
+    const Character widest =
+        characterOfClass(u"Giant;d12;1:1;OOO;12;O"_s, {30, 30, 30, 30, 30, 30}, 12);
+    const QString caption = levelFiguresCaption(widest, 20);
+    layout.levelFiguresCaption->setCaption(caption);
+    const QStringList lines = shown(caption).split(u'\n');
+    QCOMPARE(lines.size(), 3);
+    const QFontMetrics metrics(layout.levelFiguresCaption->font());
+    for (const QString& line : lines)
+        QVERIFY2(metrics.horizontalAdvance(line) <=
+                     layout.levelFiguresCaption->contentsRect().width(),
+                 qPrintable(line));
+    QVERIFY(metrics
+                .boundingRect(layout.levelFiguresCaption->contentsRect(),
+                              Qt::AlignLeft | Qt::AlignTop, shown(caption))
+                .height() <= layout.levelFiguresCaption->contentsRect().height());
+}
+
 void TestPersonBand::rowsStandBelowTheDesignsControls_data()
 {
     QTest::addColumn<bool>("nameRow");
@@ -301,8 +406,9 @@ void TestPersonBand::rowsStandBelowTheDesignsControls()
     QList<QRect> places;
     for (QWidget* control : design)
         places.append(control->geometry());
-    const QList<QWidget*> band = {layout.nameHeading, layout.nameCaption, layout.traitsHeading,
-                                  layout.traitsCaption};
+    const QList<QWidget*> band = {
+        layout.levelHeading, layout.levelBox,      layout.levelFiguresCaption, layout.nameHeading,
+        layout.nameCaption,  layout.traitsHeading, layout.traitsCaption};
     // The band is placed once for another system first: placing it again leaves nothing of
     // that.
     placePersonBand(layout, !nameRow, PersonBandRows::mostTraitLines - lines);
@@ -312,10 +418,8 @@ void TestPersonBand::rowsStandBelowTheDesignsControls()
     QCOMPARE(!layout.nameCaption->isHidden(), nameRow);
     QCOMPARE(!layout.traitsHeading->isHidden(), lines > 0);
     QCOMPARE(!layout.traitsCaption->isHidden(), lines > 0);
-    if (!nameRow && lines == 0) {
-        QCOMPARE(height, designHeight);
-        return;
-    }
+    for (const QWidget* level : band.first(3))
+        QVERIFY(!level->isHidden()); // for every system
     int lowest = 0;
     for (qsizetype i = 0; i < design.size(); ++i) {
         if (band.contains(design[i]))
@@ -325,7 +429,17 @@ void TestPersonBand::rowsStandBelowTheDesignsControls()
             lowest = std::max(lowest, design[i]->geometry().bottom());
     }
     QCOMPARE(lowest, designHeight - 1);
-    int top = lowest + 1;
+    // The level's row, then its figures under the spin box, then the name and the traits.
+    QVERIFY(layout.levelBox->y() > lowest);
+    QCOMPARE(layout.levelHeading->y(), layout.levelBox->y() + 2);
+    QVERIFY(layout.levelHeading->geometry().right() < layout.levelBox->x());
+    QCOMPARE(layout.levelFiguresCaption->x(), layout.levelHeading->x()); // the band's width
+    QVERIFY(layout.levelFiguresCaption->y() > layout.levelBox->geometry().bottom());
+    QCOMPARE(layout.levelFiguresCaption->geometry().right(),
+             layout.notesCaption->geometry().right());
+    QVERIFY(layout.levelFiguresCaption->height() >=
+            3 * layout.levelFiguresCaption->fontMetrics().height());
+    int top = layout.levelFiguresCaption->geometry().bottom();
     for (const auto& [heading, text] : {std::pair(layout.nameHeading, layout.nameCaption),
                                         std::pair(layout.traitsHeading, layout.traitsCaption)}) {
         if (heading->isHidden())
@@ -451,6 +565,87 @@ void TestPersonBand::picksAfterGenerate()
     QCOMPARE(history.entries().last().traits.size(), 2);
 }
 
+void TestPersonBand::newNameAndNewTraitsDrawOnlyThemselves_data()
+{
+    QTest::addColumn<int>("key"); // with Ctrl
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<QList<double>>("draws"); // fed after the Generate
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("traits");
+
+    const QString gruffWhistles = u"Demeanour: gruff\nQuirk: whistles"_s;
+    QTest::newRow("Ctrl+N: a name for the elf, with a family name")
+        << int(Qt::Key_N) << u"cmdGenerate"_s << QList{pick(2, 3), pick(1, 2)} << u"Cai Ash"_s
+        << gruffWhistles;
+    QTest::newRow("Ctrl+N from the level's spin box")
+        << int(Qt::Key_N) << u"spnLevel"_s << QList{pick(0, 3), pick(0, 2)} << u"Ana Oak"_s
+        << gruffWhistles;
+    QTest::newRow("Ctrl+T: the traits")
+        << int(Qt::Key_T) << u"cmdGenerate"_s << QList{pick(2, 3), pick(0, 2)} << u"Bel Ash"_s
+        << u"Demeanour: merry\nQuirk: hums"_s;
+    QTest::newRow("Ctrl+T from the name")
+        << int(Qt::Key_T) << u"lblName"_s << QList{pick(1, 3), pick(1, 2)} << u"Bel Ash"_s
+        << u"Demeanour: calm\nQuirk: whistles"_s;
+}
+
+// New Name draws a name for the race shown and New Traits the traits, nothing else; each is a
+// character of its own in the history, and the one before comes back with its own.
+void TestPersonBand::newNameAndNewTraitsDrawOnlyThemselves()
+{
+    QFETCH(int, key);
+    QFETCH(QString, focus);
+    QFETCH(QList<double>, draws);
+    QFETCH(QString, name);
+    QFETCH(QString, traits);
+
+    Program program(systemFile(elfAndDwarfNames, twoTraits));
+    MainWindow& window = program.start();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    // Nothing to draw for before the first Generate.
+    QTest::keyClick(&window, Qt::Key(key), Qt::ControlModifier);
+    QCOMPARE(program.fakes.random.draws, 0);
+    QVERIFY(!window.hasCharacter());
+    auto* menu = program.find<QMenu>(u"mnuCharacter"_s);
+    const auto entry = [menu](const QString& text) {
+        Q_EMIT menu->aboutToShow(); // as it opens
+        for (QAction* action : menu->actions())
+            if (action->text() == text)
+                return action;
+        qFatal("no menu entry %s", qPrintable(text));
+    };
+    const QString command = key == Qt::Key_N ? u"New Name"_s : u"New Traits"_s;
+    QVERIFY(!entry(command)->isEnabled());
+
+    program.feed(generateDraws(0, 1) + QList{pick(1, 3), pick(1, 2), pick(0, 3), pick(1, 2)});
+    program.click("cmdGenerate"); // Bel Ash, gruff, whistles
+    QVERIFY(entry(command)->isEnabled());
+    const Character before = window.character();
+    const QString traitsBefore = program.traits();
+    const qsizetype drawn = program.fakes.random.draws;
+    program.feed(draws);
+    program.find(focus)->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), program.find(focus));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::ControlModifier);
+
+    QCOMPARE(program.fakes.random.draws - drawn, draws.size());
+    QCOMPARE(program.name(), name);
+    QCOMPARE(program.traits(), traits);
+    const Character& after = window.character();
+    QCOMPARE(after.name, name);
+    QCOMPARE(after.baseScores, before.baseScores);
+    QCOMPARE(after.scores, before.scores);
+    QCOMPARE(after.race, before.race);
+    QCOMPARE(after.characterClass, before.characterClass);
+    QCOMPARE(window.history().entries().size(), 2);
+
+    QVERIFY(window.showPreviousCharacter());
+    QCOMPARE(program.name(), u"Bel Ash"_s);
+    QCOMPARE(program.traits(), traitsBefore);
+    QVERIFY(window.showNextCharacter());
+    QCOMPARE(program.name(), name);
+    QCOMPARE(program.traits(), traits);
+}
+
 void TestPersonBand::historyKeepsNamesAndTraits()
 {
     Program program(systemFile(elfAndDwarfNames, twoTraits));
@@ -486,7 +681,7 @@ void TestPersonBand::windowTakesTheBandsRoomBeforeItIsShown_data()
     QTest::addColumn<QByteArray>("names");
     QTest::addColumn<QByteArray>("traits");
 
-    QTest::newRow("neither: the design's window") << QByteArray() << QByteArray();
+    QTest::newRow("neither: the level's rows alone") << QByteArray() << QByteArray();
     QTest::newRow("names") << elfAndDwarfNames << QByteArray();
     QTest::newRow("traits") << QByteArray() << twoTraits;
     QTest::newRow("both") << elfAndDwarfNames << twoTraits;
@@ -515,7 +710,10 @@ void TestPersonBand::windowTakesTheBandsRoomBeforeItIsShown()
     QCOMPARE(size.atShow, program.window->size());
     QCOMPARE(size.resizesAfter, 0);
     QCOMPARE(program.window->width(), 486);
-    QCOMPARE(program.window->height() == designHeight, !band);
+    QCOMPARE(program.window->height() == personBandHeight(false, 0), !band);
+    QVERIFY(program.window->height() > designHeight); // the level's rows, for every system
+    QVERIFY(program.find(u"spnLevel"_s)->isVisible());
+    QVERIFY(program.find(u"lblLevel"_s)->isVisible());
     QCOMPARE(program.find(u"lblName"_s)->isVisible(), !names.isEmpty());
     QCOMPARE(program.find(u"Label24"_s)->isVisible(), !names.isEmpty());
     QCOMPARE(program.find(u"lblTraits"_s)->isVisible(), !traits.isEmpty());
@@ -532,17 +730,19 @@ void TestPersonBand::changeFitsTheWindowToTheBand()
     const QString names = files.write(systemFile(elfAndDwarfNames, QByteArray()));
     Program program(systemFile(QByteArray(), QByteArray()));
     MainWindow& window = program.start();
-    QCOMPARE(window.height(), designHeight);
+    const int levelRows = personBandHeight(false, 0);
+    QVERIFY(levelRows > designHeight);
+    QCOMPARE(window.height(), levelRows);
 
     program.change(both);
     const int withBoth = window.height();
-    QVERIFY(withBoth > designHeight);
+    QVERIFY(withBoth > levelRows);
     QVERIFY(program.find(u"lblTraits"_s)->geometry().bottom() < withBoth);
     program.change(names);
     const int withNames = window.height();
-    QVERIFY(withNames > designHeight && withNames < withBoth);
+    QVERIFY(withNames > levelRows && withNames < withBoth);
     program.change(none);
-    QCOMPARE(window.height(), designHeight);
+    QCOMPARE(window.height(), levelRows);
 
     // A height the user gave the window stays, unless the band needs more.
     window.resize(486, withBoth + 50);
@@ -649,6 +849,10 @@ void TestPersonBand::bandIsReadSelectedAndColouredAsTheWindow()
     // The Tab key reaches the band after the design's controls; the keyboard selects its text.
     QVERIFY(QTest::qWaitForWindowActive(&window));
     program.find(u"cmdReroll"_s)->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), program.find(u"spnLevel"_s));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), program.find(u"lblLevel"_s));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     auto* name = program.find<QLabel>(u"lblName"_s);
     QCOMPARE(QApplication::focusWidget(), name);

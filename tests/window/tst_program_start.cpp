@@ -222,14 +222,16 @@ void TestProgramStart::windowMadeAtItsFirstFrameIsTheSameWindow_data()
 {
     QTest::addColumn<QString>("fixture"); // copied as default.stm, "" for none
     QTest::addColumn<QString>("system");
-    QTest::addColumn<QSize>("size"); // the design's 521 pixels and the band's rows below them
+    // The design's 521 pixels, the level's rows below them (86) and the band's other rows.
+    QTest::addColumn<QSize>("size");
 
-    QTest::newRow("no band") << u"sample.stm"_s << u"Sample Heroic Rules"_s << QSize(486, 521);
+    QTest::newRow("no name or traits")
+        << u"sample.stm"_s << u"Sample Heroic Rules"_s << QSize(486, 607);
     QTest::newRow("names and two traits")
-        << u"names-traits.stm"_s << u"Named Heroic Rules"_s << QSize(486, 592);
+        << u"names-traits.stm"_s << u"Named Heroic Rules"_s << QSize(486, 670);
     QTest::newRow("the shipped default.stm: names and three traits")
-        << u"../../systems/default.stm"_s << u"Classic d20 Fantasy (3.5)"_s << QSize(486, 607);
-    QTest::newRow("no file, then a cancelled chooser") << QString() << QString() << QSize(486, 521);
+        << u"../../systems/default.stm"_s << u"Classic d20 Fantasy (3.5)"_s << QSize(486, 685);
+    QTest::newRow("no file, then a cancelled chooser") << QString() << QString() << QSize(486, 607);
 }
 
 // The program's window is put on the screen first and makes its widgets at its first frame:

@@ -3,14 +3,17 @@
 #include "support/FixtureFolder.h"
 #include "window/AccessKeyLabel.h"
 #include "window/MainWindow.h"
+#include "window/PersonBand.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -77,6 +80,21 @@ struct Program {
         QTest::keyClick(focus ? focus : window.get(), key, Qt::AltModifier);
     }
     QByteArray shown() const { return characterJson(window->character()); }
+    QSpinBox* level() const { return find<QSpinBox>(u"spnLevel"_s); }
+    // An entry of the window's context menu.
+    QAction* menuEntry(const QString& text) const
+    {
+        for (QAction* action : find<QMenu>(u"mnuCharacter"_s)->actions())
+            if (action->text() == text)
+                return action;
+        qFatal("no menu entry %s", qPrintable(text));
+    }
+    // A key with its modifiers as the user presses it, to the widget with the focus.
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers) const
+    {
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : window.get(), key, modifiers);
+    }
     // Everything the window shows, a line for each control: its texts, entries, selection and
     // whether it is enabled and visible.
     QStringList screen() const
@@ -139,6 +157,10 @@ private Q_SLOTS:
     void rerolledCharacterComesBackWithItsRace();
     void listsLeaveAltKeysToTheWindow_data();
     void listsLeaveAltKeysToTheWindow();
+    void keptRaceAndClassStayThroughGenerate_data();
+    void keptRaceAndClassStayThroughGenerate();
+    void levelIsASettingOfTheWindow();
+    void savesLineGivesTheModerateSavesInTheBand();
 };
 
 void TestWindowCommands::generateShowsTheCharacter()
@@ -667,4 +689,146 @@ void TestWindowCommands::listsLeaveAltKeysToTheWindow()
 }
 
 QTEST_MAIN(TestWindowCommands)
+// Keep Race and Keep Class, by their keys from wherever the focus is: a Generate then takes
+// the same draws and leaves the race or class shown as it is, whether drawn or picked by hand;
+// each entry shows whether it keeps.
+void TestWindowCommands::keptRaceAndClassStayThroughGenerate_data()
+{
+    QTest::addColumn<QString>("focus");
+    QTest::newRow("from Generate") << u"cmdGenerate"_s;
+    QTest::newRow("from the level's spin box") << u"spnLevel"_s;
+    QTest::newRow("from the attack table") << u"txtBAB"_s;
+    QTest::newRow("from the race list") << u"cmbRace"_s;
+    QTest::newRow("from the level's figures") << u"lblLevel"_s;
+}
+
+void TestWindowCommands::keptRaceAndClassStayThroughGenerate()
+{
+    QFETCH(QString, focus);
+    const auto generated = [](int face, int race, int characterClass) {
+        return rollOf(face) +
+               QList<double>{FeedRandom::draw(race, 2), FeedRandom::draw(characterClass, 2)} +
+               FeedRandom::hitPointRolls();
+    };
+    Program program(generated(3, 0, 0) + generated(4, 0, 1) + generated(5, 0, 0) +
+                    generated(6, 0, 0));
+    QAction* keepRace = program.menuEntry(u"Keep Race"_s);
+    QAction* keepClass = program.menuEntry(u"Keep Class"_s);
+    program.click(u"cmdGenerate"_s);
+    Program::pick(program.races(), 1); // Strong, by hand
+    program.find(focus)->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), program.find(focus));
+
+    program.press(Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(keepRace->isChecked());
+    QVERIFY(!keepClass->isChecked());
+    QVERIFY(program.window->keepsRace());
+    program.click(u"cmdGenerate"_s); // draws Plain and Scholar
+    QCOMPARE(program.window->character().race.name, u"Strong"_s);
+    QCOMPARE(program.window->character().characterClass.name, u"Scholar"_s);
+    QCOMPARE(program.window->character().baseScores.score(0), qint16(12));
+    QCOMPARE(program.stat(0), u"14"_s); // Strong's Str +2 applied
+    QCOMPARE(program.races()->currentIndex(), 1);
+    QCOMPARE(program.fakes.random.draws, 2 * (18 + 2 + 19));
+
+    program.find(focus)->setFocus();
+    program.press(Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(keepClass->isChecked());
+    QVERIFY(program.window->keepsClass());
+    program.click(u"cmdGenerate"_s); // draws Plain and Soldier
+    QCOMPARE(program.window->character().race.name, u"Strong"_s);
+    QCOMPARE(program.window->character().characterClass.name, u"Scholar"_s);
+    QCOMPARE(program.window->character().baseScores.score(0), qint16(15));
+    QCOMPARE(program.fakes.random.draws, 3 * (18 + 2 + 19));
+
+    program.find(focus)->setFocus();
+    program.press(Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier); // the race drawn again
+    QVERIFY(!keepRace->isChecked());
+    QVERIFY(!program.window->keepsRace());
+    program.click(u"cmdGenerate"_s); // draws Plain and Soldier
+    QCOMPARE(program.window->character().race.name, u"Plain"_s);
+    QCOMPARE(program.window->character().characterClass.name, u"Scholar"_s);
+    QCOMPARE(program.fakes.random.draws, 4 * (18 + 2 + 19));
+    QCOMPARE(program.window->history().entries().size(), 5);
+}
+
+// The level is the window's, as the method is: Generate, the history's steps and a load leave
+// it; changing it draws nothing and changes nothing of the character but its figures.
+void TestWindowCommands::levelIsASettingOfTheWindow()
+{
+    Program program(rollOf(3) + QList<double>{FeedRandom::draw(1, 2), FeedRandom::draw(0, 2)} +
+                    FeedRandom::hitPointRolls(0.5) + rollOf(5) +
+                    QList<double>{FeedRandom::draw(0, 2), FeedRandom::draw(1, 2)} +
+                    FeedRandom::hitPointRolls(0.5));
+    QSpinBox* level = program.level();
+    QCOMPARE(level->value(), 1);
+    QCOMPARE(level->minimum(), 1);
+    QCOMPARE(level->maximum(), 20);
+    QVERIFY(program.caption(u"lblLevel"_s).isEmpty()); // no character yet
+
+    // Alt+L takes the focus to the spin box, whose arrow keys set the level.
+    program.press(Qt::Key_L, Qt::AltModifier);
+    QTRY_COMPARE(QApplication::focusWidget(), level);
+    QTest::keyClick(level, Qt::Key_Up);
+    QTest::keyClick(level, Qt::Key_Up);
+    QCOMPARE(program.window->level(), 3);
+
+    program.click(u"cmdGenerate"_s);
+    QCOMPARE(program.window->level(), 3);
+    const QByteArray first = program.shown();
+    const QStringList firstScreen = program.screen();
+    const QString atThree = program.caption(u"lblLevel"_s);
+    QCOMPARE(atThree, levelFiguresCaption(program.window->character(), 3));
+    QVERIFY(atThree.startsWith(u"HD 3d10"_s));
+    const qsizetype draws = program.fakes.random.draws;
+
+    program.window->setLevel(7);
+    const QString atSeven = program.caption(u"lblLevel"_s);
+    QVERIFY(atSeven != atThree);
+    QCOMPARE(program.shown(), first);
+    QCOMPARE(program.fakes.random.draws, draws);
+    program.window->setLevel(3);
+    QCOMPARE(program.caption(u"lblLevel"_s), atThree);
+    QCOMPARE(program.screen(), firstScreen);
+
+    program.window->setLevel(7);
+    program.click(u"cmdGenerate"_s);
+    QCOMPARE(program.window->level(), 7);
+    QVERIFY(program.window->showPreviousCharacter());
+    QCOMPARE(program.window->level(), 7);
+    QCOMPARE(program.shown(), first);
+    QCOMPARE(program.caption(u"lblLevel"_s), atSeven); // the earlier character at the level shown
+
+    program.window->setLevel(0);
+    QCOMPARE(program.window->level(), 1);
+    program.window->setLevel(21);
+    QCOMPARE(program.window->level(), 20);
+    program.window->loadSystem(program.window->systemFile());
+    QCOMPARE(program.window->level(), 20);
+    QVERIFY(program.caption(u"lblLevel"_s).isEmpty());
+}
+
+// A moderate save has a number above level 1 only where the system's Saves section gives it:
+// the band writes the grade without it, the number with it.
+void TestWindowCommands::savesLineGivesTheModerateSavesInTheBand()
+{
+    Program program;
+    program.fakes.random.afterwards = 0.0; // every die a 1: every score 3, its modifier -4
+    const QString withLine = program.folder.write(
+        QByteArray(sample).replace("//NotesLink", "//Saves\r\nModerate;+1\\+2\\+2\\+3\\+3\\+4\\"
+                                                  "+4\\+5\\+5\\+6\\+6\\+7\\+7\\+8\\+8\\+9\\+9\\+10"
+                                                  "\\+10\\+11\r\n//End\r\n//NotesLink"),
+        u"saves.stm"_s);
+    program.window->setLevel(2);
+    program.click(u"cmdGenerate"_s); // Plain Soldier: Fort good, Ref and Will moderate
+    QVERIFY(program.caption(u"lblLevel"_s)
+                .contains(u"Init -4 \u00B7 Fort -1, Ref moderate, Will moderate\n"_s));
+    QVERIFY(!program.window->loadSystem(withLine));
+    program.click(u"cmdGenerate"_s);
+    QVERIFY(
+        program.caption(u"lblLevel"_s).contains(u"Init -4 \u00B7 Fort -1, Ref -2, Will -2\n"_s));
+    program.window->setLevel(20);
+    QVERIFY(program.caption(u"lblLevel"_s).contains(u"Fort +8, Ref +7, Will +7\n"_s));
+}
+
 #include "tst_window_commands.moc"

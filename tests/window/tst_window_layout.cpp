@@ -191,6 +191,7 @@ void TestWindowLayout::captionsFitTheirBoxes_data()
         {"Label20", "System Notes:"},
         {"Label24", "Name:"},
         {"Label25", "Traits:"},
+        {"Label26", "&Level:"},
         {"cmdChange", "&Change"},
         {"cmdGenerate", "&Generate"},
         {"cmdReroll", "Reroll Scores"},
@@ -231,7 +232,7 @@ void TestWindowLayout::captionsFitTheirBoxes()
         return;
     }
     auto* label = qobject_cast<QLabel*>(widget);
-    QCOMPARE(label->text(), withoutAccessKey(caption));
+    QCOMPARE(label->text(), caption); // an access key's "&" is the label's own
     QVERIFY2(advance <= label->width(), needs(label->width()).constData());
     // A caption that draws past its design box does so where nothing stands beside it: it
     // meets a neighbour at most at the one-pixel edge the design gives them.
