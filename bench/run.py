@@ -864,7 +864,8 @@ class Report:
                  "and two steps that did not show in wall time were taken out: the memory mapped ahead of "
                  "its writing (`madvise`), paired without it 1.023 × and 1.010 × (150 pairs each, 0.84 to "
                  "1.22; 1,019 page faults to 436 with it), and the hash of a name of eight to sixteen "
-                 "units from its first and last eight (measured before without it: 1.010 ×, 150 pairs). "
+                 "units from its first and last eight (measured before without it: 1.010 ×, 150 pairs; "
+                 "back since, with its figure in *What each speed step gives*). "
                  "The UTF-8 writer of the warnings keeps the ends of the last four flag messages it wrote "
                  "(`SystemFileWarnings::Utf8Writer`, owned by the report that writes them, no longer a "
                  "`thread_local`): without them 1.079 × (100 pairs, 0.83 to 1.44). The whole change paired"
@@ -952,8 +953,9 @@ class Report:
         self.add("")
 
     def write_sections(self):
-        """Replaces the sections written here ("## " headings) in the output, keeping the others;
-        a new one goes after the section before it here."""
+        """Replaces the sections written here ("## " headings) in the output, keeping the others
+        (those written by hand, such as "What each speed step gives"); a new one goes after the
+        section before it here."""
         self.reproducing()
         def split(lines):
             sections, title = {"": []}, ""

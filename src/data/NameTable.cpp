@@ -105,6 +105,13 @@ inline quint64 mixLowered(quint64 hash, quint64 word)
     return hash ^ hash >> 29;
 }
 
+// The hash of a name of eight to sixteen ASCII bytes, from its first eight and its last eight
+// (the same eight for a name of eight): two products made side by side, then mixed.
+inline quint64 loweredPairHash(quint64 first, quint64 last)
+{
+    return mixed(lowered(first) * 0x9e3779b97f4a7c15u + lowered(last) * 0xc2b2ae3d27d4eb4fu);
+}
+
 // The hash of a name's ASCII bytes, eight at a time: the even words and the odd ones in two
 // hashes, so that the two are made side by side.
 constexpr quint64 evenSeed = 0xcbf29ce484222325u;
@@ -138,6 +145,20 @@ inline quint64 loweredHash(quint64 even, quint64 odd)
             return block;
         };
         const auto low = [](__m128i packed) { return quint64(_mm_cvtsi128_si64(packed)); };
+        if (size <= 16) {
+            // Most names: the first eight units and the last eight, some of them again (0.987 x
+            // `kinsmith check` on 98,301 names of 9 to 16 units, 1,000 pairs).
+            const __m128i first = load(0);
+            const __m128i last = load(size - 8);
+            const __m128i packed = _mm_packus_epi16(first, last);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(bytes), packed);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(bytes + size - 8),
+                             _mm_unpackhi_epi64(packed, packed));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(beyond, _mm_setzero_si128())) != 0xFFFF)
+                return false;
+            hash = loweredPairHash(low(packed), low(_mm_unpackhi_epi64(packed, packed)));
+            return true;
+        }
         qsizetype i = 0;
         for (; i + 16 <= size; i += 16) {
             const __m128i packed = _mm_packus_epi16(load(i), load(i + 8));
@@ -296,8 +317,10 @@ bool NameTable::full(qsizetype names) const
 
 // The slot of the first name that equals `name` but for its letter case, that name set in
 // `first`; or the empty slot where `name` would go. The slots from the hash's on are looked at
-// sixteen at a time: those before the first empty one whose tag is the name's.
-size_t NameTable::slotOf(QStringView name, quint64 hash, First& first)
+// sixteen at a time: those before the first empty one whose tag is the name's. Made part of
+// insert() and find(), whose calls it is most of (with the library built without semantic
+// interposition, 0.988 x `kinsmith check` on 98,301 names, 1,000 pairs).
+[[gnu::always_inline]] inline size_t NameTable::slotOf(QStringView name, quint64 hash, First& first)
 {
     const quint8 tag = tagOf(hash);
     const auto wrapped = [this](size_t slot) { return slot >= m_size ? slot - m_size : slot; };

@@ -19,6 +19,13 @@ inline std::optional<qint16> adjustmentQuickly(QStringView field)
     return adjustment(field);
 }
 
+// The six adjustments of a race line whose fields (the line after the name's ";") hold all six
+// and their separators, each field read by adjustmentQuickly; false where one does not read (the
+// values before it set, the later ones as they were), for the reading field by field to say why.
+// Race::parseLine's quick way through the fields: it asks for the line's length once, not at
+// each field.
+bool adjustmentsAtOnce(QStringView fields, std::array<qint16, 6>& values);
+
 // One race of the game system, read from one line of the "Races" section.
 class Race {
 public:

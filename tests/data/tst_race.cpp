@@ -18,6 +18,8 @@ private Q_SLOTS:
     void readsAdjustments_data();
     void readsAdjustments();
     void quickAdjustmentReadsAsTheGeneral();
+    void adjustmentsAtOnceReadAsEachField_data();
+    void adjustmentsAtOnceReadAsEachField();
 };
 
 using Bonuses = QList<int>;
@@ -168,6 +170,51 @@ void TestRace::quickAdjustmentReadsAsTheGeneral()
     }
     for (const QString& field : fields)
         QVERIFY2(adjustmentQuickly(field) == adjustment(field), qPrintable(field));
+}
+
+// Each row: a race line's fields after the name's ";". The six read at once give what each field
+// read by itself gives, or false where a field does not read or the fields end early; the values
+// before the first that does not read are set, the later ones left as they were.
+void TestRace::adjustmentsAtOnceReadAsEachField_data()
+{
+    QTest::addColumn<QString>("fields");
+    const QStringList table = {
+        u"+0,+0,+2,+0,+0,-2,"_s,
+        u"-1,+2,-3,+4,-5,+6,Darkvision\\Keen eyes"_s,
+        u"-9;+9;-0;+0;+1;-1;"_s,
+        u"10x 5y4 z-9 +1 99 Strong"_s, // two digits and blanks: the general reading
+        u"+1,+2,+3,xx,+5,+6,"_s,       // the fourth does not read
+        u"+1,+2,+3,+4,+5,6,,"_s,       // the last has no sign: read as "6,"
+        u"+1,+2,+3,+4,+5,+6"_s,        // 17 units: the last separator missing
+        u"+1,+2,+3,+4,+5,\u00A06,"_s,  // a no-break space beside the digit
+        u"\uFF11+,+2,+3,+4,+5,+6,"_s,  // a full-width one
+        QString(),
+    };
+    for (const QString& fields : table)
+        QTest::addRow("\"%s\"", qPrintable(fields)) << fields;
+}
+
+void TestRace::adjustmentsAtOnceReadAsEachField()
+{
+    QFETCH(QString, fields);
+    constexpr qint16 before = 77; // a value no field reads as
+    std::array<qint16, 6> values;
+    values.fill(before);
+    const bool read = adjustmentsAtOnce(fields, values);
+    bool each = fields.size() >= 18;
+    for (qsizetype i = 0; i < 6; ++i) {
+        const std::optional<qint16> field = 3 * i + 2 <= fields.size()
+                                                ? adjustment(QStringView(fields).mid(3 * i, 2))
+                                                : std::nullopt;
+        if (each && field) {
+            QCOMPARE(values[size_t(i)], *field);
+        } else {
+            each = false;
+            if (!read)
+                QCOMPARE(values[size_t(i)], before); // this one and the later ones unset
+        }
+    }
+    QCOMPARE(read, each);
 }
 
 QTEST_APPLESS_MAIN(TestRace)
