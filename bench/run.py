@@ -297,10 +297,10 @@ def main():
     parser.add_argument("--pairs", type=int, default=10)
     parser.add_argument("--quick", action="store_true", help="small files and few pairs, for a try run")
     parser.add_argument("--output", default=os.path.join(ROOT, "docs", "benchmarks.md"))
-    parser.add_argument("--only", choices=["check", "against"],
+    parser.add_argument("--only", choices=["check", "against", "startup"],
                         help="check: only the loading and `kinsmith check` figures and the profiles, "
                              "their sections replaced in the output, the others kept; against: "
-                             "only the pairing with --against's build")
+                             "only the pairing with --against's build; startup: only the start-up")
     parser.add_argument("--against", metavar="BUILD",
                         help="an earlier build tree (Release, its programs in BUILD/bin): its "
                              "`kinsmith` paired with this build's on the same commands")
@@ -321,6 +321,15 @@ def main():
             if not args.against:
                 parser.error("--only against needs --against BUILD")
             report.against(against(args, kinsmith, folder, offscreen))
+            report.write_sections()
+            return
+        if args.only == "startup":
+            startups = {"offscreen": startup(bench_dir, offscreen, 4 * args.pairs)}
+            with VirtualDisplay() as display:
+                if display:
+                    startups["Xvfb"] = startup(bench_dir, platform_env("xcb", display),
+                                               4 * args.pairs)
+            report.startup(startups)
             report.write_sections()
             return
         if args.only == "check":
@@ -992,7 +1001,8 @@ class Report:
                  "    make bench                     # builds build-bench (Release) and runs everything",
                  "    python3 bench/run.py --quick   # small files, three pairs, no 1 GB file",
                  "    python3 bench/run.py --only check   # loading, check and the profiles, some minutes",
-                 "    python3 bench/run.py --only against --against OLD-BUILD   # this build against an earlier one", "")
+                 "    python3 bench/run.py --only against --against OLD-BUILD   # this build against an earlier one",
+                 "    python3 bench/run.py --only startup   # the start-up alone", "")
 
     def write(self):
         self.reproducing()

@@ -33,18 +33,6 @@ inline __m128i plainAsciiUnits(__m128i block)
         kept = _mm_or_si128(kept, _mm_cmpeq_epi16(block, _mm_set1_epi16(qint16(unit))));
     return kept;
 }
-
-// Each byte of `block` all ones where it is a plain unit below 0x80, as a Latin-1 byte.
-inline __m128i plainAsciiBytes(__m128i block)
-{
-    // Signed compares: a byte from 0x80 up is below plainAscii.first.
-    static_assert(plainAscii.first > 0 && plainAscii.last < 0x7F);
-    __m128i kept = _mm_and_si128(_mm_cmpgt_epi8(block, _mm_set1_epi8(char(plainAscii.first - 1))),
-                                 _mm_cmplt_epi8(block, _mm_set1_epi8(char(plainAscii.last + 1))));
-    for (const char16_t unit : otherPlainAscii)
-        kept = _mm_or_si128(kept, _mm_cmpeq_epi8(block, _mm_set1_epi8(char(unit))));
-    return kept;
-}
 #endif
 
 // The first control in units[0, size), or size.
@@ -160,32 +148,7 @@ char* writePrintableUtf8(char* out, QStringView text)
 char* writeLatin1PrintableUtf8(char* out, QLatin1StringView text)
 {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    const qsizetype size = text.size();
-    qsizetype i = 0;
-#if KINSMITH_SSE2
-    // Printable ASCII, tabs and line feeds, written as they are eight bytes at a time; the last
-    // few as the last eight, over the bytes of those before them, which were kept as they are.
-    const auto kept = [](__m128i block) {
-        return unsigned(_mm_movemask_epi8(plainAsciiBytes(block))) & 0xFFu;
-    };
-    const auto eightAt = [&](qsizetype at) {
-        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + at));
-    };
-    for (; i + 8 <= size; i += 8) {
-        const __m128i block = eightAt(i);
-        if (kept(block) != 0xFFu)
-            break;
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), block);
-        out += 8;
-    }
-    if (i < size && i + 8 > size && size >= 8) {
-        if (const __m128i block = eightAt(size - 8); kept(block) == 0xFFu) {
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(out - (i - (size - 8))), block);
-            return out + (size - i);
-        }
-    }
-#endif
-    for (; i < size; ++i) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
         const unsigned char c = bytes[i];
         if (isControlCharacter(c)) {
             out = std::copy_n("\xEF\xBF\xBD", 3, out); // U+FFFD
