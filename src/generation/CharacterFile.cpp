@@ -43,9 +43,13 @@ void keepOwnerAndMode(int descriptor, const struct stat& old)
     if (::fstat(descriptor, &now) != 0)
         return;
     if ((now.st_uid != old.st_uid || now.st_gid != old.st_gid) &&
-        ::fchown(descriptor, old.st_uid, old.st_gid) != 0 && now.st_gid != old.st_gid)
-        (void)::fchown(descriptor, uid_t(-1), old.st_gid);
-    (void)::fchmod(descriptor, old.st_mode & 07777);
+        ::fchown(descriptor, old.st_uid, old.st_gid) != 0 && now.st_gid != old.st_gid &&
+        ::fchown(descriptor, uid_t(-1), old.st_gid) != 0) {
+        // Not even the group could be kept: the file keeps the one it was made with.
+    }
+    if (::fchmod(descriptor, old.st_mode & 07777) != 0) {
+        // The file keeps the mode it was made with.
+    }
 }
 
 // QSaveFile's write only fills its buffer, and its commit puts the file in place even when the
