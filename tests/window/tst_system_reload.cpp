@@ -10,11 +10,13 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 using namespace Qt::StringLiterals;
@@ -28,6 +30,7 @@ private Q_SLOTS:
     void watchTellsOfEachSaveOnce();
     void watchTellsNothingOfOtherChanges_data();
     void watchTellsNothingOfOtherChanges();
+    void watchFollowsTheFileReadableAgain();
     void reloadKeepsTheCharacter_data();
     void reloadKeepsTheCharacter();
     void saveReloadsTheWindow_data();
@@ -207,6 +210,7 @@ void TestSystemReload::watchTellsNothingOfOtherChanges_data()
 {
     QTest::addColumn<QString>("change");
     QTest::newRow("another file written") << u"write other"_s;
+    QTest::newRow("another file made after a save") << u"make other after a save"_s;
     QTest::newRow("another file renamed") << u"rename other"_s;
     QTest::newRow("the file removed") << u"remove"_s;
     QTest::newRow("no longer watched") << u"unwatch"_s;
@@ -224,7 +228,13 @@ void TestSystemReload::watchTellsNothingOfOtherChanges()
     QSignalSpy changed(&watch, &SystemFileWatch::changed);
     watch.watch(path);
 
-    if (change == u"write other")
+    if (change == u"make other after a save") {
+        // What the watch last told of is what it compares with from then on.
+        saveInPlace(path, firstSystem(u"https://example.org"_s));
+        QTRY_COMPARE(changed.size(), 1);
+        changed.clear();
+        writeFile(folder.filePath(u"mine.bak"_s), "another file");
+    } else if (change == u"write other")
         writeFile(other, "another text");
     else if (change == u"rename other")
         QVERIFY(QDir().rename(other, folder.filePath(u"mine.bak"_s)));
@@ -241,6 +251,45 @@ void TestSystemReload::watchTellsNothingOfOtherChanges()
         writeFile(path, firstSystem());
         QTRY_COMPARE(changed.size(), 1);
     }
+}
+
+// A file that could not be read for a moment could not be watched; once it can be read again,
+// its saves in place are told of again. Root watches a file of any mode, so as root the test
+// runs itself again as an unprivileged user.
+void TestSystemReload::watchFollowsTheFileReadableAgain()
+{
+    if (::geteuid() == 0) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(u"setpriv"_s, {u"--reuid=65534"_s, u"--regid=65534"_s, u"--clear-groups"_s,
+                                   QCoreApplication::applicationFilePath(),
+                                   u"watchFollowsTheFileReadableAgain"_s});
+        if (!child.waitForStarted())
+            QSKIP("setpriv is not there to run the test as an unprivileged user");
+        QVERIFY(child.waitForFinished(60000));
+        const QByteArray output = child.readAll();
+        if (output.startsWith("setpriv:"))
+            QSKIP(output.constData());
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+                 output.constData());
+        return;
+    }
+    QTemporaryDir folder;
+    const QString path = folder.filePath(u"mine.stm"_s);
+    writeFile(path, firstSystem());
+    SystemFileWatch watch(quietTime);
+    QSignalSpy changed(&watch, &SystemFileWatch::changed);
+    watch.watch(path);
+
+    QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions()));
+    waitLongerThanQuiet();
+    QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    waitLongerThanQuiet();
+    changed.clear();
+    saveInPlace(path, systemText(u"Saved Rules"_s, {folk}, {fighter}));
+    QTRY_COMPARE(changed.size(), 1);
+    saveInPlace(path, systemText(u"Saved Again"_s, {folk}, {fighter}));
+    QTRY_COMPARE(changed.size(), 2);
 }
 
 void TestSystemReload::reloadKeepsTheCharacter_data()
