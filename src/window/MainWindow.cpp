@@ -657,11 +657,17 @@ void MainWindow::openLink()
     if (!m_link)
         return;
     const LinkTarget target = linkTarget(*m_link, m_linkFolder);
-    if (target.refused())
-        m_services.messages.showMessageBox(
-            this, QStringLiteral("This link cannot be opened: ") + quoted(*m_link),
-            QStringLiteral("Error"));
-    else if (!target.url.isEmpty())
+    if (target.refused()) {
+        // Why, in the words of kinsmith check's warning, as a sentence of its own.
+        QString reason = target.reason;
+        if (!reason.isEmpty())
+            reason[0] = reason[0].toUpper();
+        m_services.messages.showMessageBox(this,
+                                           QStringLiteral("This link cannot be opened: ") +
+                                               quoted(*m_link) + QStringLiteral("\r\n\r\n") +
+                                               reason + u'.',
+                                           QStringLiteral("Error"));
+    } else if (!target.url.isEmpty())
         m_services.links.openLink(target.url);
 }
 
