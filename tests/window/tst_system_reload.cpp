@@ -300,27 +300,37 @@ void TestSystemReload::reloadKeepsTheCharacter_data()
     QTest::addColumn<QString>("characterClass");
     QTest::addColumn<QStringList>("stats");
     QTest::addColumn<bool>("byMenu");
+    QTest::addColumn<QString>("told"); // what the box says of a pick dropped, before the path
 
     const QStringList dwarfStats = {u"12"_s, u"12"_s, u"14"_s, u"12"_s, u"12"_s, u"10"_s};
-    QTest::newRow("the same lists") << QStringList{folk, dwarf} << QStringList{fighter, wizard}
-                                    << u"Dwarf"_s << u"Wizard"_s << dwarfStats << false;
+    QTest::newRow("the same lists")
+        << QStringList{folk, dwarf} << QStringList{fighter, wizard} << u"Dwarf"_s << u"Wizard"_s
+        << dwarfStats << false << QString();
     QTest::newRow("from the menu") << QStringList{folk, dwarf} << QStringList{fighter, wizard}
-                                   << u"Dwarf"_s << u"Wizard"_s << dwarfStats << true;
+                                   << u"Dwarf"_s << u"Wizard"_s << dwarfStats << true << QString();
     QTest::newRow("moved in the lists")
         << QStringList{dwarf, folk, u"Elf;+0,+2,+0,+0,+0,+0,Quick"_s}
-        << QStringList{wizard, fighter} << u"Dwarf"_s << u"Wizard"_s << dwarfStats << false;
+        << QStringList{wizard, fighter} << u"Dwarf"_s << u"Wizard"_s << dwarfStats << false
+        << QString();
     QTest::newRow("new adjustments")
         << QStringList{folk, u"Dwarf;+0,+0,+4,+0,+0,+0,Tougher"_s} << QStringList{fighter, wizard}
         << u"Dwarf"_s << u"Wizard"_s
-        << QStringList{u"12"_s, u"12"_s, u"16"_s, u"12"_s, u"12"_s, u"12"_s} << false;
-    QTest::newRow("the race gone") << QStringList{folk} << QStringList{fighter, wizard} << QString()
-                                   << u"Wizard"_s << QStringList(6, u"12"_s) << false;
-    QTest::newRow("the class gone") << QStringList{folk, dwarf} << QStringList{fighter}
-                                    << u"Dwarf"_s << QString() << dwarfStats << false;
+        << QStringList{u"12"_s, u"12"_s, u"16"_s, u"12"_s, u"12"_s, u"12"_s} << false << QString();
+    QTest::newRow("the race gone")
+        << QStringList{folk} << QStringList{fighter, wizard} << QString() << u"Wizard"_s
+        << QStringList(6, u"12"_s) << false
+        << u"The race \"Dwarf\" is no longer listed in the system file"_s;
+    QTest::newRow("the class gone")
+        << QStringList{folk, dwarf} << QStringList{fighter} << u"Dwarf"_s << QString() << dwarfStats
+        << false << u"The class \"Wizard\" is no longer listed in the system file"_s;
+    QTest::newRow("both gone") << QStringList{folk} << QStringList{fighter} << QString()
+                               << QString() << QStringList(6, u"12"_s) << false
+                               << u"The race \"Dwarf\" and the class \"Wizard\" are no longer "
+                                  "listed in the system file"_s;
     QTest::newRow("a name listed twice")
         << QStringList{dwarf, u"Dwarf;+0,+0,+4,+0,+0,+0,Tougher"_s} << QStringList{fighter, wizard}
         << u"Dwarf"_s << u"Wizard"_s
-        << QStringList{u"12"_s, u"12"_s, u"16"_s, u"12"_s, u"12"_s, u"12"_s} << false;
+        << QStringList{u"12"_s, u"12"_s, u"16"_s, u"12"_s, u"12"_s, u"12"_s} << false << QString();
 }
 
 // Generate draws the second race and class; the reload picks them again by name.
@@ -332,6 +342,7 @@ void TestSystemReload::reloadKeepsTheCharacter()
     QFETCH(QString, characterClass);
     QFETCH(QStringList, stats);
     QFETCH(bool, byMenu);
+    QFETCH(QString, told);
     Program program;
     program.generate();
     QCOMPARE(program.race(), u"Dwarf"_s);
@@ -363,7 +374,15 @@ void TestSystemReload::reloadKeepsTheCharacter()
     QCOMPARE(program.window->history().entries().size(), 1);
     QVERIFY(program.find<QPushButton>("cmdReroll")->isEnabled());
     QVERIFY(program.find<QPushButton>("cmdGenerate")->isEnabled());
-    QVERIFY(program.fakes.messages.shown.isEmpty());
+    if (told.isEmpty()) {
+        QVERIFY(program.fakes.messages.shown.isEmpty());
+    } else {
+        QCOMPARE(program.fakes.messages.shown.size(), 1);
+        QCOMPARE(program.fakes.messages.shown.first().text,
+                 told + u": \""_s + program.file() +
+                     u"\"\r\n\r\nThe character is shown without "_s +
+                     (told.contains(u" and "_s) ? u"them."_s : u"it."_s));
+    }
     QVERIFY(program.fakes.chooser.calls.isEmpty());
 }
 
@@ -425,7 +444,10 @@ void TestSystemReload::failedReloadKeepsTheSystemShown()
     saveByRename(program.file(), saved);
     if (problem.isEmpty()) {
         QTRY_COMPARE(program.systemName(), u"Second Rules"_s);
-        QVERIFY(program.fakes.messages.shown.isEmpty());
+        // No failure is told; only the picks that the file no longer lists.
+        for (const FakeMessages::Shown& box : program.fakes.messages.shown)
+            QVERIFY2(box.text.contains(u" no longer listed in the system file: "_s),
+                     qPrintable(box.text));
         return;
     }
     QTRY_COMPARE(program.fakes.messages.shown.size(), 1);
