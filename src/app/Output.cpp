@@ -1,6 +1,8 @@
 #include "app/Output.h"
 
 #include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 #if __has_include(<stdio_ext.h>)
 #include <stdio_ext.h>
 #endif
@@ -26,4 +28,17 @@ bool Output::finish()
         recordFailure();
     m_stream = nullptr;
     return m_failure == 0;
+}
+
+void reserveClosedStandardStreams()
+{
+    for (const int descriptor : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        if (::fcntl(descriptor, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        // The lowest free number is the closed one, as the lower ones are open by now.
+        const int opened =
+            ::open("/dev/null", (descriptor == STDIN_FILENO ? O_WRONLY : O_RDONLY) | O_NOCTTY);
+        if (opened != descriptor && opened >= 0)
+            ::close(opened);
+    }
 }

@@ -30,3 +30,10 @@ private:
     std::FILE* m_stream;
     int m_failure = 0;
 };
+
+// Puts /dev/null, opened the wrong way round, on each of the standard descriptors 0 to 2 that
+// was closed when the program started (`kinsmith npc >&-`), as the standard tools do: otherwise
+// the next descriptor the program makes (Qt's own) would take its number, and the output would
+// go into that. A write to standard output then fails as it would on the closed descriptor
+// ("Bad file descriptor"), and a read of standard input too. Called first in main.
+void reserveClosedStandardStreams();

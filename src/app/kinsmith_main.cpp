@@ -1,7 +1,9 @@
 #include "app/Commands.h"
+#include "app/Output.h"
 #include "data/SystemFileReader.h"
 
 #include <QCoreApplication>
+#include <csignal>
 #include <cstring>
 
 namespace {
@@ -69,6 +71,9 @@ int finish(Output& out, Output& err, int status)
 
 int main(int argc, char* argv[])
 {
+    reserveClosedStandardStreams();
+    // A file-size limit makes a write fail as a full disk does, instead of ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     QCoreApplication application(argc, argv);
     // Decoded without loss, so that a file name that is not valid in the locale's encoding
     // still opens.

@@ -6,6 +6,7 @@
 #include "window/StartOptions.h"
 
 #include <QApplication>
+#include <csignal>
 #include <cstdio>
 
 namespace {
@@ -17,6 +18,9 @@ void print(std::FILE* stream, const QString& text)
 
 int main(int argc, char* argv[])
 {
+    // A file-size limit makes a save fail as a full disk does, with its message and the old
+    // file kept, instead of ending the program with the characters it holds.
+    std::signal(SIGXFSZ, SIG_IGN);
     // Decoded without loss, so that a file name that is not valid in the locale's encoding
     // still opens.
     QStringList arguments;

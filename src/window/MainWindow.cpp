@@ -383,6 +383,31 @@ void MainWindow::showCharacterAgain(const Character& before, bool recorded)
         m_history.record(m_character);
         m_layout.rerollButton->setEnabled(true);
     }
+    tellOfDroppedPicks(before);
+}
+
+// A race or class that was picked and that the file no longer lists is dropped by the reload:
+// the window says which, rather than only emptying its list.
+void MainWindow::tellOfDroppedPicks(const Character& before)
+{
+    QStringList dropped;
+    if (before.race.index >= 0 && m_character.race.index < 0)
+        dropped.append(QStringLiteral("the race ") + quoted(before.race.name));
+    if (before.characterClass.index >= 0 && m_character.characterClass.index < 0)
+        dropped.append(QStringLiteral("the class ") + quoted(before.characterClass.name));
+    if (dropped.isEmpty())
+        return;
+    QString text = dropped.join(QStringLiteral(" and "));
+    text[0] = text[0].toUpper();
+    const bool both = dropped.size() > 1;
+    text += both ? QStringLiteral(" are") : QStringLiteral(" is");
+    text += QStringLiteral(" no longer listed in the system file");
+    m_services.messages.showMessageBox(
+        this,
+        failureText(text, m_systemFile,
+                    both ? QStringLiteral("The character is shown without them.")
+                         : QStringLiteral("The character is shown without it.")),
+        QStringLiteral("Error"));
 }
 
 void MainWindow::changeSystem()
@@ -657,11 +682,17 @@ void MainWindow::openLink()
     if (!m_link)
         return;
     const LinkTarget target = linkTarget(*m_link, m_linkFolder);
-    if (target.refused())
-        m_services.messages.showMessageBox(
-            this, QStringLiteral("This link cannot be opened: ") + quoted(*m_link),
-            QStringLiteral("Error"));
-    else if (!target.url.isEmpty())
+    if (target.refused()) {
+        // Why, in the words of kinsmith check's warning, as a sentence of its own.
+        QString reason = target.reason;
+        if (!reason.isEmpty())
+            reason[0] = reason[0].toUpper();
+        m_services.messages.showMessageBox(this,
+                                           QStringLiteral("This link cannot be opened: ") +
+                                               quoted(*m_link) + QStringLiteral("\r\n\r\n") +
+                                               reason + u'.',
+                                           QStringLiteral("Error"));
+    } else if (!target.url.isEmpty())
         m_services.links.openLink(target.url);
 }
 

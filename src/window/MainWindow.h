@@ -118,6 +118,7 @@ private:
     void reloadAfterChange();
     void reloadIfWaiting();
     void showCharacterAgain(const Character& before, bool recorded);
+    void tellOfDroppedPicks(const Character& before);
     // The commands.
     void generate();
     void rerollScores();

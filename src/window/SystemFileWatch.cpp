@@ -49,7 +49,9 @@ void SystemFileWatch::watchFileAgain()
 {
     if (m_watcher.files().contains(m_path))
         m_watcher.removePath(m_path);
-    if (QFileInfo::exists(m_path))
+    // One that cannot be read cannot be watched; it is tried again on the next change of the
+    // folder.
+    if (const QFileInfo file(m_path); file.exists() && file.isReadable())
         m_watcher.addPath(m_path);
 }
 
@@ -61,11 +63,16 @@ void SystemFileWatch::fileChanged()
     m_quiet.start();
 }
 
-// Any file of the folder changes it; only a new version of the watched file counts.
+// Any file of the folder changes it; only a new version of the watched file counts. A file
+// whose watch could not be set (it could not be read for a moment: a change of its mode, which
+// leaves its version as it was, is a change of the folder too) is watched again.
 void SystemFileWatch::folderChanged()
 {
-    if (!m_changed && versionOf(m_path) == m_seen)
+    if (!m_changed && versionOf(m_path) == m_seen) {
+        if (!m_watcher.files().contains(m_path))
+            watchFileAgain();
         return;
+    }
     watchFileAgain();
     m_changed = true;
     m_quiet.start();

@@ -4,12 +4,16 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
 #include <csignal>
+#include <sys/resource.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -43,6 +47,8 @@ private Q_SLOTS:
     void defaultSystemFound();
     void writeErrorFails_data();
     void writeErrorFails();
+    void limitedOrClosedOutputFails_data();
+    void limitedOrClosedOutputFails();
     void stopsWhenReaderLeaves_data();
     void stopsWhenReaderLeaves();
 
@@ -665,6 +671,66 @@ void TestNpcCommand::writeErrorFails()
     const Run result = runKinsmithInto(u"/dev/full"_s, QStringList{u"npc"_s} + arguments);
     QCOMPARE(QString::fromUtf8(result.err), u"kinsmith: write error: No space left on device\n"_s);
     QCOMPARE(result.status, 1);
+}
+
+void TestNpcCommand::limitedOrClosedOutputFails_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("sizeLimit");     // of a file the run writes, or 0 for none
+    QTest::addColumn<QList<int>>("closed"); // the descriptors closed before it starts
+    QTest::addColumn<QString>("errors");
+    QTest::addColumn<int>("status");
+
+    const QStringList many{u"--count"_s, u"100"_s, defaultSystem};
+    const QString tooLarge = u"kinsmith: write error: File too large\n"_s;
+    const QString closedError = u"kinsmith: write error: Bad file descriptor\n"_s;
+    QTest::newRow("a file-size limit") << many << 300 << QList<int>{} << tooLarge << 1;
+    QTest::newRow("a file-size limit, json")
+        << QStringList{u"--json"_s} + many << 300 << QList<int>{} << tooLarge << 1;
+    // The descriptor that Qt makes first would otherwise take the closed one's number.
+    QTest::newRow("standard output closed") << many << 0 << QList<int>{1} << closedError << 1;
+    QTest::newRow("standard output closed, one character")
+        << QStringList{defaultSystem} << 0 << QList<int>{1} << closedError << 1;
+    QTest::newRow("standard input and output closed")
+        << many << 0 << QList<int>{0, 1} << closedError << 1;
+    QTest::newRow("standard output closed, nothing to write")
+        << QStringList{u"--count"_s, u"0"_s, defaultSystem} << 0 << QList<int>{1} << QString() << 0;
+}
+
+// As the standard tools: a file-size limit or a closed standard output is a write error, with
+// one line and status 1, not an end by a signal nor output that goes somewhere else.
+void TestNpcCommand::limitedOrClosedOutputFails()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, sizeLimit);
+    QFETCH(QList<int>, closed);
+    QFETCH(QString, errors);
+    QFETCH(int, status);
+
+    QTemporaryDir output;
+    const QString outputFile = output.filePath(u"npc.txt"_s);
+    QProcess kinsmith;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"LC_ALL"_s, u"C"_s);
+    kinsmith.setProcessEnvironment(environment);
+    kinsmith.setStandardOutputFile(outputFile);
+    kinsmith.setChildProcessModifier([sizeLimit, closed] {
+        // The signal as a shell leaves it; the limit for this process alone.
+        std::signal(SIGXFSZ, SIG_DFL);
+        if (sizeLimit > 0) {
+            const rlimit limit{rlim_t(sizeLimit), rlim_t(sizeLimit)};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        for (const int descriptor : closed)
+            ::close(descriptor);
+    });
+    kinsmith.start(QStringLiteral(KINSMITH_BINARY_DIR "/kinsmith"),
+                   QStringList{u"npc"_s} + arguments);
+    const Run result = finishedRun(kinsmith);
+    QCOMPARE(kinsmith.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(QString::fromUtf8(result.err), errors);
+    QCOMPARE(result.status, status);
+    QCOMPARE(QFileInfo(outputFile).size(), sizeLimit);
 }
 
 // `kinsmith npc --count N | head -1`: once head has gone, the next write fails. With SIGPIPE at

@@ -1,3 +1,4 @@
+#include "data/SystemLink.h"
 #include "generation/CharacterTexts.h"
 #include "support/FakeServices.h"
 #include "support/TestFiles.h"
@@ -604,7 +605,12 @@ void TestMainWindow::linkThatCannotOpenSaysSo()
     const FakeMessages::Shown& message = program.fakes.messages.shown.first();
     QCOMPARE(message.title, QStringLiteral("Error"));
     QVERIFY(message.ownerVisible);
-    QCOMPARE(message.text, u"This link cannot be opened: \""_s + *system.link + u'"');
+    // The reason is the one kinsmith check gives in its warning.
+    QString reason = linkTarget(*system.link, program.folder.path()).reason;
+    QVERIFY(!reason.isEmpty());
+    reason[0] = reason[0].toUpper();
+    QCOMPARE(message.text,
+             u"This link cannot be opened: \""_s + *system.link + u"\"\r\n\r\n"_s + reason + u'.');
 }
 
 void TestMainWindow::linkHiddenWithoutOne()

@@ -6,13 +6,16 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
+#include <csignal>
 #include <memory>
+#include <sys/resource.h>
 
 using namespace Qt::StringLiterals;
 
@@ -100,6 +103,7 @@ private Q_SLOTS:
     void windowMadeAtItsFirstFrameIsTheSameWindow();
     void answersWithoutAWindow_data();
     void answersWithoutAWindow();
+    void fileSizeLimitEndsNothing();
 };
 
 void TestProgramStart::readsTheCommandLine_data()
@@ -216,6 +220,26 @@ void TestProgramStart::answersWithoutAWindow()
     QCOMPARE(QString::fromLocal8Bit(program.readAllStandardError()), errors);
     QCOMPARE(QString::fromLocal8Bit(program.readAllStandardOutput()), output);
     QCOMPARE(program.exitCode(), exitCode);
+}
+
+// The program ignores the signal of a file-size limit from its start, so that a write over the
+// limit fails as on a full disk (the window's save then says so and keeps the old file, as
+// tst_character_export shows) instead of ending it with the characters it holds.
+void TestProgramStart::fileSizeLimitEndsNothing()
+{
+    QTemporaryDir folder;
+    const QString outputFile = folder.filePath(u"version.txt"_s);
+    QProcess program;
+    program.setStandardOutputFile(outputFile);
+    program.setChildProcessModifier([] {
+        std::signal(SIGXFSZ, SIG_DFL);
+        const rlimit limit{10, 10};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    program.start(QStringLiteral(KINSMITH_BINARY_DIR "/simple-kinsmith"), {u"--version"_s});
+    QVERIFY(program.waitForFinished(10000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(QFileInfo(outputFile).size(), 10);
 }
 
 void TestProgramStart::windowMadeAtItsFirstFrameIsTheSameWindow_data()

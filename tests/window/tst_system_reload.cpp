@@ -10,11 +10,13 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 using namespace Qt::StringLiterals;
@@ -28,6 +30,7 @@ private Q_SLOTS:
     void watchTellsOfEachSaveOnce();
     void watchTellsNothingOfOtherChanges_data();
     void watchTellsNothingOfOtherChanges();
+    void watchFollowsTheFileReadableAgain();
     void reloadKeepsTheCharacter_data();
     void reloadKeepsTheCharacter();
     void saveReloadsTheWindow_data();
@@ -207,6 +210,7 @@ void TestSystemReload::watchTellsNothingOfOtherChanges_data()
 {
     QTest::addColumn<QString>("change");
     QTest::newRow("another file written") << u"write other"_s;
+    QTest::newRow("another file made after a save") << u"make other after a save"_s;
     QTest::newRow("another file renamed") << u"rename other"_s;
     QTest::newRow("the file removed") << u"remove"_s;
     QTest::newRow("no longer watched") << u"unwatch"_s;
@@ -224,7 +228,13 @@ void TestSystemReload::watchTellsNothingOfOtherChanges()
     QSignalSpy changed(&watch, &SystemFileWatch::changed);
     watch.watch(path);
 
-    if (change == u"write other")
+    if (change == u"make other after a save") {
+        // What the watch last told of is what it compares with from then on.
+        saveInPlace(path, firstSystem(u"https://example.org"_s));
+        QTRY_COMPARE(changed.size(), 1);
+        changed.clear();
+        writeFile(folder.filePath(u"mine.bak"_s), "another file");
+    } else if (change == u"write other")
         writeFile(other, "another text");
     else if (change == u"rename other")
         QVERIFY(QDir().rename(other, folder.filePath(u"mine.bak"_s)));
@@ -243,6 +253,45 @@ void TestSystemReload::watchTellsNothingOfOtherChanges()
     }
 }
 
+// A file that could not be read for a moment could not be watched; once it can be read again,
+// its saves in place are told of again. Root watches a file of any mode, so as root the test
+// runs itself again as an unprivileged user.
+void TestSystemReload::watchFollowsTheFileReadableAgain()
+{
+    if (::geteuid() == 0) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(u"setpriv"_s, {u"--reuid=65534"_s, u"--regid=65534"_s, u"--clear-groups"_s,
+                                   QCoreApplication::applicationFilePath(),
+                                   u"watchFollowsTheFileReadableAgain"_s});
+        if (!child.waitForStarted())
+            QSKIP("setpriv is not there to run the test as an unprivileged user");
+        QVERIFY(child.waitForFinished(60000));
+        const QByteArray output = child.readAll();
+        if (output.startsWith("setpriv:"))
+            QSKIP(output.constData());
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+                 output.constData());
+        return;
+    }
+    QTemporaryDir folder;
+    const QString path = folder.filePath(u"mine.stm"_s);
+    writeFile(path, firstSystem());
+    SystemFileWatch watch(quietTime);
+    QSignalSpy changed(&watch, &SystemFileWatch::changed);
+    watch.watch(path);
+
+    QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions()));
+    waitLongerThanQuiet();
+    QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    waitLongerThanQuiet();
+    changed.clear();
+    saveInPlace(path, systemText(u"Saved Rules"_s, {folk}, {fighter}));
+    QTRY_COMPARE(changed.size(), 1);
+    saveInPlace(path, systemText(u"Saved Again"_s, {folk}, {fighter}));
+    QTRY_COMPARE(changed.size(), 2);
+}
+
 void TestSystemReload::reloadKeepsTheCharacter_data()
 {
     QTest::addColumn<QStringList>("races");
@@ -251,27 +300,37 @@ void TestSystemReload::reloadKeepsTheCharacter_data()
     QTest::addColumn<QString>("characterClass");
     QTest::addColumn<QStringList>("stats");
     QTest::addColumn<bool>("byMenu");
+    QTest::addColumn<QString>("told"); // what the box says of a pick dropped, before the path
 
     const QStringList dwarfStats = {u"12"_s, u"12"_s, u"14"_s, u"12"_s, u"12"_s, u"10"_s};
-    QTest::newRow("the same lists") << QStringList{folk, dwarf} << QStringList{fighter, wizard}
-                                    << u"Dwarf"_s << u"Wizard"_s << dwarfStats << false;
+    QTest::newRow("the same lists")
+        << QStringList{folk, dwarf} << QStringList{fighter, wizard} << u"Dwarf"_s << u"Wizard"_s
+        << dwarfStats << false << QString();
     QTest::newRow("from the menu") << QStringList{folk, dwarf} << QStringList{fighter, wizard}
-                                   << u"Dwarf"_s << u"Wizard"_s << dwarfStats << true;
+                                   << u"Dwarf"_s << u"Wizard"_s << dwarfStats << true << QString();
     QTest::newRow("moved in the lists")
         << QStringList{dwarf, folk, u"Elf;+0,+2,+0,+0,+0,+0,Quick"_s}
-        << QStringList{wizard, fighter} << u"Dwarf"_s << u"Wizard"_s << dwarfStats << false;
+        << QStringList{wizard, fighter} << u"Dwarf"_s << u"Wizard"_s << dwarfStats << false
+        << QString();
     QTest::newRow("new adjustments")
         << QStringList{folk, u"Dwarf;+0,+0,+4,+0,+0,+0,Tougher"_s} << QStringList{fighter, wizard}
         << u"Dwarf"_s << u"Wizard"_s
-        << QStringList{u"12"_s, u"12"_s, u"16"_s, u"12"_s, u"12"_s, u"12"_s} << false;
-    QTest::newRow("the race gone") << QStringList{folk} << QStringList{fighter, wizard} << QString()
-                                   << u"Wizard"_s << QStringList(6, u"12"_s) << false;
-    QTest::newRow("the class gone") << QStringList{folk, dwarf} << QStringList{fighter}
-                                    << u"Dwarf"_s << QString() << dwarfStats << false;
+        << QStringList{u"12"_s, u"12"_s, u"16"_s, u"12"_s, u"12"_s, u"12"_s} << false << QString();
+    QTest::newRow("the race gone")
+        << QStringList{folk} << QStringList{fighter, wizard} << QString() << u"Wizard"_s
+        << QStringList(6, u"12"_s) << false
+        << u"The race \"Dwarf\" is no longer listed in the system file"_s;
+    QTest::newRow("the class gone")
+        << QStringList{folk, dwarf} << QStringList{fighter} << u"Dwarf"_s << QString() << dwarfStats
+        << false << u"The class \"Wizard\" is no longer listed in the system file"_s;
+    QTest::newRow("both gone") << QStringList{folk} << QStringList{fighter} << QString()
+                               << QString() << QStringList(6, u"12"_s) << false
+                               << u"The race \"Dwarf\" and the class \"Wizard\" are no longer "
+                                  "listed in the system file"_s;
     QTest::newRow("a name listed twice")
         << QStringList{dwarf, u"Dwarf;+0,+0,+4,+0,+0,+0,Tougher"_s} << QStringList{fighter, wizard}
         << u"Dwarf"_s << u"Wizard"_s
-        << QStringList{u"12"_s, u"12"_s, u"16"_s, u"12"_s, u"12"_s, u"12"_s} << false;
+        << QStringList{u"12"_s, u"12"_s, u"16"_s, u"12"_s, u"12"_s, u"12"_s} << false << QString();
 }
 
 // Generate draws the second race and class; the reload picks them again by name.
@@ -283,6 +342,7 @@ void TestSystemReload::reloadKeepsTheCharacter()
     QFETCH(QString, characterClass);
     QFETCH(QStringList, stats);
     QFETCH(bool, byMenu);
+    QFETCH(QString, told);
     Program program;
     program.generate();
     QCOMPARE(program.race(), u"Dwarf"_s);
@@ -314,7 +374,15 @@ void TestSystemReload::reloadKeepsTheCharacter()
     QCOMPARE(program.window->history().entries().size(), 1);
     QVERIFY(program.find<QPushButton>("cmdReroll")->isEnabled());
     QVERIFY(program.find<QPushButton>("cmdGenerate")->isEnabled());
-    QVERIFY(program.fakes.messages.shown.isEmpty());
+    if (told.isEmpty()) {
+        QVERIFY(program.fakes.messages.shown.isEmpty());
+    } else {
+        QCOMPARE(program.fakes.messages.shown.size(), 1);
+        QCOMPARE(program.fakes.messages.shown.first().text,
+                 told + u": \""_s + program.file() +
+                     u"\"\r\n\r\nThe character is shown without "_s +
+                     (told.contains(u" and "_s) ? u"them."_s : u"it."_s));
+    }
     QVERIFY(program.fakes.chooser.calls.isEmpty());
 }
 
@@ -376,7 +444,10 @@ void TestSystemReload::failedReloadKeepsTheSystemShown()
     saveByRename(program.file(), saved);
     if (problem.isEmpty()) {
         QTRY_COMPARE(program.systemName(), u"Second Rules"_s);
-        QVERIFY(program.fakes.messages.shown.isEmpty());
+        // No failure is told; only the picks that the file no longer lists.
+        for (const FakeMessages::Shown& box : program.fakes.messages.shown)
+            QVERIFY2(box.text.contains(u" no longer listed in the system file: "_s),
+                     qPrintable(box.text));
         return;
     }
     QTRY_COMPARE(program.fakes.messages.shown.size(), 1);
