@@ -267,7 +267,8 @@ void appendClassPart(QByteArray& bytes, const PickedClass& picked)
 // The racial abilities in the stat block, a line each, and the line end after them.
 void appendRacePart(QByteArray& bytes, const PickedRace& race)
 {
-    const QStringList& abilities = racialAbilities(characterOf(race));
+    const Character character = characterOf(race); // holds the record the list is of
+    const QStringList& abilities = racialAbilities(character);
     if (abilities.isEmpty())
         bytes += " none";
     for (const QString& ability : abilities) {

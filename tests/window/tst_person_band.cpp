@@ -134,7 +134,10 @@ struct Program {
     // Draws fed from here on, after those the window has taken.
     void feed(const QList<double>& draws)
     {
-        fakes.random.values = fakes.random.values.first(fakes.random.draws) + draws;
+        // Draws past the values fed gave the source's value afterwards: they count too.
+        QList<double>& values = fakes.random.values;
+        values.resize(fakes.random.draws, fakes.random.afterwards);
+        values += draws;
     }
 
     template <typename Widget = QWidget> Widget* find(const QString& name) const
