@@ -112,8 +112,11 @@ void CharacterActions::copyCharacter()
     auto* data = new QMimeData;
     data->setText(statBlock(character, level));
     data->setHtml(characterHtml(character, level));
-    data->setData(QStringLiteral("application/vnd.kinsmith.npc+json"),
-                  characterJson(character, level));
+    // The same JSON under the program's own type and the general one, which a program that
+    // knows nothing of this one takes.
+    const QByteArray json = characterJson(character, level);
+    data->setData(QStringLiteral("application/vnd.kinsmith.npc+json"), json);
+    data->setData(QStringLiteral("application/json"), json);
     QGuiApplication::clipboard()->setMimeData(data);
 }
 

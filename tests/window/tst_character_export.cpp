@@ -170,6 +170,7 @@ void TestCharacterExport::copyPutsTheStatBlockHtmlAndJsonOnTheClipboard()
     // The character at the level the window shows.
     QCOMPARE(copied->text(), statBlock(expected, level));
     QCOMPARE(copied->data(jsonType), characterJson(expected, level));
+    QCOMPARE(copied->data(u"application/json"_s), characterJson(expected, level));
     QCOMPARE(copied->html(), characterHtml(expected, level));
     QVERIFY(copied->text().startsWith(u"Lowlander Soldier\n"));
     QVERIFY(copied->text().contains(u"Level %1 \u00B7 HD %1d"_s.arg(level)));
@@ -189,6 +190,7 @@ void TestCharacterExport::ctrlCInATextBoxCopiesItsSelection()
     program.press(Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(QGuiApplication::clipboard()->text(), box->toPlainText());
     QVERIFY(!QGuiApplication::clipboard()->mimeData()->hasFormat(jsonType));
+    QVERIFY(!QGuiApplication::clipboard()->mimeData()->hasFormat(u"application/json"_s));
 
     // The menu's entry copies the character, whatever is selected.
     program.openContextMenu();
