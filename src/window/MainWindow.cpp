@@ -652,9 +652,14 @@ void MainWindow::showPerson()
     m_layout.traitsCaption->setCaption(personTraitsCaption(m_character));
 }
 
+bool MainWindow::hasLink() const
+{
+    return m_system && m_system->link && m_link;
+}
+
 void MainWindow::openLink()
 {
-    if (!m_link)
+    if (!hasLink())
         return;
     const LinkTarget target = linkTarget(*m_link, m_linkFolder);
     if (target.refused())

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -39,6 +40,8 @@ private Q_SLOTS:
     void nothingToTakeOutWithoutACharacter_data();
     void nothingToTakeOutWithoutACharacter();
     void contextMenuOffersTheCommandsWithTheirKeys();
+    void visitLinkFromTheKeyboardAndTheMenu_data();
+    void visitLinkFromTheKeyboardAndTheMenu();
     void saveWritesTheFormatChosen_data();
     void saveWritesTheFormatChosen();
     void saveReportsAFailedWrite_data();
@@ -225,7 +228,8 @@ void TestCharacterExport::nothingToTakeOutWithoutACharacter()
 
     // The system can always be read again, and what a Generate keeps always be set.
     QMenu* menu = program.openContextMenu();
-    const QStringList always = {u"Reload System"_s, u"Keep Race"_s, u"Keep Class"_s};
+    const QStringList always = {u"Reload System"_s, u"Visit Link"_s, u"Keep Race"_s,
+                                u"Keep Class"_s};
     for (QAction* entry : menu->actions())
         QVERIFY2(entry->isSeparator() || !entry->isEnabled() || always.contains(entry->text()),
                  qPrintable(entry->text()));
@@ -252,13 +256,15 @@ void TestCharacterExport::contextMenuOffersTheCommandsWithTheirKeys()
     }
     QCOMPARE(entries,
              (QStringList{u"Copy Character"_s, u"Save Character..."_s, u"Previous Character"_s,
-                          u"Next Character"_s, u"Reload System"_s, u"Keep Race"_s, u"Keep Class"_s,
-                          u"New Name"_s, u"New Traits"_s}));
+                          u"Next Character"_s, u"Reload System"_s, u"Visit Link"_s, u"Keep Race"_s,
+                          u"Keep Class"_s, u"New Name"_s, u"New Traits"_s}));
     QCOMPARE(keys, (QStringList{u"Ctrl+C"_s, u"Ctrl+S"_s, u"Alt+Left"_s, u"Alt+Right"_s, u"F5"_s,
-                                u"Ctrl+Shift+R"_s, u"Ctrl+Shift+L"_s, u"Ctrl+N"_s, u"Ctrl+T"_s}));
-    // The sample has no names and no traits to draw.
-    QCOMPARE(enabled, (QList<bool>{true, true, true, false, true, true, true, false, false}));
-    QCOMPARE(checkable, (QList<bool>{false, false, false, false, false, true, true, false, false}));
+                                u"Ctrl+L"_s, u"Ctrl+Shift+R"_s, u"Ctrl+Shift+L"_s, u"Ctrl+N"_s,
+                                u"Ctrl+T"_s}));
+    // The sample has a link, and no names and no traits to draw.
+    QCOMPARE(enabled, (QList<bool>{true, true, true, false, true, true, true, true, false, false}));
+    QCOMPARE(checkable,
+             (QList<bool>{false, false, false, false, false, false, true, true, false, false}));
 
     menu->close();
     program.menuEntry(u"Previous Character"_s)->trigger();
@@ -267,6 +273,46 @@ void TestCharacterExport::contextMenuOffersTheCommandsWithTheirKeys()
     QVERIFY(!program.menuEntry(u"Previous Character"_s)->isEnabled());
     QVERIFY(program.menuEntry(u"Next Character"_s)->isEnabled());
     menu->close();
+}
+
+void TestCharacterExport::visitLinkFromTheKeyboardAndTheMenu_data()
+{
+    QTest::addColumn<bool>("fromMenu");
+    QTest::newRow("Ctrl+L") << false;
+    QTest::newRow("the context menu") << true;
+}
+
+// Visit Link opens the link as a click on it does, without a mouse; after a load of a system
+// without a link, whose hidden label keeps the caption of the one before, it opens nothing.
+void TestCharacterExport::visitLinkFromTheKeyboardAndTheMenu()
+{
+    QFETCH(bool, fromMenu);
+    Program program;
+    QVERIFY(QDir(program.folder.path()).mkdir(u"rules"_s));
+    const QString document = program.folder.filePath(u"rules/sample-heroic-rules-reference.html"_s);
+    writeFile(document, "<p>Rules</p>");
+    const auto visit = [&] {
+        if (fromMenu) {
+            program.openContextMenu();
+            QAction* entry = program.menuEntry(u"Visit Link"_s);
+            const bool enabled = entry->isEnabled();
+            entry->trigger();
+            program.find<QMenu>("mnuCharacter")->close();
+            return enabled;
+        }
+        program.press(Qt::Key_L, Qt::ControlModifier);
+        return true;
+    };
+
+    QVERIFY(visit());
+    QCOMPARE(program.fakes.links.opened, QList<QUrl>{QUrl::fromLocalFile(document)});
+
+    const QString other = program.folder.filePath(u"other.stm"_s);
+    writeFile(other, otherSystem);
+    program.window->loadSystem(other);
+    QVERIFY(!program.find<QLabel>("lblLink")->isVisible());
+    QCOMPARE(visit(), !fromMenu);
+    QCOMPARE(program.fakes.links.opened.size(), 1);
 }
 
 void TestCharacterExport::saveWritesTheFormatChosen_data()
