@@ -100,6 +100,8 @@ public:
     {
         QAccessible::State state = QAccessibleWidget::state();
         state.disabled = false;
+        // A box of a disabled panel takes no focus.
+        state.focusable = state.focusable && widget()->isEnabled();
         state.readOnly = true;
         state.editable = false;
         state.selectableText = true;

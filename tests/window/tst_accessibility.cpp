@@ -303,6 +303,7 @@ void TestAccessibility::scoresAreEnabledReadOnlyValues()
             QVERIFY2(!state.disabled, qPrintable(name));
             QVERIFY2(state.readOnly, qPrintable(name));
             QVERIFY2(!state.editable, qPrintable(name));
+            QVERIFY2(!state.focusable, qPrintable(name));
             QCOMPARE(accessible->text(QAccessible::Value), box->text());
             QAccessibleTextInterface* text = accessible->textInterface();
             QVERIFY(text);
