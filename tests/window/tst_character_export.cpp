@@ -22,10 +22,14 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <memory>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -46,6 +50,7 @@ private Q_SLOTS:
     void saveWritesTheFormatChosen();
     void saveReportsAFailedWrite_data();
     void saveReportsAFailedWrite();
+    void saveNamesAFolderThatCannotBeWritten();
     void copyAndSaveKeepControlsFromReaders_data();
     void copyAndSaveKeepControlsFromReaders();
     void altLeftAndAltRightStepThroughTheCharacters();
@@ -442,6 +447,43 @@ void TestCharacterExport::saveReportsAFailedWrite()
     if (kind == Blocker::File)
         QCOMPARE(readFile(target.filePath(blocker)), QByteArray("kept"));
     QCOMPARE(S_ISFIFO(status.st_mode), kind == Blocker::Fifo);
+}
+
+// A save into a folder that cannot be written says so in the window's message. Root writes into
+// any folder of its mode, so as root the folder is a read-only file system of the test's own.
+void TestCharacterExport::saveNamesAFolderThatCannotBeWritten()
+{
+    Program program;
+    program.generate(0.4);
+    QTemporaryDir target;
+    const QString locked = target.filePath(u"locked"_s);
+    QVERIFY(QDir(target.path()).mkdir(u"locked"_s));
+    const QByteArray lockedName = QFile::encodeName(locked);
+    const bool asRoot = ::geteuid() == 0;
+    if (asRoot) {
+        if (::mount("tmpfs", lockedName.constData(), "tmpfs", MS_RDONLY, "size=16k") != 0)
+            QSKIP("as root, a read-only file system is needed and cannot be mounted here");
+    } else {
+        QCOMPARE(::chmod(lockedName.constData(), 0555), 0);
+    }
+    const auto unlock = qScopeGuard([&] {
+        if (asRoot)
+            ::umount2(lockedName.constData(), MNT_DETACH);
+        else
+            ::chmod(lockedName.constData(), 0755);
+    });
+    const QString path = locked + u"/npc.txt"_s;
+    program.fakes.characterFiles.answers.enqueue({path, CharacterFormat::PlainText});
+
+    program.press(Qt::Key_S, Qt::ControlModifier);
+
+    QCOMPARE(program.fakes.messages.shown.size(), 1);
+    QCOMPARE(program.fakes.messages.shown.first().text,
+             u"The character could not be saved to \""_s + path + u"\":\r\n\r\nThe folder \""_s +
+                 locked + u"\" cannot be written ("_s +
+                 QString::fromLocal8Bit(std::strerror(asRoot ? EROFS : EACCES)) + u")"_s);
+    QVERIFY(QDir(locked).isEmpty(QDir::AllEntries | QDir::System | QDir::Hidden |
+                                 QDir::NoDotAndDotDot));
 }
 
 // Each type on the clipboard and each saved form keeps the control characters of the system
