@@ -14,9 +14,10 @@ PACKAGES = cmake make g++ qt6-base-dev libgl-dev pkg-config libfontconfig-dev \
            python3-jsonschema
 # The real programs that the tests run: the highlighters on the editors' highlighting files,
 # and Neovim, Vim with ALE and Emacs with eglot as the language server's clients; help2man and
-# gzip make the manual pages.
+# gzip make the manual pages; Xvfb, a session bus and the accessibility bus show the window as a
+# screen reader reads it.
 TEST_PACKAGES = libkf5syntaxhighlighting-tools vim-nox vim-ale neovim emacs-nox elpa-eglot \
-                help2man gzip
+                help2man gzip xvfb dbus-daemon at-spi2-core python3-pyatspi
 # As root (as CI runs), the tests run with the system's folders sealed (tools/run-sealed): what
 # a test would save, replace, remove or chmod there is thrown away, and the run fails naming it.
 # Where no mount namespace can be made (a container without CAP_SYS_ADMIN) they run as they are;

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringList>
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
@@ -64,8 +65,16 @@ std::optional<QString> saveFile(const QString& path, const QByteArray& content)
             return refusal;
     }
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly)) {
+        // The new file is made in the target's folder, so a folder that cannot be written
+        // refuses even a file that could be; Qt's reason alone does not say which it was.
+        const QString folder = QFileInfo(path).absolutePath();
+        if (::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0 &&
+            (errno == EACCES || errno == EPERM || errno == EROFS))
+            return QStringLiteral("The folder \"%1\" cannot be written (%2)")
+                .arg(folder, systemReason(errno));
         return file.errorString();
+    }
     const auto cancel = [&file](const QString& reason) {
         file.cancelWriting();
         return reason;
@@ -99,17 +108,25 @@ CharacterFormat formatForFile(const QString& path, CharacterFormat chosen)
 
 QString suggestedFileName(const Character& character, CharacterFormat format)
 {
-    QString name = character.race.name + u' ' + character.characterClass.name;
-    for (QChar& unit : name) {
-        const char16_t code = unit.unicode();
-        if (code == u'/')
-            unit = u'-';
-        else if (code < 0x20 || isControlCharacter(code))
-            unit = u' ';
-    }
-    name = name.simplified();
-    while (name.startsWith(u'.'))
-        name = name.mid(1).trimmed();
+    // Each part made fit for a file name on its own, so that a part with nothing left in it
+    // leaves no comma behind.
+    const auto fitted = [](QString part) {
+        for (QChar& unit : part) {
+            const char16_t code = unit.unicode();
+            if (code == u'/')
+                unit = u'-';
+            else if (code < 0x20 || isControlCharacter(code))
+                unit = u' ';
+        }
+        part = part.simplified();
+        while (part.startsWith(u'.'))
+            part = part.mid(1).trimmed();
+        return part;
+    };
+    QStringList parts = {fitted(character.name),
+                         fitted(character.race.name + u' ' + character.characterClass.name)};
+    parts.removeAll(QString());
+    QString name = parts.join(QStringLiteral(", "));
     if (name.isEmpty())
         name = QStringLiteral("Character");
 
@@ -123,6 +140,8 @@ QString suggestedFileName(const Character& character, CharacterFormat format)
             continue;
         if (++characters > longest - extension.size()) {
             name = name.left(at).trimmed();
+            while (name.endsWith(u','))
+                name = name.chopped(1).trimmed();
             break;
         }
     }

@@ -37,6 +37,9 @@ CharacterActions::CharacterActions(MainWindow& window, const WindowServices& ser
     const auto reload = [&window] { window.reloadSystem(); };
     m_reloadEntry =
         addCommand(QStringLiteral("Reload System"), QKeySequence(Qt::Key_F5), reload, reload);
+    const auto visitLink = [&window] { window.openLink(); };
+    m_visitLinkEntry = addCommand(QStringLiteral("Visit Link"), QKeySequence(Qt::CTRL | Qt::Key_L),
+                                  visitLink, visitLink);
     m_menu->addSeparator();
     // A key toggles its entry, which tells the window; the entry shows whether it keeps.
     m_keepRaceEntry =
@@ -87,6 +90,7 @@ void CharacterActions::enableMenuEntries()
     m_previousEntry->setEnabled(m_window.history().canStepBack());
     m_nextEntry->setEnabled(m_window.history().canStepForward());
     m_reloadEntry->setEnabled(!m_window.shownSystemFile().isEmpty());
+    m_visitLinkEntry->setEnabled(m_window.hasLink());
     // Something to draw from: names for some race, options of some trait line.
     const PersonBandRows drawn = personBandRows(m_window.system());
     m_newNameEntry->setEnabled(m_window.hasCharacter() && drawn.name);
@@ -112,8 +116,11 @@ void CharacterActions::copyCharacter()
     auto* data = new QMimeData;
     data->setText(statBlock(character, level));
     data->setHtml(characterHtml(character, level));
-    data->setData(QStringLiteral("application/vnd.kinsmith.npc+json"),
-                  characterJson(character, level));
+    // The same JSON under the program's own type and the general one, which a program that
+    // knows nothing of this one takes.
+    const QByteArray json = characterJson(character, level);
+    data->setData(QStringLiteral("application/vnd.kinsmith.npc+json"), json);
+    data->setData(QStringLiteral("application/json"), json);
     QGuiApplication::clipboard()->setMimeData(data);
 }
 

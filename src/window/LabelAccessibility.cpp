@@ -3,10 +3,12 @@
 #include "window/AccessKeyLabel.h"
 
 #include <QAccessibleWidget>
+#include <QLineEdit>
 #include <QTextDocument>
 
 namespace {
 const char linkProperty[] = "accessibleAsLink";
+const char readOnlyValueProperty[] = "accessibleAsReadOnlyValue";
 
 class AccessibleLabel final : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
@@ -86,11 +88,79 @@ private:
     }
 };
 
+// A box of the score panel: what it shows, read only, enabled whatever its panel is.
+class AccessibleReadOnlyValue final : public QAccessibleWidget, public QAccessibleTextInterface {
+public:
+    explicit AccessibleReadOnlyValue(QLineEdit* box)
+        : QAccessibleWidget(box, QAccessible::EditableText)
+    {
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.disabled = false;
+        // A box of a disabled panel takes no focus.
+        state.focusable = state.focusable && widget()->isEnabled();
+        state.readOnly = true;
+        state.editable = false;
+        state.selectableText = true;
+        return state;
+    }
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Value)
+            return shown();
+        return QAccessibleWidget::text(kind);
+    }
+
+    // The text interface: what the box shows, without a caret or a selection.
+    QString text(int startOffset, int endOffset) const override
+    {
+        return shown().mid(startOffset, endOffset - startOffset);
+    }
+    int characterCount() const override { return int(shown().size()); }
+    void selection(int, int* startOffset, int* endOffset) const override
+    {
+        *startOffset = *endOffset = 0;
+    }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    QRect characterRect(int) const override { return QRect(); }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int offset, int* startOffset, int* endOffset) const override
+    {
+        *startOffset = *endOffset = offset;
+        return QString();
+    }
+
+private:
+    QString shown() const { return static_cast<const QLineEdit*>(widget())->text(); }
+};
+
 QAccessibleInterface* accessibleLabel(const QString& className, QObject* object)
 {
     if (className == u"AccessKeyLabel")
         if (auto* label = qobject_cast<AccessKeyLabel*>(object))
             return new AccessibleLabel(label);
+    if (className == u"QLineEdit" && object->property(readOnlyValueProperty).toBool())
+        return new AccessibleReadOnlyValue(static_cast<QLineEdit*>(object));
+    if (className == u"MainWindow")
+        if (auto* window = qobject_cast<QWidget*>(object); window && window->isWindow())
+            return new QAccessibleWidget(window, QAccessible::Window);
     return nullptr;
 }
 } // namespace
@@ -107,4 +177,9 @@ void installLabelAccessibility()
 void markAsLink(AccessKeyLabel* label)
 {
     label->setProperty(linkProperty, true);
+}
+
+void markAsReadOnlyValue(QLineEdit* box)
+{
+    box->setProperty(readOnlyValueProperty, true);
 }

@@ -82,6 +82,9 @@ MainWindow::MainWindow(const WindowServices& services, Widgets widgets, QWidget*
       m_services(m_dialogs.services()), m_system(std::make_shared<const GameSystem>()),
       m_generator(m_system, services.random)
 {
+    // Before the window is shown: a screen reader asks for the window's interface at once,
+    // and Qt keeps the first one it made.
+    installLabelAccessibility();
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Simple Kinsmith"));
     setWindowIcon(threeDiceIcon());
@@ -677,9 +680,14 @@ void MainWindow::showPerson()
     m_layout.traitsCaption->setCaption(personTraitsCaption(m_character));
 }
 
+bool MainWindow::hasLink() const
+{
+    return m_system && m_system->link && m_link;
+}
+
 void MainWindow::openLink()
 {
-    if (!m_link)
+    if (!hasLink())
         return;
     const LinkTarget target = linkTarget(*m_link, m_linkFolder);
     if (target.refused()) {

@@ -90,6 +90,12 @@ public:
     bool drawNewName();
     bool drawNewTraits();
 
+    // Visit Link: opens the link of the system shown (the link label's click, Ctrl+L, the
+    // context menu), or says why it is refused; nothing for a system without one, also when
+    // the hidden label keeps the link of a system shown before.
+    bool hasLink() const;
+    void openLink();
+
     const GameSystem& system() const { return *m_system; }
     // The file loaded last, or "" after a chooser was cancelled (also when the window shows
     // again the system it showed before a failed load).
@@ -123,7 +129,6 @@ private:
     void generate();
     void rerollScores();
     void changeSystem();
-    void openLink();
     // When a race or a class is picked by hand: it is picked, shown and recorded.
     void racePicked();
     void classPicked();

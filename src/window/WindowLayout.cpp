@@ -112,7 +112,10 @@ QPlainTextEdit* readOnlyBox(QWidget* parent, const char* name, const QRect& geom
 
 QLineEdit* scoreBox(QWidget* parent, const char* name, const QRect& geometry)
 {
-    auto* box = place(new QLineEdit(parent), name, geometry);
+    auto* box = new QLineEdit(parent);
+    // Before anything that a screen reader hears of, which makes the box's interface.
+    markAsReadOnlyValue(box);
+    place(box, name, geometry);
     box->setReadOnly(true);
     box->setFont(fixedPitchFont());
     return box;

@@ -100,6 +100,10 @@ class TestCharacterFile final : public QObject {
 private Q_SLOTS:
     void suggestedNameIsFitForAFile_data();
     void suggestedNameIsFitForAFile();
+    void suggestedNameLeadsWithTheCharactersName_data();
+    void suggestedNameLeadsWithTheCharactersName();
+    void folderThatCannotBeWrittenIsNamed_data();
+    void folderThatCannotBeWrittenIsNamed();
     void contentIsTheWrittenForm_data();
     void contentIsTheWrittenForm();
     void failedStepLeavesOldFile_data();
@@ -254,6 +258,45 @@ void TestCharacterFile::suggestedNameIsFitForAFile()
     if (!characterClass.isEmpty())
         character.characterClass = {0, characterClass, std::nullopt, {}, {}};
     QCOMPARE(suggestedFileName(character, format), name);
+}
+
+void TestCharacterFile::suggestedNameLeadsWithTheCharactersName_data()
+{
+    QTest::addColumn<QString>("name"); // the character's
+    QTest::addColumn<QString>("race");
+    QTest::addColumn<QString>("characterClass");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("name, race and class") << u"Bramble Nimbletoe"_s << u"Halfling"_s << u"Paladin"_s
+                                          << u"Bramble Nimbletoe, Halfling Paladin.txt"_s;
+    QTest::newRow("name and race")
+        << u"Bramble"_s << u"Halfling"_s << QString() << u"Bramble, Halfling.txt"_s;
+    QTest::newRow("name alone") << u"Bramble"_s << QString() << QString() << u"Bramble.txt"_s;
+    QTest::newRow("no name") << QString() << u"Halfling"_s << u"Paladin"_s
+                             << u"Halfling Paladin.txt"_s;
+    QTest::newRow("a slash and controls in the name")
+        << u"../Ann\tof\u202E/Tor"_s << u"Elf"_s << u"Bard"_s << u"-Ann of -Tor, Elf Bard.txt"_s;
+    QTest::newRow("a name of dots and blanks leaves no comma")
+        << u". .\n"_s << u"Elf"_s << u"Bard"_s << u"Elf Bard.txt"_s;
+    QTest::newRow("a leading dot in the name")
+        << u".Ann"_s << u"Elf"_s << u"Bard"_s << u"Ann, Elf Bard.txt"_s;
+    QTest::newRow("a long name cut to 64 characters, no comma left at the cut")
+        << QString(58, u'n') << u"Elf"_s << u"Bard"_s << QString(58, u'n') + u".txt"_s;
+}
+
+// Characters of one race and class are told apart by their names.
+void TestCharacterFile::suggestedNameLeadsWithTheCharactersName()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, race);
+    QFETCH(QString, characterClass);
+    QFETCH(QString, file);
+    Character character;
+    character.name = name;
+    if (!race.isEmpty())
+        character.race = {0, race, std::nullopt};
+    if (!characterClass.isEmpty())
+        character.characterClass = {0, characterClass, std::nullopt, {}, {}};
+    QCOMPARE(suggestedFileName(character, CharacterFormat::PlainText), file);
 }
 
 void TestCharacterFile::contentIsTheWrittenForm_data()
@@ -578,6 +621,56 @@ void TestCharacterFile::ownerThatCannotBeKeptIsNoError()
     QCOMPARE(after.st_uid, uid_t(1234));
     QCOMPARE(after.st_gid, gid_t(1234));
     QCOMPARE(after.st_mode & 07777, mode_t(0666));
+}
+
+void TestCharacterFile::folderThatCannotBeWrittenIsNamed_data()
+{
+    QTest::addColumn<bool>("replaces"); // a writable file of that name is there
+    QTest::newRow("a new file") << false;
+    QTest::newRow("over a file that could be written") << true;
+}
+
+// A save into a read-only folder says that the folder cannot be written, not only "Permission
+// denied", and leaves the folder as it was. Root writes into any folder, so as root the save
+// runs in a child process as another user.
+void TestCharacterFile::folderThatCannotBeWrittenIsNamed()
+{
+    QFETCH(bool, replaces);
+    QTemporaryDir folder;
+    QVERIFY(QFile::setPermissions(folder.path(), QFileDevice::Permissions(0x7755)));
+    const QString locked = folder.filePath(u"locked"_s);
+    QVERIFY(QDir(folder.path()).mkdir(u"locked"_s));
+    const QString path = locked + u"/npc.txt"_s;
+    if (replaces) {
+        writeFile(path, oldContent);
+        QCOMPARE(::chmod(nativeName(path).constData(), 0666), 0);
+    }
+    QCOMPARE(::chmod(nativeName(locked).constData(), 0555), 0);
+    const QString expected =
+        u"The folder \"%1\" cannot be written (%2)"_s.arg(locked, systemReason(EACCES));
+
+    const auto save = [&] {
+        const std::optional<QString> failure =
+            saveCharacter(characterOfSize(false), path, CharacterFormat::PlainText);
+        if (!failure || *failure != expected) {
+            qWarning("%s", qPrintable(failure.value_or(u"saved"_s)));
+            return false;
+        }
+        return true;
+    };
+    if (::geteuid() == 0)
+        QCOMPARE(inChildProcess([&] {
+                     return ::setgroups(0, nullptr) == 0 && ::setgid(1234) == 0 &&
+                            ::setuid(1234) == 0 && save();
+                 }),
+                 0);
+    else
+        QVERIFY(save());
+
+    QCOMPARE(entries(locked), replaces ? QStringList{u"npc.txt"_s} : QStringList());
+    if (replaces)
+        QCOMPARE(readFile(path), oldContent);
+    QCOMPARE(::chmod(nativeName(locked).constData(), 0755), 0);
 }
 
 QTEST_APPLESS_MAIN(TestCharacterFile)

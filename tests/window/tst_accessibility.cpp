@@ -33,6 +33,8 @@ private Q_SLOTS:
     void controlsAreNamedByTheirCaptions_data();
     void controlsAreNamedByTheirCaptions();
     void everyControlInTheTreeHasAName();
+    void scoresAreEnabledReadOnlyValues();
+    void windowIsAFrame();
     void labelsGiveWhatTheyShow_data();
     void labelsGiveWhatTheyShow();
     void labelTextGivenByRange_data();
@@ -280,6 +282,45 @@ void TestAccessibility::everyControlInTheTreeHasAName()
         ++named;
     }
     QVERIFY(named > 40);
+}
+
+// The scores and their modifiers are the character itself: a screen reader hears them as
+// read-only values that are there to read, not as unavailable controls, while their panel
+// still takes no input.
+void TestAccessibility::scoresAreEnabledReadOnlyValues()
+{
+    StartedWindow started;
+    QVERIFY(!started.find(u"picContain"_s)->isEnabled());
+    for (const QString& kind : {u"txtStat"_s, u"txtMod"_s}) {
+        for (int i = 0; i < 6; ++i) {
+            const QString name = kind + QString::number(i);
+            auto* box = started.find<QLineEdit>(name);
+            QVERIFY(!box->isEnabled());
+            QVERIFY(!box->text().isEmpty());
+            QAccessibleInterface* accessible = started.accessible(name);
+            QCOMPARE(accessible->role(), QAccessible::EditableText);
+            const QAccessible::State state = accessible->state();
+            QVERIFY2(!state.disabled, qPrintable(name));
+            QVERIFY2(state.readOnly, qPrintable(name));
+            QVERIFY2(!state.editable, qPrintable(name));
+            QVERIFY2(!state.focusable, qPrintable(name));
+            QCOMPARE(accessible->text(QAccessible::Value), box->text());
+            QAccessibleTextInterface* text = accessible->textInterface();
+            QVERIFY(text);
+            QCOMPARE(text->text(0, text->characterCount()), box->text());
+        }
+    }
+    // Other boxes keep Qt's own account of them.
+    QVERIFY(!started.accessible(u"txtBAB"_s)->state().disabled);
+}
+
+// The top-level window is announced as a window (a frame), not as a part of one.
+void TestAccessibility::windowIsAFrame()
+{
+    StartedWindow started;
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(&started.window);
+    QCOMPARE(window->role(), QAccessible::Window);
+    QCOMPARE(window->text(QAccessible::Name), started.window.windowTitle());
 }
 
 void TestAccessibility::labelsGiveWhatTheyShow_data()

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -21,10 +22,14 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <memory>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -39,10 +44,13 @@ private Q_SLOTS:
     void nothingToTakeOutWithoutACharacter_data();
     void nothingToTakeOutWithoutACharacter();
     void contextMenuOffersTheCommandsWithTheirKeys();
+    void visitLinkFromTheKeyboardAndTheMenu_data();
+    void visitLinkFromTheKeyboardAndTheMenu();
     void saveWritesTheFormatChosen_data();
     void saveWritesTheFormatChosen();
     void saveReportsAFailedWrite_data();
     void saveReportsAFailedWrite();
+    void saveNamesAFolderThatCannotBeWritten();
     void copyAndSaveKeepControlsFromReaders_data();
     void copyAndSaveKeepControlsFromReaders();
     void altLeftAndAltRightStepThroughTheCharacters();
@@ -170,6 +178,7 @@ void TestCharacterExport::copyPutsTheStatBlockHtmlAndJsonOnTheClipboard()
     // The character at the level the window shows.
     QCOMPARE(copied->text(), statBlock(expected, level));
     QCOMPARE(copied->data(jsonType), characterJson(expected, level));
+    QCOMPARE(copied->data(u"application/json"_s), characterJson(expected, level));
     QCOMPARE(copied->html(), characterHtml(expected, level));
     QVERIFY(copied->text().startsWith(u"Lowlander Soldier\n"));
     QVERIFY(copied->text().contains(u"Level %1 \u00B7 HD %1d"_s.arg(level)));
@@ -189,6 +198,7 @@ void TestCharacterExport::ctrlCInATextBoxCopiesItsSelection()
     program.press(Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(QGuiApplication::clipboard()->text(), box->toPlainText());
     QVERIFY(!QGuiApplication::clipboard()->mimeData()->hasFormat(jsonType));
+    QVERIFY(!QGuiApplication::clipboard()->mimeData()->hasFormat(u"application/json"_s));
 
     // The menu's entry copies the character, whatever is selected.
     program.openContextMenu();
@@ -223,7 +233,8 @@ void TestCharacterExport::nothingToTakeOutWithoutACharacter()
 
     // The system can always be read again, and what a Generate keeps always be set.
     QMenu* menu = program.openContextMenu();
-    const QStringList always = {u"Reload System"_s, u"Keep Race"_s, u"Keep Class"_s};
+    const QStringList always = {u"Reload System"_s, u"Visit Link"_s, u"Keep Race"_s,
+                                u"Keep Class"_s};
     for (QAction* entry : menu->actions())
         QVERIFY2(entry->isSeparator() || !entry->isEnabled() || always.contains(entry->text()),
                  qPrintable(entry->text()));
@@ -250,13 +261,15 @@ void TestCharacterExport::contextMenuOffersTheCommandsWithTheirKeys()
     }
     QCOMPARE(entries,
              (QStringList{u"Copy Character"_s, u"Save Character..."_s, u"Previous Character"_s,
-                          u"Next Character"_s, u"Reload System"_s, u"Keep Race"_s, u"Keep Class"_s,
-                          u"New Name"_s, u"New Traits"_s}));
+                          u"Next Character"_s, u"Reload System"_s, u"Visit Link"_s, u"Keep Race"_s,
+                          u"Keep Class"_s, u"New Name"_s, u"New Traits"_s}));
     QCOMPARE(keys, (QStringList{u"Ctrl+C"_s, u"Ctrl+S"_s, u"Alt+Left"_s, u"Alt+Right"_s, u"F5"_s,
-                                u"Ctrl+Shift+R"_s, u"Ctrl+Shift+L"_s, u"Ctrl+N"_s, u"Ctrl+T"_s}));
-    // The sample has no names and no traits to draw.
-    QCOMPARE(enabled, (QList<bool>{true, true, true, false, true, true, true, false, false}));
-    QCOMPARE(checkable, (QList<bool>{false, false, false, false, false, true, true, false, false}));
+                                u"Ctrl+L"_s, u"Ctrl+Shift+R"_s, u"Ctrl+Shift+L"_s, u"Ctrl+N"_s,
+                                u"Ctrl+T"_s}));
+    // The sample has a link, and no names and no traits to draw.
+    QCOMPARE(enabled, (QList<bool>{true, true, true, false, true, true, true, true, false, false}));
+    QCOMPARE(checkable,
+             (QList<bool>{false, false, false, false, false, false, true, true, false, false}));
 
     menu->close();
     program.menuEntry(u"Previous Character"_s)->trigger();
@@ -265,6 +278,46 @@ void TestCharacterExport::contextMenuOffersTheCommandsWithTheirKeys()
     QVERIFY(!program.menuEntry(u"Previous Character"_s)->isEnabled());
     QVERIFY(program.menuEntry(u"Next Character"_s)->isEnabled());
     menu->close();
+}
+
+void TestCharacterExport::visitLinkFromTheKeyboardAndTheMenu_data()
+{
+    QTest::addColumn<bool>("fromMenu");
+    QTest::newRow("Ctrl+L") << false;
+    QTest::newRow("the context menu") << true;
+}
+
+// Visit Link opens the link as a click on it does, without a mouse; after a load of a system
+// without a link, whose hidden label keeps the caption of the one before, it opens nothing.
+void TestCharacterExport::visitLinkFromTheKeyboardAndTheMenu()
+{
+    QFETCH(bool, fromMenu);
+    Program program;
+    QVERIFY(QDir(program.folder.path()).mkdir(u"rules"_s));
+    const QString document = program.folder.filePath(u"rules/sample-heroic-rules-reference.html"_s);
+    writeFile(document, "<p>Rules</p>");
+    const auto visit = [&] {
+        if (fromMenu) {
+            program.openContextMenu();
+            QAction* entry = program.menuEntry(u"Visit Link"_s);
+            const bool enabled = entry->isEnabled();
+            entry->trigger();
+            program.find<QMenu>("mnuCharacter")->close();
+            return enabled;
+        }
+        program.press(Qt::Key_L, Qt::ControlModifier);
+        return true;
+    };
+
+    QVERIFY(visit());
+    QCOMPARE(program.fakes.links.opened, QList<QUrl>{QUrl::fromLocalFile(document)});
+
+    const QString other = program.folder.filePath(u"other.stm"_s);
+    writeFile(other, otherSystem);
+    program.window->loadSystem(other);
+    QVERIFY(!program.find<QLabel>("lblLink")->isVisible());
+    QCOMPARE(visit(), !fromMenu);
+    QCOMPARE(program.fakes.links.opened.size(), 1);
 }
 
 void TestCharacterExport::saveWritesTheFormatChosen_data()
@@ -394,6 +447,43 @@ void TestCharacterExport::saveReportsAFailedWrite()
     if (kind == Blocker::File)
         QCOMPARE(readFile(target.filePath(blocker)), QByteArray("kept"));
     QCOMPARE(S_ISFIFO(status.st_mode), kind == Blocker::Fifo);
+}
+
+// A save into a folder that cannot be written says so in the window's message. Root writes into
+// any folder of its mode, so as root the folder is a read-only file system of the test's own.
+void TestCharacterExport::saveNamesAFolderThatCannotBeWritten()
+{
+    Program program;
+    program.generate(0.4);
+    QTemporaryDir target;
+    const QString locked = target.filePath(u"locked"_s);
+    QVERIFY(QDir(target.path()).mkdir(u"locked"_s));
+    const QByteArray lockedName = QFile::encodeName(locked);
+    const bool asRoot = ::geteuid() == 0;
+    if (asRoot) {
+        if (::mount("tmpfs", lockedName.constData(), "tmpfs", MS_RDONLY, "size=16k") != 0)
+            QSKIP("as root, a read-only file system is needed and cannot be mounted here");
+    } else {
+        QCOMPARE(::chmod(lockedName.constData(), 0555), 0);
+    }
+    const auto unlock = qScopeGuard([&] {
+        if (asRoot)
+            ::umount2(lockedName.constData(), MNT_DETACH);
+        else
+            ::chmod(lockedName.constData(), 0755);
+    });
+    const QString path = locked + u"/npc.txt"_s;
+    program.fakes.characterFiles.answers.enqueue({path, CharacterFormat::PlainText});
+
+    program.press(Qt::Key_S, Qt::ControlModifier);
+
+    QCOMPARE(program.fakes.messages.shown.size(), 1);
+    QCOMPARE(program.fakes.messages.shown.first().text,
+             u"The character could not be saved to \""_s + path + u"\":\r\n\r\nThe folder \""_s +
+                 locked + u"\" cannot be written ("_s +
+                 QString::fromLocal8Bit(std::strerror(asRoot ? EROFS : EACCES)) + u")"_s);
+    QVERIFY(QDir(locked).isEmpty(QDir::AllEntries | QDir::System | QDir::Hidden |
+                                 QDir::NoDotAndDotDot));
 }
 
 // Each type on the clipboard and each saved form keeps the control characters of the system
