@@ -37,7 +37,11 @@ void fillList(QComboBox* list, const QStringList& entries)
         model = new QStringListModel(list);
         list->setModel(model);
     }
-    model->setStringList(entries);
+    // An entry shows as the window's other texts do, without the controls that turn it around.
+    QStringList shown = entries;
+    for (QString& entry : shown)
+        entry = withoutControls(std::move(entry));
+    model->setStringList(shown);
     // Every entry is one line of text, so an open list of thousands need not measure each one
     // (its view is made only for a long list: making it costs the start-up time).
     constexpr int longList = 1000;
@@ -59,7 +63,7 @@ void showInBox(QPlainTextEdit* box, QString& shown, const QString& text)
         return;
     }
     shown = text;
-    box->setPlainText(withBreakOpportunities(shownPartOfBox(text)));
+    box->setPlainText(withBreakOpportunities(withoutControls(shownPartOfBox(text))));
 }
 
 enum Box { AttackTableBox, RacialAbilitiesBox, ClassSkillsBox };
@@ -541,7 +545,7 @@ void MainWindow::showLoad(const QString& linkFolder)
 {
     m_layout.raceList->clear();
     m_layout.classList->clear();
-    m_layout.systemNameCaption->setCaption(m_system->name);
+    m_layout.systemNameCaption->setCaption(literalCaption(m_system->name));
     for (AccessKeyLabel* caption :
          {m_layout.hitDieCaption, m_layout.skillPointsCaption, m_layout.goodSavesCaption,
           m_layout.moderateSavesCaption, m_layout.levelFiguresCaption})
@@ -549,7 +553,7 @@ void MainWindow::showLoad(const QString& linkFolder)
     showInBox(m_layout.attackTableBox, m_boxTexts[AttackTableBox], QString());
     showInBox(m_layout.racialAbilitiesBox, m_boxTexts[RacialAbilitiesBox], QString());
     showInBox(m_layout.classSkillsBox, m_boxTexts[ClassSkillsBox], QString());
-    m_layout.notesCaption->setCaption(m_system->notes);
+    m_layout.notesCaption->setCaption(literalCaption(m_system->notes));
     m_layout.rerollButton->setEnabled(false);
     for (int i = 0; i < 6; ++i) {
         m_layout.scoreBoxes.at(size_t(i))->clear();
@@ -577,10 +581,12 @@ void MainWindow::showLink(const QString& link, const QString& folder)
     m_link = link;
     m_linkFolder = folder;
     AccessKeyLabel* label = m_layout.linkLabel;
-    label->setAccessibleDescription(link);
-    label->setToolTip(link.isEmpty() ? QString()
-                                     : Qt::convertFromPlainText(link, Qt::WhiteSpaceNoWrap));
-    label->setCaption(linkCaption(link));
+    // The caption shows the address as it opens, the tooltip the link as the file has it.
+    const QString shown = withoutControls(link);
+    label->setAccessibleDescription(shown);
+    label->setToolTip(shown.isEmpty() ? QString()
+                                      : Qt::convertFromPlainText(shown, Qt::WhiteSpaceNoWrap));
+    label->setCaption(literalCaption(linkCaption(openedAddress(link, linkTarget(link, folder)))));
     label->setVisible(true);
 }
 
@@ -593,11 +599,11 @@ void MainWindow::showRace()
 
 void MainWindow::showClass()
 {
-    m_layout.hitDieCaption->setCaption(hitDieText(m_character));
+    m_layout.hitDieCaption->setCaption(literalCaption(hitDieText(m_character)));
     showInBox(m_layout.attackTableBox, m_boxTexts[AttackTableBox], attackTableText(m_character));
-    m_layout.goodSavesCaption->setCaption(goodSavesText(m_character));
-    m_layout.moderateSavesCaption->setCaption(moderateSavesText(m_character));
-    m_layout.skillPointsCaption->setCaption(skillPointsText(m_character));
+    m_layout.goodSavesCaption->setCaption(literalCaption(goodSavesText(m_character)));
+    m_layout.moderateSavesCaption->setCaption(literalCaption(moderateSavesText(m_character)));
+    m_layout.skillPointsCaption->setCaption(literalCaption(skillPointsText(m_character)));
     showInBox(m_layout.classSkillsBox, m_boxTexts[ClassSkillsBox], classSkillsText(m_character));
     showLevelFigures();
 }

@@ -1,16 +1,9 @@
 #include "window/PersonBand.h"
 
 #include "generation/LevelFigures.h"
+#include "window/AccessKeyLabel.h"
 
 #include <algorithm>
-
-namespace {
-// A caption that an AccessKeyLabel shows as it is.
-QString shownAsItIs(QString text)
-{
-    return text.replace(u'&', QStringLiteral("&&"));
-}
-} // namespace
 
 PersonBandRows personBandRows(const GameSystem& system)
 {
@@ -26,7 +19,7 @@ PersonBandRows personBandRows(const GameSystem& system)
 
 QString personNameCaption(const Character& character)
 {
-    return shownAsItIs(character.name);
+    return literalCaption(character.name);
 }
 
 QString personTraitsCaption(const Character& character)
@@ -35,7 +28,7 @@ QString personTraitsCaption(const Character& character)
     lines.reserve(character.traits.size());
     for (const PickedTrait& trait : character.traits)
         lines.append(trait.label + QStringLiteral(": ") + trait.option);
-    return shownAsItIs(lines.join(u'\n'));
+    return literalCaption(lines.join(u'\n'));
 }
 
 QString levelFiguresCaption(const Character& character, int level)
@@ -54,5 +47,5 @@ QString levelFiguresCaption(const Character& character, int level)
                           QStringLiteral(" \u00D7 ") + QString::number(figures.level + 3) + u')';
     const QString attacks = QStringLiteral("Melee ") + figures.meleeText + dot +
                             QStringLiteral("Ranged ") + figures.rangedText;
-    return shownAsItIs(defence + u'\n' + bases + u'\n' + attacks);
+    return literalCaption(defence + u'\n' + bases + u'\n' + attacks);
 }
