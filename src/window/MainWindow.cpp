@@ -89,7 +89,7 @@ MainWindow::MainWindow(const WindowServices& services, Widgets widgets, QWidget*
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Simple Kinsmith"));
     setWindowIcon(threeDiceIcon());
-    resize(486, designHeight);
+    resize(designWidth, designHeight);
     if (widgets == Widgets::MadeNow)
         makeWidgets();
 }
@@ -546,10 +546,10 @@ void MainWindow::showLoad(const QString& linkFolder)
     m_layout.raceList->clear();
     m_layout.classList->clear();
     m_layout.systemNameCaption->setCaption(literalCaption(m_system->name));
-    for (AccessKeyLabel* caption :
-         {m_layout.hitDieCaption, m_layout.skillPointsCaption, m_layout.goodSavesCaption,
-          m_layout.moderateSavesCaption, m_layout.levelFiguresCaption})
+    for (AccessKeyLabel* caption : {m_layout.hitDieCaption, m_layout.skillPointsCaption,
+                                    m_layout.goodSavesCaption, m_layout.moderateSavesCaption})
         caption->setCaption(QString());
+    m_bandTexts[0].clear();
     showInBox(m_layout.attackTableBox, m_boxTexts[AttackTableBox], QString());
     showInBox(m_layout.racialAbilitiesBox, m_boxTexts[RacialAbilitiesBox], QString());
     showInBox(m_layout.classSkillsBox, m_boxTexts[ClassSkillsBox], QString());
@@ -625,19 +625,61 @@ void MainWindow::showLevelFigures()
 {
     if (m_scoresDeferred)
         return;
-    m_layout.levelFiguresCaption->setCaption(levelFiguresCaption(m_character, level()));
+    m_bandTexts[0] = levelFiguresCaption(m_character, level());
+    layOutBand();
 }
 
 void MainWindow::showPersonBand()
 {
-    m_layout.nameCaption->setCaption(QString());
-    m_layout.traitsCaption->setCaption(QString());
+    m_bandTexts[1].clear();
+    m_bandTexts[2].clear();
+    layOutBand();
+}
+
+// A text too long for three lines ends in an ellipsis; its tooltip and its description for
+// screen readers hold it whole. The traits row keeps a line for each of the system's traits.
+void MainWindow::layOutBand(bool fitWindow)
+{
+    if (!m_widgetsMade)
+        return;
+    m_bandLaidOutWidth = width();
+    const int textWidth = bandTextWidth(width());
     const PersonBandRows rows = personBandRows(*m_system);
-    const int height = placePersonBand(m_layout, rows.name, rows.traitLines);
+    const std::array<AccessKeyLabel*, 3> captions = {m_layout.levelFiguresCaption,
+                                                     m_layout.nameCaption, m_layout.traitsCaption};
+    const std::array<int, 3> widths = {textWidth + 72, textWidth, textWidth};
+    std::array<int, 3> lineCounts{};
+    for (size_t i = 0; i < captions.size(); ++i) {
+        AccessKeyLabel* caption = captions.at(i);
+        const QString whole = withoutControls(m_bandTexts.at(i));
+        const QStringList lines = bandLines(whole, caption->font(), widths.at(i));
+        lineCounts.at(i) = int(lines.size());
+        caption->setCaption(literalCaption(lines.join(u'\n')));
+        caption->setToolTip(
+            whole.isEmpty() ? QString() : Qt::convertFromPlainText(whole, Qt::WhiteSpaceNormal));
+        // Each row stays named by its heading; a screen reader is given the whole text too.
+        caption->setAccessibleDescription(whole);
+    }
+    const BandLines lines{std::max(3, lineCounts[0]), rows.name ? std::max(1, lineCounts[1]) : 0,
+                          rows.traitLines > 0 ? std::max(rows.traitLines, lineCounts[2]) : 0};
+    const int height = placeBand(m_layout, lines, textWidth);
     // A failed load shows what it read only until the next file or a cancel: the window keeps
-    // its size meanwhile.
-    if (m_loaded || !isVisible())
+    // its size meanwhile. The window is fitted before it is held to the band's height, so
+    // that a height the user gave it is told from the one the band set.
+    if (fitWindow && (m_loaded || !isVisible())) {
+        setMinimumSize(designWidth, std::min(minimumHeight(), height));
         fitWindowToBand(height);
+    }
+    // A smaller window would hide the design's controls or the band.
+    setMinimumSize(designWidth, height);
+}
+
+// A wider window gives the band's texts its width.
+void MainWindow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (width() != m_bandLaidOutWidth)
+        layOutBand(false);
 }
 
 // The window takes the height that the band needs, before it is first shown and after each
@@ -654,8 +696,9 @@ void MainWindow::fitWindowToBand(int height)
 
 void MainWindow::showPerson()
 {
-    m_layout.nameCaption->setCaption(personNameCaption(m_character));
-    m_layout.traitsCaption->setCaption(personTraitsCaption(m_character));
+    m_bandTexts[1] = personNameCaption(m_character);
+    m_bandTexts[2] = personTraitsCaption(m_character);
+    layOutBand();
 }
 
 void MainWindow::openLink()

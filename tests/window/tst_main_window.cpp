@@ -949,9 +949,13 @@ void TestMainWindow::controlsKeepTheirPlaces()
     auto* widget = program.find<QWidget>(control);
     QCOMPARE(widget->geometry(), place);
 
+    // The band's text takes a wider window's width; the design's controls stay.
     window.resize(800, 700);
-    QCOMPARE(widget->geometry(), place);
+    const bool band = control == u"lblLevel";
+    QCOMPARE(widget->geometry(), band ? place.adjusted(0, 0, 800 - 486, 0) : place);
+    // A smaller window is refused: it would hide Generate, the lists or the band.
     window.resize(300, 200);
+    QCOMPARE(window.size(), QSize(486, 607));
     QCOMPARE(widget->geometry(), place);
 }
 
