@@ -47,12 +47,13 @@ void TestSystemLink::initTestCase()
     for (const QString& document :
          {u"rules/notes.html"_s, u"../rules.pdf"_s, u"rules/chapter 1/notes.html"_s,
           u"my rules #2.pdf"_s, u"C:/Rules/notes.pdf"_s, u"Rules.PDF"_s, u"notes.txt"_s,
-          u"notes.md"_s, u"map.png"_s, u"sheet.odt"_s, u"sheet.docx"_s, u"book.epub"_s})
+          u"notes.md"_s, u"map.png"_s, u"sheet.odt"_s, u"sheet.docx"_s, u"book.epub"_s,
+          u"notes.exe.pdf"_s})
         write(document);
     write(u"doc.pdf"_s, true);
     for (const QString& program :
          {u"run.sh"_s, u"tool.py"_s, u"tool.pl"_s, u"run.bat"_s, u"tools.desktop"_s, u"app.jar"_s,
-          u"App.AppImage"_s, u"program"_s, u"doc.pdf."_s, u"rules.pdf.desktop"_s})
+          u"App.AppImage"_s, u"program"_s, u"doc.pdf."_s, u"rules.pdf.desktop"_s, u"x.pdf.sh"_s})
         write(program, true);
     const QDir folder(systems);
     QVERIFY(folder.mkdir(u"folder.pdf"_s));
@@ -172,6 +173,11 @@ void TestSystemLink::linkOpensAddressOrDocument_data()
             << QString::fromLatin1(program) << QUrl() << notDocument;
     QTest::newRow("trailing dot") << "doc.pdf." << QUrl() << notDocument;
     QTest::newRow("last extension counts") << "rules.pdf.desktop" << QUrl() << notDocument;
+    // The name's last dot, not its first, begins the extension.
+    QTest::newRow("document with two dots")
+        << "notes.exe.pdf" << file(u"notes.exe.pdf"_s) << LinkRefusal::None;
+    QTest::newRow("script with a document's extension first")
+        << "x.pdf.sh" << QUrl() << notDocument;
     QTest::newRow("missing script, by its name") << "none.sh" << QUrl() << notDocument;
     QTest::newRow("symbolic link named like a document to a script")
         << "script.pdf" << QUrl() << notDocument;
