@@ -32,8 +32,19 @@ GameSystem tablesOf(const GameSystem& system)
 
 QString linkCaption(const QString& link)
 {
-    const QString shown =
-        link.size() <= 30 ? link : link.left(20) + QStringLiteral("...") + link.right(10);
+    if (link.size() <= 30)
+        return QStringLiteral("Visit Link (") + link + u')';
+    // A character outside the Basic Multilingual Plane is a surrogate pair, which is never cut:
+    // the head takes the whole pair that its last unit begins, the tail the whole pair that its
+    // first unit ends.
+    qsizetype head = 20;
+    if (link.at(head - 1).isHighSurrogate() && link.at(head).isLowSurrogate())
+        ++head;
+    qsizetype tail = 10;
+    if (link.at(link.size() - tail).isLowSurrogate() &&
+        link.at(link.size() - tail - 1).isHighSurrogate())
+        ++tail;
+    const QString shown = link.left(head) + QStringLiteral("...") + link.right(tail);
     return QStringLiteral("Visit Link (") + shown + u')';
 }
 

@@ -81,5 +81,6 @@ struct GameSystem {
 GameSystem tablesOf(const GameSystem& system);
 
 // The caption that offers the link: "Visit Link (" and the link, shortened to its first 20 and
-// last 10 characters when longer than 30, and ")".
+// last 10 characters when longer than 30 (a surrogate pair cut by either end is kept whole), and
+// ")". The window gives it the address as it opens (openedAddress).
 QString linkCaption(const QString& link);

@@ -232,7 +232,8 @@ LinkTarget fileAddress(const QString& link, const QString& systemFolder)
 }
 } // namespace
 
-LinkTarget linkTarget(const QString& link, const QString& systemFolder)
+namespace {
+LinkTarget linkTargetOfAnyLength(const QString& link, const QString& systemFolder)
 {
     if (link.isEmpty())
         return {};
@@ -250,4 +251,35 @@ LinkTarget linkTarget(const QString& link, const QString& systemFolder)
                    QStringLiteral("its scheme ") + named(scheme) +
                        QStringLiteral(" is not http or https, and only web addresses and "
                                       "documents open"));
+}
+
+} // namespace
+
+LinkTarget linkTarget(const QString& link, const QString& systemFolder)
+{
+    LinkTarget target = linkTargetOfAnyLength(link, systemFolder);
+    if (!target.url.isEmpty() && target.url.toEncoded().size() > longestOpenedLink) {
+        const bool relative = target.relative;
+        static_assert(longestOpenedLink == 100000, "the reason names the length");
+        target = refused(LinkRefusal::TooLong,
+                         QStringLiteral("it is longer than 100,000 characters as it opens, more "
+                                        "than the desktop can be handed"));
+        target.relative = relative;
+    }
+    return target;
+}
+
+QString openedAddress(const QString& link, const LinkTarget& target)
+{
+    const QUrl& url = target.url;
+    if (url.isEmpty() || !url.scheme().startsWith(QStringLiteral("http")))
+        return link;
+    QString address = url.scheme() + QStringLiteral("://");
+    if (const QString userInfo = url.userInfo(QUrl::FullyEncoded); !userInfo.isEmpty())
+        address += userInfo + u'@';
+    const QString host = url.host(QUrl::FullyEncoded);
+    address += host.contains(u':') ? u'[' + host + u']' : host;
+    if (url.port() >= 0)
+        address += u':' + QString::number(url.port());
+    return address + url.toString(QUrl::RemoveScheme | QUrl::RemoveAuthority);
 }

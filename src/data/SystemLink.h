@@ -12,6 +12,7 @@ enum class LinkRefusal {
     NotDocument,    // a file whose name is not that of a document
     Missing,        // no file at that path
     NotRegularFile, // a folder, a device or a pipe
+    TooLong,        // longer as it opens than the desktop can be handed
 };
 
 // What the link of a system file opens, which the window hands to the desktop and the check
@@ -32,5 +33,15 @@ struct LinkTarget {
 // systemFolder, a drive letter no scheme) or a "file:" address of this computer. It opens only
 // when it is a regular file whose name ends in a document's extension; the file is never read,
 // its permissions not looked at. A symbolic link must end at a file that has a document's name
-// too, and that file is what opens. An empty link opens nothing and is not refused.
+// too, and that file is what opens. An empty link opens nothing and is not refused. An address
+// of more than longestOpenedLink characters as it opens (the web address encoded, or the file's
+// "file:" address) is refused: the desktop's opener takes it as one argument of a program,
+// which Linux holds to 128 KiB.
+constexpr qsizetype longestOpenedLink = 100000;
 LinkTarget linkTarget(const QString& link, const QString& systemFolder);
+
+// The address that the link's caption shows: a web address as it opens, its host as the
+// desktop gets it (the punycode form of a host that is not ASCII, so that a Cyrillic "а" in
+// "аpple.com" shows as such) and what Qt encodes encoded ("\\" as "%5C", so that the host
+// after an "@" shows as the host); the rest of it, and any other link, as the link writes it.
+QString openedAddress(const QString& link, const LinkTarget& target);

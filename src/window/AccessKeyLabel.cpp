@@ -1,5 +1,7 @@
 #include "window/AccessKeyLabel.h"
 
+#include "generation/ControlCharacters.h"
+
 #include <QMouseEvent>
 #include <QTextLayout>
 #include <QtMath>
@@ -65,6 +67,23 @@ QString shownPart(const QString& caption)
     return shown;
 }
 } // namespace
+
+QString withoutControls(QString text)
+{
+    const auto isShownAsReplacement = [](QChar c) {
+        return c != u'\r' && isControlCharacter(c.unicode());
+    };
+    if (std::none_of(text.cbegin(), text.cend(), isShownAsReplacement))
+        return text;
+    std::replace_if(text.begin(), text.end(), isShownAsReplacement,
+                    QChar(QChar::ReplacementCharacter));
+    return text;
+}
+
+QString literalCaption(const QString& text)
+{
+    return withoutControls(text).replace(u'&', QStringLiteral("&&"));
+}
 
 QString accessKeyMarkup(const QString& caption)
 {

@@ -7,6 +7,15 @@
 // else is escaped, so a caption is never read as markup.
 QString accessKeyMarkup(const QString& caption);
 
+// A text from the system file as the window shows it: every control by isControlCharacter
+// (control characters, bidirectional embeddings, overrides and isolates) but the carriage
+// return of a line end as U+FFFD, as the written forms show them, so that a name cannot turn
+// the text after it around. The marks U+200E, U+200F and U+061C are no controls and stay.
+QString withoutControls(QString text);
+// The caption of an AccessKeyLabel that shows such a text literally, withoutControls: a "&" is
+// no access key there.
+QString literalCaption(const QString& text);
+
 // A fixed-size label that wraps at blanks, shows as many whole lines as its height holds and
 // keeps its caption exactly as set. A click on it (left button pressed and released over it)
 // emits clicked.

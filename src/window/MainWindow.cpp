@@ -37,7 +37,11 @@ void fillList(QComboBox* list, const QStringList& entries)
         model = new QStringListModel(list);
         list->setModel(model);
     }
-    model->setStringList(entries);
+    // An entry shows as the window's other texts do, without the controls that turn it around.
+    QStringList shown = entries;
+    for (QString& entry : shown)
+        entry = withoutControls(std::move(entry));
+    model->setStringList(shown);
     // Every entry is one line of text, so an open list of thousands need not measure each one
     // (its view is made only for a long list: making it costs the start-up time).
     constexpr int longList = 1000;
@@ -59,7 +63,7 @@ void showInBox(QPlainTextEdit* box, QString& shown, const QString& text)
         return;
     }
     shown = text;
-    box->setPlainText(withBreakOpportunities(shownPartOfBox(text)));
+    box->setPlainText(withBreakOpportunities(withoutControls(shownPartOfBox(text))));
 }
 
 enum Box { AttackTableBox, RacialAbilitiesBox, ClassSkillsBox };
@@ -88,7 +92,7 @@ MainWindow::MainWindow(const WindowServices& services, Widgets widgets, QWidget*
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Simple Kinsmith"));
     setWindowIcon(threeDiceIcon());
-    resize(486, designHeight);
+    resize(designWidth, designHeight);
     if (widgets == Widgets::MadeNow)
         makeWidgets();
 }
@@ -569,15 +573,15 @@ void MainWindow::showLoad(const QString& linkFolder)
 {
     m_layout.raceList->clear();
     m_layout.classList->clear();
-    m_layout.systemNameCaption->setCaption(m_system->name);
-    for (AccessKeyLabel* caption :
-         {m_layout.hitDieCaption, m_layout.skillPointsCaption, m_layout.goodSavesCaption,
-          m_layout.moderateSavesCaption, m_layout.levelFiguresCaption})
+    m_layout.systemNameCaption->setCaption(literalCaption(m_system->name));
+    for (AccessKeyLabel* caption : {m_layout.hitDieCaption, m_layout.skillPointsCaption,
+                                    m_layout.goodSavesCaption, m_layout.moderateSavesCaption})
         caption->setCaption(QString());
+    m_bandTexts[0].clear();
     showInBox(m_layout.attackTableBox, m_boxTexts[AttackTableBox], QString());
     showInBox(m_layout.racialAbilitiesBox, m_boxTexts[RacialAbilitiesBox], QString());
     showInBox(m_layout.classSkillsBox, m_boxTexts[ClassSkillsBox], QString());
-    m_layout.notesCaption->setCaption(m_system->notes);
+    m_layout.notesCaption->setCaption(literalCaption(m_system->notes));
     m_layout.rerollButton->setEnabled(false);
     for (int i = 0; i < 6; ++i) {
         m_layout.scoreBoxes.at(size_t(i))->clear();
@@ -605,10 +609,12 @@ void MainWindow::showLink(const QString& link, const QString& folder)
     m_link = link;
     m_linkFolder = folder;
     AccessKeyLabel* label = m_layout.linkLabel;
-    label->setAccessibleDescription(link);
-    label->setToolTip(link.isEmpty() ? QString()
-                                     : Qt::convertFromPlainText(link, Qt::WhiteSpaceNoWrap));
-    label->setCaption(linkCaption(link));
+    // The caption shows the address as it opens, the tooltip the link as the file has it.
+    const QString shown = withoutControls(link);
+    label->setAccessibleDescription(shown);
+    label->setToolTip(shown.isEmpty() ? QString()
+                                      : Qt::convertFromPlainText(shown, Qt::WhiteSpaceNoWrap));
+    label->setCaption(literalCaption(linkCaption(openedAddress(link, linkTarget(link, folder)))));
     label->setVisible(true);
 }
 
@@ -621,11 +627,11 @@ void MainWindow::showRace()
 
 void MainWindow::showClass()
 {
-    m_layout.hitDieCaption->setCaption(hitDieText(m_character));
+    m_layout.hitDieCaption->setCaption(literalCaption(hitDieText(m_character)));
     showInBox(m_layout.attackTableBox, m_boxTexts[AttackTableBox], attackTableText(m_character));
-    m_layout.goodSavesCaption->setCaption(goodSavesText(m_character));
-    m_layout.moderateSavesCaption->setCaption(moderateSavesText(m_character));
-    m_layout.skillPointsCaption->setCaption(skillPointsText(m_character));
+    m_layout.goodSavesCaption->setCaption(literalCaption(goodSavesText(m_character)));
+    m_layout.moderateSavesCaption->setCaption(literalCaption(moderateSavesText(m_character)));
+    m_layout.skillPointsCaption->setCaption(literalCaption(skillPointsText(m_character)));
     showInBox(m_layout.classSkillsBox, m_boxTexts[ClassSkillsBox], classSkillsText(m_character));
     showLevelFigures();
 }
@@ -647,19 +653,61 @@ void MainWindow::showLevelFigures()
 {
     if (m_scoresDeferred)
         return;
-    m_layout.levelFiguresCaption->setCaption(levelFiguresCaption(m_character, level()));
+    m_bandTexts[0] = levelFiguresCaption(m_character, level());
+    layOutBand();
 }
 
 void MainWindow::showPersonBand()
 {
-    m_layout.nameCaption->setCaption(QString());
-    m_layout.traitsCaption->setCaption(QString());
+    m_bandTexts[1].clear();
+    m_bandTexts[2].clear();
+    layOutBand();
+}
+
+// A text too long for three lines ends in an ellipsis; its tooltip and its description for
+// screen readers hold it whole. The traits row keeps a line for each of the system's traits.
+void MainWindow::layOutBand(bool fitWindow)
+{
+    if (!m_widgetsMade)
+        return;
+    m_bandLaidOutWidth = width();
+    const int textWidth = bandTextWidth(width());
     const PersonBandRows rows = personBandRows(*m_system);
-    const int height = placePersonBand(m_layout, rows.name, rows.traitLines);
+    const std::array<AccessKeyLabel*, 3> captions = {m_layout.levelFiguresCaption,
+                                                     m_layout.nameCaption, m_layout.traitsCaption};
+    const std::array<int, 3> widths = {textWidth + 72, textWidth, textWidth};
+    std::array<int, 3> lineCounts{};
+    for (size_t i = 0; i < captions.size(); ++i) {
+        AccessKeyLabel* caption = captions.at(i);
+        const QString whole = withoutControls(m_bandTexts.at(i));
+        const QStringList lines = bandLines(whole, caption->font(), widths.at(i));
+        lineCounts.at(i) = int(lines.size());
+        caption->setCaption(literalCaption(lines.join(u'\n')));
+        caption->setToolTip(
+            whole.isEmpty() ? QString() : Qt::convertFromPlainText(whole, Qt::WhiteSpaceNormal));
+        // Each row stays named by its heading; a screen reader is given the whole text too.
+        caption->setAccessibleDescription(whole);
+    }
+    const BandLines lines{std::max(3, lineCounts[0]), rows.name ? std::max(1, lineCounts[1]) : 0,
+                          rows.traitLines > 0 ? std::max(rows.traitLines, lineCounts[2]) : 0};
+    const int height = placeBand(m_layout, lines, textWidth);
     // A failed load shows what it read only until the next file or a cancel: the window keeps
-    // its size meanwhile.
-    if (m_loaded || !isVisible())
+    // its size meanwhile. The window is fitted before it is held to the band's height, so
+    // that a height the user gave it is told from the one the band set.
+    if (fitWindow && (m_loaded || !isVisible())) {
+        setMinimumSize(designWidth, std::min(minimumHeight(), height));
         fitWindowToBand(height);
+    }
+    // A smaller window would hide the design's controls or the band.
+    setMinimumSize(designWidth, height);
+}
+
+// A wider window gives the band's texts its width.
+void MainWindow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (width() != m_bandLaidOutWidth)
+        layOutBand(false);
 }
 
 // The window takes the height that the band needs, before it is first shown and after each
@@ -676,8 +724,9 @@ void MainWindow::fitWindowToBand(int height)
 
 void MainWindow::showPerson()
 {
-    m_layout.nameCaption->setCaption(personNameCaption(m_character));
-    m_layout.traitsCaption->setCaption(personTraitsCaption(m_character));
+    m_bandTexts[1] = personNameCaption(m_character);
+    m_bandTexts[2] = personTraitsCaption(m_character);
+    layOutBand();
 }
 
 bool MainWindow::hasLink() const

@@ -108,6 +108,7 @@ Q_SIGNALS:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -157,6 +158,10 @@ private:
     // the room they take; the character's name and traits shown in it.
     void showPersonBand();
     void fitWindowToBand(int height);
+    // The band's texts wrapped to the window's width, its rows placed for the lines they take,
+    // and the window at least as large as the design and the band; fitted to the band's
+    // height as fitWindowToBand does, unless the band follows a change of the window's size.
+    void layOutBand(bool fitWindow = true);
     void showPerson();
     // The figures of the character at the level shown.
     void showLevelFigures();
@@ -182,6 +187,10 @@ private:
     bool m_keepRace = false;
     bool m_keepClass = false;
     int m_bandFittedHeight = 0; // the window's height that fitWindowToBand set last
+    // The band's texts whole, as the tooltips and screen readers give them: the level's
+    // figures, the name and the traits.
+    std::array<QString, 3> m_bandTexts;
+    int m_bandLaidOutWidth = 0; // the window's width that the band was laid out for
 
     // The texts the three boxes were last given, whole (a box lays out only a long text's
     // head).

@@ -277,7 +277,7 @@ void buildPersonBand(QWidget& window, WindowLayout& layout)
     figures->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     figures->setFocusPolicy(Qt::StrongFocus);
     figures->installEventFilter(copiesSelection);
-    // A line too long for the band is cut at its right edge, as a trait is.
+    // The window breaks the text into the lines that it shows.
     figures->setWordWrap(false);
     layout.levelFiguresCaption = figures;
     const auto row = [w, copiesSelection](const char* headingName, const QString& heading,
@@ -287,6 +287,8 @@ void buildPersonBand(QWidget& window, WindowLayout& layout)
         text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         text->setFocusPolicy(Qt::StrongFocus);
         text->installEventFilter(copiesSelection);
+        // The window breaks the text into the lines that it shows.
+        text->setWordWrap(false);
         caption->hide();
         text->hide();
         return std::pair(caption, text);
@@ -295,9 +297,6 @@ void buildPersonBand(QWidget& window, WindowLayout& layout)
         row("Label24", QStringLiteral("Name:"), "lblName");
     std::tie(layout.traitsHeading, layout.traitsCaption) =
         row("Label25", QStringLiteral("Traits:"), "lblTraits");
-    // A trait too long for the band is cut at its right edge, rather than wrapping onto the
-    // line of the next.
-    layout.traitsCaption->setWordWrap(false);
 }
 
 void setFocusOrder(const WindowLayout& layout)
@@ -400,44 +399,68 @@ WindowLayout buildWindowLayout(QWidget& window)
 }
 
 namespace {
-// The rows wanted, each with its lines, top to bottom: the name row, then the traits row.
-template <typename RowPlaced> void forEachBandRow(bool nameRow, int traitLines, RowPlaced placed)
+// The rows wanted, each with its lines, top to bottom: the level's figures, the name row, then
+// the traits row; a row of no lines is not shown. Each row's text is textWidth pixels wide.
+template <typename RowPlaced>
+void forEachBandRow(const BandLines& lines, int textWidth, RowPlaced placed)
 {
-    int top = personRowsTop;
-    for (const auto& [shown, lines] :
-         {std::pair(nameRow, 1), std::pair(traitLines > 0, traitLines)}) {
-        placed(shown, twips(120, top, 975, 255).topLeft(),
-               shown ? twips(1200, top, 6015, 255 + (lines - 1) * lineStep) : QRect());
+    const auto height = [](int lineCount) { return 17 + (lineCount - 1) * lineStep / 15; };
+    const int figuresTop = levelFiguresTop / 15;
+    placed(true, QPoint(), QRect(8, figuresTop, textWidth + 72, height(lines.levelFigures)));
+    int top = figuresTop + (rowStep + (lines.levelFigures - 1) * lineStep) / 15;
+    for (const int rowLines : {lines.name, lines.traits}) {
+        const bool shown = rowLines > 0;
+        placed(shown, QPoint(8, top),
+               shown ? QRect(80, top, textWidth, height(rowLines)) : QRect());
         if (shown)
-            top += rowStep + (lines - 1) * lineStep;
+            top += (rowStep + (rowLines - 1) * lineStep) / 15;
     }
 }
 } // namespace
 
 int placePersonBand(const WindowLayout& layout, bool nameRow, int traitLines)
 {
-    const std::array<std::pair<QLabel*, AccessKeyLabel*>, 2> rows = {
-        {{layout.nameHeading, layout.nameCaption}, {layout.traitsHeading, layout.traitsCaption}}};
+    return placeBand(layout, BandLines{levelFiguresLines, nameRow ? 1 : 0, traitLines},
+                     bandTextWidth(designWidth));
+}
+
+int bandTextWidth(int windowWidth)
+{
+    return std::max(designWidth, windowWidth) - 85;
+}
+
+int placeBand(const WindowLayout& layout, const BandLines& lines, int textWidth)
+{
+    const std::array<std::pair<QLabel*, AccessKeyLabel*>, 3> rows = {
+        {{nullptr, layout.levelFiguresCaption},
+         {layout.nameHeading, layout.nameCaption},
+         {layout.traitsHeading, layout.traitsCaption}}};
     size_t row = 0;
-    forEachBandRow(nameRow, traitLines, [&](bool shown, QPoint headingAt, const QRect& text) {
+    int bottom = 0;
+    forEachBandRow(lines, textWidth, [&](bool shown, QPoint headingAt, const QRect& text) {
         const auto [heading, caption] = rows.at(row++);
-        heading->setVisible(shown);
-        caption->setVisible(shown);
+        if (heading) {
+            heading->setVisible(shown);
+            caption->setVisible(shown);
+        }
         if (!shown)
             return;
         // The heading keeps the width its caption was fitted to.
-        heading->move(headingAt);
+        if (heading)
+            heading->move(headingAt);
         caption->setGeometry(text);
+        bottom = text.bottom() + 1;
     });
-    return personBandHeight(nameRow, traitLines);
+    return bottom + margin / 15;
 }
 
 int personBandHeight(bool nameRow, int traitLines)
 {
-    int bottom = levelFiguresBottom + margin;
-    forEachBandRow(nameRow, traitLines, [&bottom](bool shown, QPoint, const QRect& text) {
-        if (shown)
-            bottom = (text.bottom() + 1) * 15 + margin;
-    });
-    return bottom / 15;
+    int bottom = 0;
+    forEachBandRow(BandLines{levelFiguresLines, nameRow ? 1 : 0, traitLines},
+                   bandTextWidth(designWidth), [&bottom](bool shown, QPoint, const QRect& text) {
+                       if (shown)
+                           bottom = text.bottom() + 1;
+                   });
+    return bottom + margin / 15;
 }

@@ -60,7 +60,8 @@ struct WindowLayout {
 // named for screen readers by the caption beside it.
 WindowLayout buildWindowLayout(QWidget& window);
 
-// The height of the design's window inside its frame, which holds no band.
+// The size of the design's window inside its frame, which holds no band.
+constexpr int designWidth = 486;
 constexpr int designHeight = 521;
 
 // Shows the band's name row when nameRow is set and its traits row with room for traitLines
@@ -70,3 +71,18 @@ constexpr int designHeight = 521;
 int placePersonBand(const WindowLayout& layout, bool nameRow, int traitLines);
 // That height alone, from the design's numbers: it needs no widget and no font.
 int personBandHeight(bool nameRow, int traitLines);
+
+// The lines of the band's rows as its texts take them: the level's figures, the name and the
+// traits (0: the row is hidden).
+struct BandLines {
+    int levelFigures = 3;
+    int name = 0;
+    int traits = 0;
+};
+// The width of the band's texts in a window of windowWidth: the band uses a wider window's
+// width, while the design's controls keep their places and sizes.
+int bandTextWidth(int windowWidth);
+// Places the band's rows for those lines, each text textWidth wide (the figures, which start
+// under the level's heading, as wide and the headings' width more), as placePersonBand does;
+// returns the height of the window's inside that holds them.
+int placeBand(const WindowLayout& layout, const BandLines& lines, int textWidth);

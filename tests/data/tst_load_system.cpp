@@ -759,6 +759,18 @@ void TestLoadSystem::shortensLink_data()
     QTest::newRow("31 characters shortened")
         << thirty + u"k"_s << u"Visit Link (https://example.org/...bcdefghijk)"_s;
     QTest::newRow("empty") << QString() << u"Visit Link ()"_s;
+    // An emoji is one character of two units, which neither end cuts in two.
+    const QString emoji = u"\U0001F600"_s;
+    QTest::newRow("pair across the head's end")
+        << QString(19, u'a') + emoji + QString(20, u'b')
+        << u"Visit Link ("_s + QString(19, u'a') + emoji + u"...bbbbbbbbbb)"_s;
+    QTest::newRow("pair across the tail's start")
+        << QString(30, u'a') + emoji + QString(9, u'b')
+        << u"Visit Link (aaaaaaaaaaaaaaaaaaaa..."_s + emoji + u"bbbbbbbbb)"_s;
+    QTest::newRow("pairs at both ends whole")
+        << QString(18, u'a') + emoji + emoji + emoji + emoji + QString(8, u'b')
+        << u"Visit Link ("_s + QString(18, u'a') + emoji + u"..."_s + emoji + QString(8, u'b') +
+               u")"_s;
 }
 
 // The last link line is the link, whole; its caption shortens it.

@@ -697,6 +697,8 @@ void TestSystemFileWarnings::links_data()
     QTest::newRow("drive letter") << "C:\\Rules\\none.pdf"_ba << none;
     QTest::newRow("executable document beside") << "doc.pdf"_ba << none;
     QTest::newRow("file URL of a document") << "file://%1/rules/sheet.html"_ba << none;
+    QTest::newRow("web address of 100,000 characters")
+        << "https://example.org/"_ba + QByteArray(100000 - 20, 'a') << none;
 
     QTest::newRow("mail address") << "mailto:gm@example.org?attach=/etc/passwd"_ba << refused;
     QTest::newRow("share") << "smb://host/share"_ba << refused;
@@ -717,6 +719,8 @@ void TestSystemFileWarnings::links_data()
     QTest::newRow("absolute path of a program") << "/no/such/program"_ba << refused;
     QTest::newRow("file URL of a script") << "file://%1/run.sh"_ba << refused;
     QTest::newRow("file URL of another computer") << "file://host/share/rules.pdf"_ba << refused;
+    QTest::newRow("web address of 140,000 characters")
+        << "https://example.org/"_ba + QByteArray(140000 - 20, 'a') << refused;
 }
 
 void TestSystemFileWarnings::links()

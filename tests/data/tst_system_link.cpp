@@ -18,6 +18,8 @@ private Q_SLOTS:
     void linkOpensAddressOrDocument();
     void refusalSaysWhy_data();
     void refusalSaysWhy();
+    void captionShowsTheAddressAsItOpens_data();
+    void captionShowsTheAddressAsItOpens();
 
 private:
     QString write(const QString& name, bool executable = false);
@@ -194,6 +196,18 @@ void TestSystemLink::linkOpensAddressOrDocument_data()
         << "to-folder.pdf" << QUrl() << LinkRefusal::NotRegularFile;
     QTest::newRow("pipe named like a document")
         << "doc.txt" << QUrl() << LinkRefusal::NotRegularFile;
+    // The desktop's opener is handed the address as one argument, which Linux holds to 128 KiB.
+    const QString web = u"https://example.org/"_s;
+    const QString longest = web + QString(longestOpenedLink - web.size(), u'a');
+    QTest::newRow("web address of the longest length")
+        << longest << QUrl(longest) << LinkRefusal::None;
+    QTest::newRow("web address a character longer")
+        << longest + u'a' << QUrl() << LinkRefusal::TooLong;
+    // Encoded, as it opens: 3 characters for each blank.
+    QTest::newRow("web address longer only as it opens")
+        << web + QString(longestOpenedLink / 3, u' ') << QUrl() << LinkRefusal::TooLong;
+    QTest::newRow("link of 140,000 characters")
+        << web + QString(140000, u'a') << QUrl() << LinkRefusal::TooLong;
 }
 
 void TestSystemLink::linkOpensAddressOrDocument()
@@ -296,6 +310,8 @@ void TestSystemLink::refusalSaysWhy_data()
                                                       << "its file does not exist" << false;
     QTest::newRow("missing, relative file URL") << "file:none.pdf"
                                                 << "its file does not exist" << true;
+    QTest::newRow("too long") << u"https://example.org/"_s + QString(longestOpenedLink, u'a')
+                              << "it is longer than 100,000 characters as it opens" << false;
 }
 
 void TestSystemLink::refusalSaysWhy()
@@ -307,6 +323,31 @@ void TestSystemLink::refusalSaysWhy()
     const LinkTarget target = linkTarget(link, systems);
     QVERIFY2(target.reason.contains(reason), qPrintable(target.reason));
     QCOMPARE(target.relative, relative);
+}
+
+// The caption shows what opens: the host the desktop gets, and no "\\" that hides it.
+void TestSystemLink::captionShowsTheAddressAsItOpens_data()
+{
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QString>("address");
+
+    QTest::newRow("backslash before an @")
+        << u"https://good.com\\@evil.com/"_s << u"https://good.com%5C@evil.com/"_s;
+    QTest::newRow("host outside ASCII") << u"https://\u0430pple.com/M\u00fcller?q=\u00fc"_s
+                                        << u"https://xn--pple-43d.com/M\u00fcller?q=\u00fc"_s;
+    QTest::newRow("www.") << u"www.example.org/a"_s << u"https://www.example.org/a"_s;
+    QTest::newRow("port and IPv6 host") << u"http://u@[::1]:8080/x"_s << u"http://u@[::1]:8080/x"_s;
+    QTest::newRow("plain address")
+        << u"https://example.org/rules?a=1&b=2#c"_s << u"https://example.org/rules?a=1&b=2#c"_s;
+    QTest::newRow("refused") << u"smb://host\\share"_s << u"smb://host\\share"_s;
+    QTest::newRow("document") << u"..\\rules.pdf"_s << u"..\\rules.pdf"_s;
+}
+
+void TestSystemLink::captionShowsTheAddressAsItOpens()
+{
+    QFETCH(QString, link);
+    QFETCH(QString, address);
+    QCOMPARE(openedAddress(link, linkTarget(link, systems)), address);
 }
 
 QTEST_APPLESS_MAIN(TestSystemLink)

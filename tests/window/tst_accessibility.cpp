@@ -328,10 +328,10 @@ void TestAccessibility::labelsGiveWhatTheyShow_data()
     QTest::addColumn<QString>("label");
     QTest::addColumn<QString>("shown");
 
-    QTest::newRow("system name, its access key read as the letter shown") << "lblSystem"
-                                                                          << "RD Rules";
+    QTest::newRow("system name, its & read as it is") << "lblSystem"
+                                                      << "R&D Rules";
     QTest::newRow("notes, line by line") << "lblNotes"
-                                         << "One & two\nthree\n";
+                                         << "One && two\nthree\n";
     QTest::newRow("hit die") << "lblHD"
                              << "d8";
     QTest::newRow("skill points") << "lblSkillPoints"

@@ -511,7 +511,9 @@ void TestCharacterExport::copyAndSaveKeepControlsFromReaders()
     Program program(readInput(fixturePath(u"controls.stm"_s)));
     program.generate(0.4);
     const QString race = u"Elf\x1b[6n\x07\u202Eflip\u202C"_s;
-    QCOMPARE(program.find<QComboBox>("cmbRace")->currentText(), race);
+    // The window shows the controls as U+FFFD; what is copied and saved is the core's.
+    QCOMPARE(program.find<QComboBox>("cmbRace")->currentText(),
+             u"Elf\uFFFD[6n\uFFFD\uFFFDflip\uFFFD"_s);
     QByteArray written;
     if (name.isEmpty()) {
         program.press(Qt::Key_C, Qt::ControlModifier);

@@ -52,6 +52,7 @@ private Q_SLOTS:
     void linkHiddenWithoutOne();
     void systemTextsAreNeverMarkup();
     void ampersandsInSystemTexts();
+    void bidirectionalControlsShowAsReplacements();
     void longTextsShowWholeLinesOnly_data();
     void longTextsShowWholeLinesOnly();
     void longTextsLayOutOnlyTheirHead();
@@ -482,9 +483,28 @@ void TestMainWindow::linkShowsAndOpens_data()
                                                 << ""
                                                 << "notes/rules.pdf" << true;
     QTest::newRow("web address with &") << "https://example.org/?a=1&b=2"
-                                        << "Visit Link (https://example.org/?a=1b=2)"
-                                        << "b"
+                                        << "Visit Link (https://example.org/?a=1&b=2)"
+                                        << ""
                                         << "" << false;
+    // The caption shows what opens: the host after the "@", the punycode of a host outside
+    // ASCII, a pair of surrogates whole, and no bidirectional override.
+    QTest::newRow("backslash before an @") << "https://good.com\\@evil.com/"
+                                           << "Visit Link (https://good.com%5C@evil.com/)"
+                                           << ""
+                                           << "" << false;
+    QTest::newRow("host outside ASCII") << "https://\u0430pple.com/"
+                                        << "Visit Link (https://xn--pple-43d.com/)"
+                                        << ""
+                                        << "" << false;
+    QTest::newRow("emoji at the head's end")
+        << "https://exampl.org/\U0001F600/library/rules.html"
+        << "Visit Link (https://exampl.org/\U0001F600...rules.html)"
+        << ""
+        << "" << false;
+    QTest::newRow("bidirectional override") << "notes/\u202Elmth.pdf"
+                                            << "Visit Link (notes/\uFFFDlmth.pdf)"
+                                            << ""
+                                            << "notes/\u202Elmth.pdf" << false;
     QTest::newRow("long web address, shortened on screen")
         << "https://example.org/library/rules/chapter-one.html"
         << "Visit Link (https://example.org/...r-one.html)"
@@ -519,7 +539,8 @@ void TestMainWindow::linkShowsAndOpens()
     QCOMPARE(underlinedText(lblLink), underlined);
     QTextDocument tooltip;
     tooltip.setHtml(lblLink->toolTip());
-    QCOMPARE(tooltip.toPlainText(), link);
+    QCOMPARE(tooltip.toPlainText(),
+             QString(link).replace(QChar(0x202E), QChar::ReplacementCharacter));
 
     QTest::mouseClick(lblLink, Qt::LeftButton);
 
@@ -651,11 +672,29 @@ void TestMainWindow::ampersandsInSystemTexts()
     Program program(system.toFile());
     program.start();
 
-    QCOMPARE(shownText(program.label("lblSystem")), QStringLiteral("RD Rules"));
-    QCOMPARE(underlinedText(program.label("lblSystem")), QStringLiteral("D"));
-    QCOMPARE(program.find<AccessKeyLabel>(u"lblSystem"_s)->caption(), system.name);
-    QCOMPARE(shownText(program.label("lblNotes")), QStringLiteral("Salt & Steel\n"));
+    QCOMPARE(shownText(program.label("lblSystem")), QStringLiteral("R&D Rules"));
+    QCOMPARE(underlinedText(program.label("lblSystem")), QString());
+    QCOMPARE(shownText(program.label("lblNotes")), QStringLiteral("Salt && Steel\n"));
     QCOMPARE(underlinedText(program.label("lblNotes")), QString());
+}
+
+// An override, an embedding or an isolate from the file would turn the window's text around
+// ("gpj.exe" shown as "exe.jpg"); each shows as U+FFFD, as in the written forms. The marks that
+// right-to-left names need stay.
+void TestMainWindow::bidirectionalControlsShowAsReplacements()
+{
+    SystemText system;
+    system.name = u"Rules \u202Egpj.exe"_s;
+    system.races = {u"Elf\u2067;+0,+0,+0,+0,+0,+0,Sees\u202B well"_s};
+    system.notes = {u"\u200F\u061C\u200E mark \u202Dgpj.exe"_s};
+    Program program(system.toFile());
+    program.start();
+    program.click("cmdGenerate");
+
+    QCOMPARE(shownText(program.label("lblSystem")), u"Rules \uFFFDgpj.exe"_s);
+    QCOMPARE(program.list("cmbRace")->currentText(), u"Elf\uFFFD"_s);
+    QVERIFY(program.box("txtRaceAbilities")->toPlainText().contains(u"Sees\uFFFD well"_s));
+    QCOMPARE(shownText(program.label("lblNotes")), u"\u200F\u061C\u200E mark \uFFFDgpj.exe\n"_s);
 }
 
 void TestMainWindow::longTextsShowWholeLinesOnly_data()
@@ -916,9 +955,13 @@ void TestMainWindow::controlsKeepTheirPlaces()
     auto* widget = program.find<QWidget>(control);
     QCOMPARE(widget->geometry(), place);
 
+    // The band's text takes a wider window's width; the design's controls stay.
     window.resize(800, 700);
-    QCOMPARE(widget->geometry(), place);
+    const bool band = control == u"lblLevel";
+    QCOMPARE(widget->geometry(), band ? place.adjusted(0, 0, 800 - 486, 0) : place);
+    // A smaller window is refused: it would hide Generate, the lists or the band.
     window.resize(300, 200);
+    QCOMPARE(window.size(), QSize(486, 607));
     QCOMPARE(widget->geometry(), place);
 }
 

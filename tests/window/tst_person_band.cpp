@@ -49,6 +49,9 @@ private Q_SLOTS:
     void changeForgetsTheCharactersNameAndTraits();
     void reloadShowsTheKeptNameInTheBand();
     void bandIsReadSelectedAndColouredAsTheWindow();
+    void longTextsWrapToThreeLines_data();
+    void longTextsWrapToThreeLines();
+    void longNameAndTraitShowInTheWindow();
 };
 
 namespace {
@@ -76,10 +79,11 @@ QString shown(const QLabel& label)
 }
 
 // What an AccessKeyLabel shows of a caption.
-QString shown(const QString& caption)
+// A text of the band as the window shows it, literally.
+QString shown(const QString& text)
 {
     AccessKeyLabel label;
-    label.setCaption(caption);
+    label.setCaption(literalCaption(text));
     return shown(label);
 }
 
@@ -879,3 +883,123 @@ void TestPersonBand::bandIsReadSelectedAndColouredAsTheWindow()
 
 QTEST_MAIN(TestPersonBand)
 #include "tst_person_band.moc"
+
+// Each line of a band's text wraps at blanks, a word longer than the width broken, to at most
+// three lines; the last of a longer one ends in an ellipsis. The width holds eight words.
+QFont bandTestFont()
+{
+    QFont font = QApplication::font();
+    font.setPixelSize(11);
+    return font;
+}
+
+int bandTestWidth()
+{
+    return QFontMetrics(bandTestFont()).horizontalAdvance(QStringList(8, u"Saltmere"_s).join(u' '));
+}
+
+void TestPersonBand::longTextsWrapToThreeLines_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<bool>("elided");
+
+    const QString word = u"Saltmere"_s;
+    const int perLine = bandTestWidth() / QFontMetrics(bandTestFont()).horizontalAdvance(u'm');
+    QTest::newRow("empty") << QString() << 0 << false;
+    QTest::newRow("one short line") << word << 1 << false;
+    QTest::newRow("two short lines") << word + u"\n"_s + word << 2 << false;
+    QTest::newRow("words over two lines") << QStringList(12, word).join(u' ') << 2 << false;
+    QTest::newRow("words over three lines") << QStringList(20, word).join(u' ') << 3 << false;
+    QTest::newRow("words over four lines") << QStringList(28, word).join(u' ') << 3 << true;
+    QTest::newRow("a word longer than the width") << QString(perLine * 3 / 2, u'm') << 2 << false;
+    QTest::newRow("a name of 32,766 characters") << QString(32766, u'm') << 3 << true;
+    QTest::newRow("each line to three") << QString(32766, u'm') + u"\n"_s + word << 4 << true;
+    QTest::newRow("emoji across the cut")
+        << QString(32765, QChar(0xD83D)) + QChar(0xDE00) << 3 << true;
+}
+
+void TestPersonBand::longTextsWrapToThreeLines()
+{
+    QFETCH(QString, text);
+    QFETCH(int, lines);
+    QFETCH(bool, elided);
+
+    const QFont font = bandTestFont();
+    const QFontMetrics metrics(font);
+    const int width = bandTestWidth();
+    const QStringList shown = bandLines(text, font, width);
+    QCOMPARE(shown.size(), lines);
+    for (const QString& line : shown)
+        QVERIFY2(metrics.horizontalAdvance(line) <= width, qPrintable(line.left(80)));
+    QCOMPARE(shown.size() >= mostBandLines && shown.at(mostBandLines - 1).endsWith(u'\u2026'),
+             elided);
+    QCOMPARE(shown.join(u' ').count(u'\u2026'), int(elided));
+    // Nothing is lost but at the ellipsis: the lines hold the text's start, in order.
+    QString joined = shown.join(QString());
+    joined.remove(u' ');
+    QString expected = text;
+    expected.remove(u' ').remove(u'\n');
+    if (text.contains(u'\n') && elided)
+        return;
+    if (elided)
+        joined.chop(1);
+    QVERIFY(expected.startsWith(joined));
+}
+
+// In the window, a long name and a long trait wrap in the band's width, its rows placed for the
+// lines they take, the whole texts in the tooltips; a wider window gives them its width, a
+// smaller one is refused.
+void TestPersonBand::longNameAndTraitShowInTheWindow()
+{
+    const QByteArray longName(32766, 'n');
+    const QByteArray longTrait = QByteArray("until a mutiny ").repeated(30) + "<b>&amp;</b>";
+    Program program(systemFile("Elf;" + longName + "\r\nDwarf;Dor\r\n",
+                               "Oath;" + longTrait + "\r\nQuirk;hums\r\n"));
+    MainWindow& window = program.start();
+    program.feed(generateDraws(0, 0) + QList{pick(0, 1), pick(0, 1), pick(0, 1)} +
+                 FeedRandom::hitPointRolls());
+    program.click("cmdGenerate");
+
+    auto* name = program.find<QLabel>(u"lblName"_s);
+    auto* traits = program.find<QLabel>(u"lblTraits"_s);
+    const QStringList nameLines = program.name().split(u'\n');
+    QCOMPARE(nameLines.size(), 3);
+    QVERIFY(nameLines.constLast().endsWith(u'\u2026'));
+    const QStringList traitLines = program.traits().split(u'\n');
+    QCOMPARE(traitLines.size(), 4); // the oath on three, ended by "…", the quirk on one
+    QVERIFY(traitLines.at(2).endsWith(u'\u2026'));
+    QCOMPARE(traitLines.at(3), u"Quirk: hums"_s);
+    for (QLabel* label : {name, traits}) {
+        for (const QString& line : shown(*label).split(u'\n'))
+            QVERIFY(label->fontMetrics().horizontalAdvance(line) <= label->width());
+        QCOMPARE(label->height(), 17 + (shown(*label).count(u'\n')) * 15);
+    }
+    QVERIFY(name->geometry().bottom() < traits->geometry().top());
+    QVERIFY(traits->geometry().bottom() < window.height());
+
+    // The tooltip holds the whole text as text, not markup; so does the description.
+    QTextDocument tooltip;
+    tooltip.setHtml(traits->toolTip());
+    const QString wholeTraits = u"Oath: "_s + QString::fromLatin1(longTrait) + u"\nQuirk: hums"_s;
+    QCOMPARE(tooltip.toPlainText(), wholeTraits);
+    tooltip.setHtml(name->toolTip());
+    QCOMPARE(tooltip.toPlainText(), QString::fromLatin1(longName));
+    QCOMPARE(name->accessibleDescription(), QString::fromLatin1(longName));
+    QCOMPARE(traits->accessibleDescription(), wholeTraits);
+
+    // A wider window: the band's texts use its width, the design's controls keep theirs.
+    const auto places = designPlaces(window);
+    const int narrowWidth = name->width();
+    window.resize(window.width() + 300, window.height() + 100);
+    QCOMPARE(name->width(), narrowWidth + 300);
+    QVERIFY(program.name().split(u'\n').constFirst().size() > nameLines.constFirst().size());
+    auto widerPlaces = designPlaces(window);
+    widerPlaces[u"lblLevel"_s] = places.at(u"lblLevel"_s);
+    QCOMPARE(widerPlaces, places);
+    // A smaller window is refused: nothing of the design or the band is hidden.
+    window.resize(300, 200);
+    QCOMPARE(window.width(), 486);
+    QVERIFY(traits->geometry().bottom() < window.height());
+    QCOMPARE(window.minimumHeight(), window.height());
+}
