@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStyle>
 #include <tuple>
 
 namespace {
@@ -250,6 +251,14 @@ void buildLowerPart(QWidget& window, WindowLayout& layout)
     link->setCursor(Qt::PointingHandCursor);
     layout.linkLabel = link;
 
+    QPushButton* warnings = commandButton(w, "cmdWarnings", QString(), twips(120, 7530, 3375, 315));
+    warnings->setFlat(true);
+    warnings->setIcon(warnings->style()->standardIcon(QStyle::SP_MessageBoxWarning));
+    warnings->setIconSize(QSize(16, 16));
+    warnings->setAccessibleDescription(QStringLiteral("Lists the warnings of the system file"));
+    warnings->hide();
+    layout.warningsButton = warnings;
+
     layout.iconPicture = place(new QLabel(w), "Image1", twips(0, 0, 240, 240));
     layout.iconPicture->setPixmap(oneDieIcon());
     layout.iconPicture->hide();
@@ -391,6 +400,8 @@ WindowLayout buildWindowLayout(QWidget& window)
     buildPersonBand(window, layout);
     fitCaptions(fixedCaptions(&window));
     setFocusOrder(layout);
+    // The warnings' line follows the design's controls.
+    QWidget::setTabOrder(layout.rerollButton, layout.warningsButton);
     keepOneTabStopInMethodGroup(layout);
     nameControlsForScreenReaders(window, layout);
     return layout;
