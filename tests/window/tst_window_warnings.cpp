@@ -224,10 +224,13 @@ void TestWindowWarnings::keyboardReachesTheLineAndOpensTheList()
         QTest::keyClick(before, Qt::Key_Tab);
     }
     QCOMPARE(QApplication::focusWidget(), program.line());
+    // Flat, it shows its frame while it has the focus, which the style draws no other way.
+    QVERIFY(!program.line()->isFlat());
     // After the design's controls, before the band.
     QCOMPARE(before->objectName(), u"cmbClass"_s);
     QTest::keyClick(program.line(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget()->objectName(), u"spnLevel"_s);
+    QVERIFY(program.line()->isFlat());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
     QCOMPARE(QApplication::focusWidget(), program.line());
 
