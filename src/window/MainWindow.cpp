@@ -24,6 +24,7 @@
 #include <QScreen>
 #include <QSpinBox>
 #include <QStringListModel>
+#include <QStyle>
 #include <QTextDocument>
 #include <QWindow>
 #include <algorithm>
@@ -607,6 +608,10 @@ void MainWindow::showWarningCount()
         button->setVisible(false);
         return;
     }
+    // The style's icon is looked up in the desktop's icon theme: only for a file with warnings,
+    // which a start-up on one without need not wait for.
+    if (button->icon().isNull())
+        button->setIcon(button->style()->standardIcon(QStyle::SP_MessageBoxWarning));
     button->setText(QString::number(count) + (count == 1
                                                   ? QStringLiteral(" warning in this file")
                                                   : QStringLiteral(" warnings in this file")));

@@ -16,7 +16,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
-#include <QStyle>
 #include <tuple>
 
 namespace {
@@ -269,7 +268,6 @@ void buildLowerPart(QWidget& window, WindowLayout& layout)
     QPushButton* warnings = commandButton(w, "cmdWarnings", QString(), twips(120, 7530, 3375, 315));
     warnings->setFlat(true);
     warnings->installEventFilter(new FramedWhileFocused(warnings));
-    warnings->setIcon(warnings->style()->standardIcon(QStyle::SP_MessageBoxWarning));
     warnings->setIconSize(QSize(16, 16));
     warnings->setAccessibleDescription(QStringLiteral("Lists the warnings of the system file"));
     warnings->hide();
