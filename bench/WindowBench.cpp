@@ -38,6 +38,7 @@ public:
     {
         std::fprintf(stderr, "%s\n", qPrintable(text));
     }
+    void showWarningList(QWidget*, const QStringList&, const QString&) override {}
 };
 
 // The milliseconds of one command, up to the window painted again.

@@ -2,6 +2,7 @@
 
 #include "data/PersonLines.h"
 #include "data/SystemFileParser.h"
+#include "data/WarningList.h"
 
 #include <QSet>
 #include <limits>
@@ -150,8 +151,7 @@ private:
 // A failure: the problem, and the problem with its line.
 LoadFailure describedFailure(FailureKind kind, int line, const QString& problem)
 {
-    return {kind, line, line > 0 ? QStringLiteral("line %1: ").arg(line) + problem : problem,
-            problem};
+    return {kind, line, withLineNumber(line, problem), problem};
 }
 
 // Why the reader could not open the path, looked at once it has failed.

@@ -165,6 +165,11 @@ int orderLine(int line)
 }
 } // namespace
 
+QString withLineNumber(int line, const QString& text)
+{
+    return line > 0 ? QStringLiteral("line %1: ").arg(line) + text : text;
+}
+
 QString namedInMessage(QStringView text)
 {
     QString named(std::min(text.size(), longestNamedText) + 5, Qt::Uninitialized);

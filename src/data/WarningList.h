@@ -29,6 +29,10 @@ constexpr qsizetype longestNamedText = 60;
 // The flag warnings' messages name their classes so too.
 QString namedInMessage(QStringView text);
 
+// A text about a line of the file with its line, "line 5: " and the text, or the text alone for
+// line 0 (the whole file): a load's failure is described so, and the window lists warnings so.
+QString withLineNumber(int line, const QString& text);
+
 // A writer of a text's UTF-8 at `out`, in at most three bytes a unit; gives the end of what it
 // wrote. The second writes a text of Latin-1 bytes as the first writes the text of their units.
 using Utf8TextWriter = char* (*)(char* out, QStringView text);

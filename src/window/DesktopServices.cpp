@@ -1,11 +1,16 @@
 #include "window/DesktopServices.h"
 
 #include <QDesktopServices>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QUrl>
+#include <QVBoxLayout>
 
 void ErrorMessageBox::showMessageBox(QWidget* owner, const QString& text, const QString& title)
 {
@@ -14,6 +19,30 @@ void ErrorMessageBox::showMessageBox(QWidget* owner, const QString& text, const 
     QMessageBox box(QMessageBox::Critical, title, shown, QMessageBox::Ok, owner);
     box.setTextFormat(Qt::PlainText);
     box.exec();
+}
+
+void ErrorMessageBox::showWarningList(QWidget* owner, const QStringList& lines,
+                                      const QString& title)
+{
+    QDialog dialog(owner);
+    dialog.setObjectName(QStringLiteral("dlgWarnings"));
+    dialog.setWindowTitle(title);
+    auto* list = new QPlainTextEdit(&dialog);
+    list->setObjectName(QStringLiteral("txtWarnings"));
+    list->setAccessibleName(title);
+    list->setReadOnly(true);
+    list->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    list->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    list->setTabChangesFocus(true);
+    list->setPlainText(lines.join(u'\n'));
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(list);
+    layout->addWidget(buttons);
+    dialog.resize(520, 280);
+    list->setFocus();
+    dialog.exec();
 }
 
 void SystemFileDialog::prepare()

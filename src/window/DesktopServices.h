@@ -8,10 +8,12 @@
 // The real platform services of the program.
 
 // A modal QMessageBox with the critical icon and one OK button. The text is shown as plain
-// text, because it quotes lines and paths from a system file.
+// text, because it quotes lines and paths from a system file. The warnings are a modal dialog
+// of a read-only text box, a line each, and a Close button; Escape closes it too.
 class ErrorMessageBox final : public MessageService {
 public:
     void showMessageBox(QWidget* owner, const QString& text, const QString& title) override;
+    void showWarningList(QWidget* owner, const QStringList& lines, const QString& title) override;
 };
 
 // The two file dialogs are Qt's own, unless a platform theme brings a native one (GTK, KDE,

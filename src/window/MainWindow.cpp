@@ -3,6 +3,7 @@
 #include "data/LoadError.h"
 #include "data/SystemLink.h"
 #include "generation/CharacterTexts.h"
+#include "generation/PrintableText.h"
 #include "window/AccessKeyLabel.h"
 #include "window/CharacterActions.h"
 #include "window/LabelAccessibility.h"
@@ -23,8 +24,10 @@
 #include <QScreen>
 #include <QSpinBox>
 #include <QStringListModel>
+#include <QStyle>
 #include <QTextDocument>
 #include <QWindow>
+#include <algorithm>
 
 namespace {
 // A list's entries, put into its model in one step: item by item, tens of thousands of entries
@@ -121,6 +124,7 @@ void MainWindow::connectCommands()
     connect(m_layout.classList, &QComboBox::activated, this, &MainWindow::classPicked);
     connect(m_layout.linkLabel, &AccessKeyLabel::clicked, this, &MainWindow::openLink);
     connect(m_layout.levelBox, &QSpinBox::valueChanged, this, &MainWindow::showLevelFigures);
+    connect(m_layout.warningsButton, &QPushButton::clicked, this, &MainWindow::showWarningList);
 }
 
 // The system file is read before the window is shown, so that the window takes the room of the
@@ -134,14 +138,14 @@ void MainWindow::start(const QString& systemFile)
         versionedTitle(KINSMITH_VERSION_MAJOR, KINSMITH_VERSION_MINOR, KINSMITH_VERSION_PATCH));
     const QString path =
         systemFile.isEmpty() ? defaultSystemPath(m_services.programDirectory) : systemFile;
-    LoadResult read = loadSystemFile(path, tablesOf(*m_system));
-    const PersonBandRows band = personBandRows(read.system);
+    ReviewedLoad read = loadAndReviewSystemFile(path, tablesOf(*m_system));
+    const PersonBandRows band = personBandRows(read.load.system);
     fitWindowToBand(personBandHeight(band.name, band.traitLines));
     if (QScreen* screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
     // A file that failed is shown with its message and the chooser over a window that is all
     // there, as after any other load.
-    if (read.failure && !m_widgetsMade)
+    if (read.load.failure && !m_widgetsMade)
         makeWidgets();
     if (m_widgetsMade) {
         show();
@@ -155,7 +159,7 @@ void MainWindow::start(const QString& systemFile)
     show();
 }
 
-void MainWindow::finishStart(const QString& path, LoadResult&& read)
+void MainWindow::finishStart(const QString& path, ReviewedLoad&& read)
 {
     m_layout.generateButton->setFocus();
     m_services.chooser.prepare();
@@ -190,6 +194,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 struct MainWindow::Shown {
     std::shared_ptr<const GameSystem> system;
     bool loaded = false;
+    SystemFileWarnings warnings;
     Character character;
     CharacterHistory history;
     std::optional<QString> link;
@@ -199,7 +204,7 @@ struct MainWindow::Shown {
 // The system is kept by sharing it, not copied.
 MainWindow::Shown MainWindow::keepShown()
 {
-    return {m_system, m_loaded, m_character, m_history, m_link, m_linkFolder};
+    return {m_system, m_loaded, m_warnings, m_character, m_history, m_link, m_linkFolder};
 }
 
 void MainWindow::useSystem(std::shared_ptr<const GameSystem> system)
@@ -212,6 +217,7 @@ void MainWindow::showAgain(Shown&& kept)
 {
     useSystem(std::move(kept.system));
     m_loaded = kept.loaded;
+    m_warnings = std::move(kept.warnings);
     m_character = std::move(kept.character);
     m_history = std::move(kept.history);
     showLoad(kept.linkFolder);
@@ -241,7 +247,7 @@ std::optional<LoadFailure> MainWindow::loadSystem(const QString& path)
 }
 
 std::optional<LoadFailure> MainWindow::loadSystem(const QString& path,
-                                                  std::optional<LoadResult> read)
+                                                  std::optional<ReviewedLoad> read)
 {
     std::optional<Shown> before;
     if (m_loadedBefore)
@@ -258,11 +264,14 @@ std::optional<LoadFailure> MainWindow::loadSystem(const QString& path,
     QString shown;
     for (;;) {
         shown = m_systemFile;
-        LoadResult load =
-            read ? std::move(*read) : loadSystemFile(m_systemFile, tablesOf(*m_system));
+        ReviewedLoad reviewed =
+            read ? std::move(*read) : loadAndReviewSystemFile(m_systemFile, tablesOf(*m_system));
         read.reset();
+        LoadResult& load = reviewed.load;
         useSystem(std::make_shared<const GameSystem>(std::move(load.system)));
         m_loaded = !load.failure;
+        // A failed load's warnings stop at its failure, which its message gives.
+        m_warnings = m_loaded ? std::move(reviewed.review.warnings) : SystemFileWarnings();
         showLoad(QFileInfo(m_systemFile).absolutePath());
         if (m_loaded)
             break;
@@ -332,7 +341,8 @@ void MainWindow::reloadSystem()
         return;
     const QString path = m_shownFile;
     Shown kept = keepShown();
-    LoadResult load = loadSystemFile(path, tablesOf(*m_system));
+    ReviewedLoad reviewed = loadAndReviewSystemFile(path, tablesOf(*m_system));
+    LoadResult& load = reviewed.load;
     const bool emptied = !load.failure && load.system.raceNames.isEmpty() &&
                          load.system.classNames.isEmpty() &&
                          !(kept.system->raceNames.isEmpty() && kept.system->classNames.isEmpty());
@@ -352,6 +362,7 @@ void MainWindow::reloadSystem()
     m_history.clear();
     useSystem(std::make_shared<const GameSystem>(std::move(load.system)));
     m_loaded = true;
+    m_warnings = std::move(reviewed.review.warnings);
     m_systemFile = path;
     showLoad(QFileInfo(path).absolutePath());
     showCharacterAgain(kept.character, !kept.history.isEmpty());
@@ -591,8 +602,40 @@ void MainWindow::showLoad(const QString& linkFolder)
     showLists();
     if (m_system->link)
         showLink(*m_system->link, linkFolder);
+    showWarningCount();
     showPersonBand();
     m_layout.generateButton->setEnabled(m_loaded);
+}
+
+void MainWindow::showWarningCount()
+{
+    QPushButton* button = m_layout.warningsButton;
+    const qsizetype count = m_warnings.size();
+    if (count == 0) {
+        button->setVisible(false);
+        return;
+    }
+    // The style's icon is looked up in the desktop's icon theme: only for a file with warnings,
+    // which a start-up on one without need not wait for.
+    if (button->icon().isNull())
+        button->setIcon(button->style()->standardIcon(QStyle::SP_MessageBoxWarning));
+    button->setText(QString::number(count) + (count == 1
+                                                  ? QStringLiteral(" warning in this file")
+                                                  : QStringLiteral(" warnings in this file")));
+    // As wide as its text, up to the link's place.
+    button->resize(std::min(button->sizeHint().width(), m_layout.linkLabel->x() - button->x()),
+                   button->height());
+    button->setVisible(true);
+}
+
+// Each warning's line and message, as kinsmith check writes the message.
+void MainWindow::showWarningList()
+{
+    QStringList lines;
+    lines.reserve(m_warnings.size());
+    for (const SystemFileWarning& warning : m_warnings)
+        lines.append(withLineNumber(warning.line, printable(warning.message)));
+    m_services.messages.showWarningList(this, lines, QStringLiteral("Warnings"));
 }
 
 void MainWindow::showLists()

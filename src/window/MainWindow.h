@@ -2,6 +2,7 @@
 
 #include "data/GameSystem.h"
 #include "data/LoadSystem.h"
+#include "data/SystemFileWarnings.h"
 #include "generation/Character.h"
 #include "generation/CharacterGenerator.h"
 #include "generation/CharacterHistory.h"
@@ -114,11 +115,11 @@ protected:
 private:
     void makeWidgets();
     // The start once the widgets are made, with the system file read.
-    void finishStart(const QString& path, LoadResult&& read);
+    void finishStart(const QString& path, ReviewedLoad&& read);
     void connectCommands();
     // The load of loadSystem, whose first file may have been read already (the window start
     // reads it before the window is shown).
-    std::optional<LoadFailure> loadSystem(const QString& path, std::optional<LoadResult> read);
+    std::optional<LoadFailure> loadSystem(const QString& path, std::optional<ReviewedLoad> read);
     void connectReload();
     void watchShownFile(const QString& path);
     // A change seen while a dialog is open waits until the last one is closed.
@@ -151,6 +152,9 @@ private:
     void showLoad(const QString& linkFolder);
     void showLists();
     void showLink(const QString& link, const QString& folder);
+    // The line of the warnings of the file shown, hidden when it gave none; and their list.
+    void showWarningCount();
+    void showWarningList();
     void showRace();
     void showClass();
     void showScores();
@@ -172,7 +176,7 @@ private:
     bool m_widgetsMade = false;
     // The start that waits for the window's first frame to make the widgets.
     QString m_startPath;
-    std::optional<LoadResult> m_startRead;
+    std::optional<ReviewedLoad> m_startRead;
 
     QString m_systemFile;
     bool m_loadedBefore = false; // whether the window has shown a load
@@ -180,6 +184,8 @@ private:
     // the first load.
     std::shared_ptr<const GameSystem> m_system;
     bool m_loaded = false; // whether the system's file loaded whole
+    // The warnings of the file shown, as kinsmith check gives them; none after a failed load.
+    SystemFileWarnings m_warnings;
     CharacterGenerator m_generator;
     Character m_character;
     CharacterHistory m_history;

@@ -121,6 +121,11 @@ void CountedDialogs::showMessageBox(QWidget* owner, const QString& text, const Q
     whileOpen([&] { m_services.messages.showMessageBox(owner, text, title); });
 }
 
+void CountedDialogs::showWarningList(QWidget* owner, const QStringList& lines, const QString& title)
+{
+    whileOpen([&] { m_services.messages.showWarningList(owner, lines, title); });
+}
+
 void CountedDialogs::prepare()
 {
     m_services.chooser.prepare();

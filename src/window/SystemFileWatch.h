@@ -65,6 +65,7 @@ public:
     bool anyOpen() const { return m_open > 0; }
 
     void showMessageBox(QWidget* owner, const QString& text, const QString& title) override;
+    void showWarningList(QWidget* owner, const QStringList& lines, const QString& title) override;
     void prepare() override;
     QString chooseSystemFile(QWidget* owner) override;
     std::optional<Choice> chooseCharacterFile(QWidget* owner, const Character& character) override;

@@ -57,6 +57,21 @@ protected:
     }
 };
 
+// A flat button that shows its frame while it has the focus: the style draws no focus of a flat
+// button, which the keyboard would then reach unseen.
+class FramedWhileFocused final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
+            static_cast<QPushButton*>(watched)->setFlat(event->type() == QEvent::FocusOut);
+        return false;
+    }
+};
+
 // The band starts a little below the design's lowest control; each row is as high as a
 // caption's, the traits row a line higher for each trait after the first. The level's rows come
 // first: the level, then its figures on three lines.
@@ -253,6 +268,14 @@ void buildLowerPart(QWidget& window, WindowLayout& layout)
     link->setCursor(Qt::PointingHandCursor);
     layout.linkLabel = link;
 
+    QPushButton* warnings = commandButton(w, "cmdWarnings", QString(), twips(120, 7530, 3375, 315));
+    warnings->setFlat(true);
+    warnings->installEventFilter(new FramedWhileFocused(warnings));
+    warnings->setIconSize(QSize(16, 16));
+    warnings->setAccessibleDescription(QStringLiteral("Lists the warnings of the system file"));
+    warnings->hide();
+    layout.warningsButton = warnings;
+
     layout.iconPicture = place(new QLabel(w), "Image1", twips(0, 0, 240, 240));
     layout.iconPicture->setPixmap(oneDieIcon());
     layout.iconPicture->hide();
@@ -393,6 +416,8 @@ WindowLayout buildWindowLayout(QWidget& window)
     buildPersonBand(window, layout);
     fitCaptions(fixedCaptions(&window));
     setFocusOrder(layout);
+    // The warnings' line follows the design's controls.
+    QWidget::setTabOrder(layout.rerollButton, layout.warningsButton);
     keepOneTabStopInMethodGroup(layout);
     nameControlsForScreenReaders(window, layout);
     return layout;

@@ -40,7 +40,10 @@ struct WindowLayout {
     QPlainTextEdit* classSkillsBox = nullptr;       // txtClassSkills
     AccessKeyLabel* notesCaption = nullptr;         // lblNotes
     AccessKeyLabel* linkLabel = nullptr;            // lblLink
-    QLabel* iconPicture = nullptr;                  // Image1, hidden: it holds the window's icon
+    // Left of the link, how many warnings the file shown gave, "2 warnings in this file": a
+    // flat button that opens their list, hidden for a file without warnings.
+    QPushButton* warningsButton = nullptr; // cmdWarnings
+    QLabel* iconPicture = nullptr;         // Image1, hidden: it holds the window's icon
 
     // The band below the design's controls. Its first rows, shown for every system: the level
     // the character is shown at and, under it, what follows at that level, on three lines.

@@ -3,6 +3,7 @@
 #include "generation/CharacterFile.h"
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 class QUrl;
@@ -12,11 +13,14 @@ class RandomSource;
 // The platform services that the window's handlers use. The program hands the window the real
 // ones (DesktopServices.h); tests hand it fakes, so that no handler waits on a modal window.
 
-// The modal message box: error icon, one OK button, over the owner window.
+// The modal message box: error icon, one OK button, over the owner window; and the modal list
+// of a system file's warnings, one a line, read-only and selectable, with a Close button.
 class MessageService {
 public:
     virtual ~MessageService() = default;
     virtual void showMessageBox(QWidget* owner, const QString& text, const QString& title) = 0;
+    virtual void showWarningList(QWidget* owner, const QStringList& lines,
+                                 const QString& title) = 0;
 };
 
 // The system file chooser. prepare runs once, at window start, before the first

@@ -24,7 +24,17 @@ public:
         if (whileShown)
             whileShown();
     }
+    void showWarningList(QWidget* owner, const QStringList& lines, const QString& title) override
+    {
+        warningLists.append({lines, title, owner && owner->isVisible()});
+    }
+    struct ShownList {
+        QStringList lines;
+        QString title;
+        bool ownerVisible = false;
+    };
     QList<Shown> shown;
+    QList<ShownList> warningLists;
     // Runs while a box is up, to see what the window shows behind it.
     std::function<void()> whileShown;
 };

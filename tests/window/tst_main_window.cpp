@@ -844,11 +844,12 @@ void TestMainWindow::tabFollowsTheFocusOrder_data()
     QTest::newRow("at start: Reroll disabled, Average selected")
         << false
         << QStringList{u"optMethod0"_s} + middle +
-               QStringList{u"spnLevel"_s, u"lblLevel"_s, u"cmdGenerate"_s};
+               QStringList{u"cmdWarnings"_s, u"spnLevel"_s, u"lblLevel"_s, u"cmdGenerate"_s};
     QTest::newRow("after Generate with Organic: Reroll enabled")
         << true
         << QStringList{u"optMethod1"_s} + middle +
-               QStringList{u"cmdReroll"_s, u"spnLevel"_s, u"lblLevel"_s, u"cmdGenerate"_s};
+               QStringList{u"cmdReroll"_s, u"cmdWarnings"_s, u"spnLevel"_s, u"lblLevel"_s,
+                           u"cmdGenerate"_s};
 }
 
 void TestMainWindow::tabFollowsTheFocusOrder()

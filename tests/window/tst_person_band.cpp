@@ -853,9 +853,12 @@ void TestPersonBand::bandIsReadSelectedAndColouredAsTheWindow()
         QCOMPARE(label->font().pointSizeF(), heading->font().pointSizeF());
     }
 
-    // The Tab key reaches the band after the design's controls; the keyboard selects its text.
+    // The Tab key reaches the band after the design's controls and the line of the file's
+    // warnings; the keyboard selects its text.
     QVERIFY(QTest::qWaitForWindowActive(&window));
     program.find(u"cmdReroll"_s)->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), program.find(u"cmdWarnings"_s));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), program.find(u"spnLevel"_s));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
