@@ -10,7 +10,39 @@ namespace {
 const char linkProperty[] = "accessibleAsLink";
 const char readOnlyValueProperty[] = "accessibleAsReadOnlyValue";
 
-class AccessibleLabel final : public QAccessibleWidget, public QAccessibleTextInterface {
+// The text interface of a widget that shows a text read only, without a caret or a selection:
+// what `shown()` gives.
+class ReadOnlyText : public QAccessibleTextInterface {
+public:
+    QString text(int startOffset, int endOffset) const override
+    {
+        return shown().mid(startOffset, endOffset - startOffset);
+    }
+    int characterCount() const override { return int(shown().size()); }
+    void selection(int, int* startOffset, int* endOffset) const override
+    {
+        *startOffset = *endOffset = 0;
+    }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    QRect characterRect(int) const override { return QRect(); }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int offset, int* startOffset, int* endOffset) const override
+    {
+        *startOffset = *endOffset = offset;
+        return QString();
+    }
+
+protected:
+    virtual QString shown() const = 0;
+};
+
+class AccessibleLabel final : public QAccessibleWidget, public ReadOnlyText {
 public:
     explicit AccessibleLabel(AccessKeyLabel* label) : QAccessibleWidget(label) {}
 
@@ -50,34 +82,9 @@ public:
             QAccessibleWidget::doAction(action);
     }
 
-    // The text interface: what the label shows, read only, without a caret or a selection.
-    QString text(int startOffset, int endOffset) const override
-    {
-        return shown().mid(startOffset, endOffset - startOffset);
-    }
-    int characterCount() const override { return int(shown().size()); }
-    void selection(int, int* startOffset, int* endOffset) const override
-    {
-        *startOffset = *endOffset = 0;
-    }
-    int selectionCount() const override { return 0; }
-    void addSelection(int, int) override {}
-    void removeSelection(int) override {}
-    void setSelection(int, int, int) override {}
-    int cursorPosition() const override { return 0; }
-    void setCursorPosition(int) override {}
-    QRect characterRect(int) const override { return QRect(); }
-    int offsetAtPoint(const QPoint&) const override { return -1; }
-    void scrollToSubstring(int, int) override {}
-    QString attributes(int offset, int* startOffset, int* endOffset) const override
-    {
-        *startOffset = *endOffset = offset;
-        return QString();
-    }
-
 private:
     // The label's text as it is shown: access-key markup read as the characters it shows.
-    QString shown() const
+    QString shown() const override
     {
         const auto* label = static_cast<const QLabel*>(widget());
         if (label->textFormat() != Qt::RichText)
@@ -89,7 +96,7 @@ private:
 };
 
 // A box of the score panel: what it shows, read only, enabled whatever its panel is.
-class AccessibleReadOnlyValue final : public QAccessibleWidget, public QAccessibleTextInterface {
+class AccessibleReadOnlyValue final : public QAccessibleWidget, public ReadOnlyText {
 public:
     explicit AccessibleReadOnlyValue(QLineEdit* box)
         : QAccessibleWidget(box, QAccessible::EditableText)
@@ -122,33 +129,8 @@ public:
         return QAccessibleWidget::text(kind);
     }
 
-    // The text interface: what the box shows, without a caret or a selection.
-    QString text(int startOffset, int endOffset) const override
-    {
-        return shown().mid(startOffset, endOffset - startOffset);
-    }
-    int characterCount() const override { return int(shown().size()); }
-    void selection(int, int* startOffset, int* endOffset) const override
-    {
-        *startOffset = *endOffset = 0;
-    }
-    int selectionCount() const override { return 0; }
-    void addSelection(int, int) override {}
-    void removeSelection(int) override {}
-    void setSelection(int, int, int) override {}
-    int cursorPosition() const override { return 0; }
-    void setCursorPosition(int) override {}
-    QRect characterRect(int) const override { return QRect(); }
-    int offsetAtPoint(const QPoint&) const override { return -1; }
-    void scrollToSubstring(int, int) override {}
-    QString attributes(int offset, int* startOffset, int* endOffset) const override
-    {
-        *startOffset = *endOffset = offset;
-        return QString();
-    }
-
 private:
-    QString shown() const { return static_cast<const QLineEdit*>(widget())->text(); }
+    QString shown() const override { return static_cast<const QLineEdit*>(widget())->text(); }
 };
 
 QAccessibleInterface* accessibleLabel(const QString& className, QObject* object)
