@@ -7,6 +7,7 @@ panel around them takes no input. Ends with status 1 and names each fault.
 Run by tests/window/accessibility-bus inside its own X server and buses:
     accessibility_bus.py PROGRAM
 """
+import importlib.util
 import os
 import re
 import subprocess
@@ -15,32 +16,17 @@ import time
 
 import pyatspi
 
-APPLICATION = "Simple Kinsmith"
 SCORES = ["Strength", "Dexterity", "Constitution", "Intelligence", "Wisdom", "Charisma"]
 
-
-def wait_for(find, what, timeout=20):
-    end = time.time() + timeout
-    while time.time() < end:
-        found = find()
-        if found is not None:
-            return found
-        time.sleep(0.2)
-    sys.exit("no %s on the accessibility bus" % what)
-
-
-def application():
-    for app in pyatspi.Registry.getDesktop(0):
-        if app is not None and app.name == APPLICATION:
-            return app
-    return None
-
-
-def descendants(node):
-    for child in node:
-        if child is not None:
-            yield child
-            yield from descendants(child)
+# The bus's look-ups of tools/accessibility-tree.py, which prints what this checks.
+_tree = importlib.util.spec_from_file_location(
+    "accessibility_tree",
+    os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools",
+                 "accessibility-tree.py"))
+tree = importlib.util.module_from_spec(_tree)
+_tree.loader.exec_module(tree)
+APPLICATION, wait_for, application, descendants = (
+    tree.APPLICATION, tree.wait_for, tree.application, tree.descendants)
 
 
 def states(node):
