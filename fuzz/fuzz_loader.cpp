@@ -637,9 +637,16 @@ void undoChanges(plain::Review& live, const plain::Review& frozen)
     for (plain::Warning warning : std::as_const(live.warnings)) {
         if (warning.code == u"blank-at-edge" || levelCodes.contains(warning.code))
             continue;
+        // A "//Saves" that a Names or Traits section without its end line swallows: to the
+        // frozen review a line of that section that does not fit.
         if (warning.code == u"missing-end" &&
-            warning.message.startsWith(QStringLiteral("'//Saves' ")))
+            warning.message.startsWith(QStringLiteral("'//Saves' "))) {
+            for (const plain::Warning& before : frozen.warnings)
+                if (before.line == warning.line &&
+                    (before.code == u"names-line-skipped" || before.code == u"traits-line-skipped"))
+                    kept.append(before);
             continue;
+        }
         if (warning.code == u"unknown-section" &&
             warning.message.endsWith(QStringLiteral("did you mean 'Saves'?"))) {
             if (const plain::Warning* before = frozenUnknown(warning.line))
