@@ -1,16 +1,12 @@
 #include "data/CountLine.h"
 
+#include "data/LineReading.h"
 #include "data/LoadError.h"
 
 namespace {
 bool isDigit(QChar c)
 {
     return c >= u'0' && c <= u'9';
-}
-
-bool isBlank(QChar c)
-{
-    return c == u' ' || c == u'\t';
 }
 } // namespace
 
@@ -24,12 +20,7 @@ qint16 readCount(QStringView line)
                 ? QString(QStringLiteral("a blank line where the count should be; ") + range)
                 : QString(quoted(line.toString()) + QStringLiteral(" is not a number; ") + range)};
     };
-    qsizetype first = 0, last = line.size();
-    while (first < last && isBlank(line[first]))
-        ++first;
-    while (last > first && isBlank(line[last - 1]))
-        --last;
-    QStringView number = line.mid(first, last - first);
+    QStringView number = withoutBlanks(line);
 
     bool negative = false;
     if (!number.isEmpty() && (number[0] == u'+' || number[0] == u'-')) {

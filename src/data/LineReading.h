@@ -5,6 +5,23 @@
 #include <QString>
 #include <algorithm>
 
+// A blank is a space or a tab: what the format allows around a count and reads as part of
+// a name or a header.
+inline bool isBlank(QChar c)
+{
+    return c == u' ' || c == u'\t';
+}
+
+// The text without the blanks at its start and at its end.
+inline QStringView withoutBlanks(QStringView text)
+{
+    while (!text.isEmpty() && isBlank(text.front()))
+        text = text.mid(1);
+    while (!text.isEmpty() && isBlank(text.back()))
+        text.chop(1);
+    return text;
+}
+
 // The first ";" at or after `from`, or -1. Most fields are a few characters long: the first
 // 32 units are looked at here, in the caller, before a search for long ones.
 inline qsizetype indexOfSemicolon(QStringView line, qsizetype from)

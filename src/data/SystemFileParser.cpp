@@ -26,21 +26,6 @@ const TableWords& wordsOf(Table table)
 }
 
 const QString countRange = QStringLiteral("a count is a whole number from 1 to 32767");
-
-bool isBlank(QChar c)
-{
-    return c == u' ' || c == u'\t';
-}
-
-QStringView withoutBlanks(QStringView line)
-{
-    while (!line.isEmpty() && isBlank(line.front()))
-        line = line.mid(1);
-    while (!line.isEmpty() && isBlank(line.back()))
-        line.chop(1);
-    return line;
-}
-
 } // namespace
 
 SystemFileParser::SystemFileParser(const GameSystem& carriedOver)

@@ -1,5 +1,6 @@
 #include "data/SystemFileWarnings.h"
 
+#include "data/LineReading.h"
 #include "data/NameTable.h"
 #include "data/PersonLines.h"
 #include "data/SystemFileParser.h"
@@ -39,7 +40,6 @@ QString blankAtEdges(QStringView key, QStringView known)
 // of it: "start", "end", "start and at the end", or empty when it has none.
 QString blankEdge(QStringView text)
 {
-    const auto isBlank = [](QChar c) { return c == u' ' || c == u'\t'; };
     if (text.isEmpty())
         return {};
     const bool atStart = isBlank(text.front()), atEnd = isBlank(text.back());
