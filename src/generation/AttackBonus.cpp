@@ -26,17 +26,23 @@ AttackBonuses attackBonuses(AttackProgression progression, int level)
     return bonuses;
 }
 
-char* writeAttackBonusText(char* out, AttackProgression progression, int level)
+char* writeAttackBonuses(char* out, const AttackBonuses& bonuses, int modifier)
 {
     bool first = true;
-    for (const int bonus : attackBonuses(progression, level)) {
+    for (const int bonus : bonuses) {
         if (!first)
             *out++ = '/';
-        *out++ = '+';
-        out = std::to_chars(out, out + 11, bonus).ptr;
+        if (bonus + modifier >= 0)
+            *out++ = '+';
+        out = std::to_chars(out, out + 11, bonus + modifier).ptr;
         first = false;
     }
     return out;
+}
+
+char* writeAttackBonusText(char* out, AttackProgression progression, int level)
+{
+    return writeAttackBonuses(out, attackBonuses(progression, level));
 }
 
 QString attackBonusText(AttackProgression progression, int level)

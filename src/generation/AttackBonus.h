@@ -26,11 +26,17 @@ struct AttackBonuses {
 };
 AttackBonuses attackBonuses(AttackProgression progression, int level);
 
+// The most bytes a text of bonuses takes.
+constexpr int longestAttackBonusText = 4 * 13; // four of "/", a sign and 11 characters
+
+// Each bonus with `modifier` added, signed and apart by "/", as "+7/+2" or "-1", written at
+// `out`, which has room for longestAttackBonusText bytes; returns where it ends.
+char* writeAttackBonuses(char* out, const AttackBonuses& bonuses, int modifier = 0);
+
 // The bonuses as the attack table writes them: "+6/+1", "+0".
 QString attackBonusText(AttackProgression progression, int level);
 // The same text in ASCII, written at `out`, which has room for longestAttackBonusText bytes;
 // returns where it ends.
-constexpr int longestAttackBonusText = 4 * 13; // four of "/+" and 11 characters
 char* writeAttackBonusText(char* out, AttackProgression progression, int level);
 
 // The attack table of levels 1 to highestLevel: a row "level\tbonuses" each, joined by CR LF,

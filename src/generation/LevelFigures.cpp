@@ -53,19 +53,6 @@ char* writeHitDice(char* out, const LevelFigures& figures)
     return added != 0 ? writeBonus(out, added) : out;
 }
 
-// "+7/+2": each attack's bonus with the modifier.
-char* writeAttacks(char* out, const AttackBonuses& attacks, int modifier)
-{
-    bool first = true;
-    for (const int bonus : attacks) {
-        if (!first)
-            *out++ = '/';
-        out = writeBonus(out, bonus + modifier);
-        first = false;
-    }
-    return out;
-}
-
 char* writeSave(char* out, const std::optional<int>& save, SaveGrade grade)
 {
     if (save)
@@ -124,11 +111,11 @@ LevelFigures levelFigures(const Character& character, int level, FigureTexts tex
     figures.ranged = figures.baseAttack + figures.dexterity;
     if (made) {
         figures.baseAttackText =
-            textOf([&](char* out) { return writeAttacks(out, figures.attacks, 0); });
-        figures.meleeText =
-            textOf([&](char* out) { return writeAttacks(out, figures.attacks, figures.strength); });
+            textOf([&](char* out) { return writeAttackBonuses(out, figures.attacks, 0); });
+        figures.meleeText = textOf(
+            [&](char* out) { return writeAttackBonuses(out, figures.attacks, figures.strength); });
         figures.rangedText = textOf(
-            [&](char* out) { return writeAttacks(out, figures.attacks, figures.dexterity); });
+            [&](char* out) { return writeAttackBonuses(out, figures.attacks, figures.dexterity); });
     }
     figures.initiative = figures.dexterity;
 
@@ -195,13 +182,13 @@ void appendLevelLine(QByteArray& bytes, const LevelFigures& figures)
     at = writeBonus(at, figures.initiative);
     put(dot);
     put("Base Atk ");
-    at = writeAttacks(at, figures.attacks, 0);
+    at = writeAttackBonuses(at, figures.attacks, 0);
     put(dot);
     put("Melee ");
-    at = writeAttacks(at, figures.attacks, figures.strength);
+    at = writeAttackBonuses(at, figures.attacks, figures.strength);
     put(dot);
     put("Ranged ");
-    at = writeAttacks(at, figures.attacks, figures.dexterity);
+    at = writeAttackBonuses(at, figures.attacks, figures.dexterity);
     put(dot);
     put("Fort ");
     at = writeSave(at, figures.fortitude, figures.fortitudeGrade);
